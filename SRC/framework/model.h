@@ -1,0 +1,150 @@
+// model.h: the model context. One Model owns every word of the main program
+// (dimensions, units, options, time, counters, output-control flags, budget
+// accumulators, solver words), the work array X in which every grid-sized
+// array lives, and the private state of each package. A fresh Model is built
+// for every model of a batch, so each starts from a clean state.
+//
+// X holds XSIZE 4-byte elements addressed by 1-based LX indexes. An array is
+// viewed as float (R), int32_t (I) or, for HNEW, double (D, two elements per
+// value). The storage is 8-byte aligned, so a double view is aligned when its
+// LX index is odd (LXHNEW is 1 in every model).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/units.h"
+
+struct Bcf5State;
+struct Sip5State;
+struct Sor5State;
+struct Pcg2State;
+struct De45State;
+struct ListPackageState;  // WEL, DRN, RIV, GHB share one state type
+struct Chd1State;
+struct Rch5State;
+struct Evt5State;
+struct BasState;
+
+using int64 = std::int64_t;
+
+inline constexpr int kPackageSlots = 40;
+inline constexpr int kMaxBudgetRows = 40;
+inline constexpr int kMaxLayers = 200;
+
+// Package slots (1-based, as in PKGUNIT).
+enum Slot : int {
+    SLOT_BCF = 1, SLOT_WEL = 2, SLOT_DRN = 3, SLOT_RIV = 4, SLOT_EVT = 5, SLOT_TLK = 6,
+    SLOT_GHB = 7, SLOT_RCH = 8, SLOT_SIP = 9, SLOT_DE4 = 10, SLOT_SOR = 11, SLOT_OC = 12,
+    SLOT_PCG = 13, SLOT_GFD = 14, SLOT_HFB = 16, SLOT_RES = 17, SLOT_STR = 18,
+    SLOT_IBS = 19, SLOT_CHD = 20, SLOT_FHB = 21
+};
+
+struct Model {
+    explicit Model(Units& u, int64 xsize = 1500000);
+    ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    Units& units;
+
+    // ---- work array ----
+    int64 XSIZE;
+    int64 XNEXT = 1;
+    float* R(int64 lx) { return reinterpret_cast<float*>(xmem_.data()) + (lx - 1); }
+    std::int32_t* I(int64 lx) { return reinterpret_cast<std::int32_t*>(xmem_.data()) + (lx - 1); }
+    double* D(int64 lx) { return reinterpret_cast<double*>(reinterpret_cast<float*>(xmem_.data()) + (lx - 1)); }
+    // Storage actually present: XSIZE elements (the run stops after the
+    // allocation phase when more were reserved, before any array is touched).
+    int64 xStorage() const { return static_cast<int64>(xmem_.size()) * 2; }
+
+    // ---- driver ----
+    std::array<int, kPackageSlots + 1> PKGUNIT{};  // 1-based; [0] unused
+    int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
+    int IBATFLG = 0;
+
+    // ---- model definition ----
+    std::array<std::string, 2> TITLE;  // 80 characters each
+    int NLAYS = 0, NROWS = 0, NCOLS = 0, NPERIODS = 0, ITUNIT = 0;
+    int64 NCELLS = 0;
+    int IXSECT = 0, ICHFLOW = 0, IFREE = 0;
+    int IAPART = 0, ISTRT = 0;
+    int BASUNIT = 0, LSTUNIT = 0;
+    float HINACT = 0.0f;
+
+    // LX words of the shared arrays
+    int64 LXHNEW = 0, LXHPREV = 0, LXIBOUND = 0, LXCR = 0, LXCC = 0, LXCV = 0, LXHCOF = 0,
+          LXRHS = 0, LXDELR = 0, LXDELC = 0, LXIOFLG = 0, LXBUFF = 0, LXSTRT = 0;
+
+    // ---- time ----
+    float DELT = 0.0f, PERLEN = 0.0f, TSMULT = 0.0f, TIMPER = 0.0f, TIMTOT = 0.0f;
+    float PERDUR = 0.0f;
+    int NSTEPS = 0;
+    int KPERIOD = 0, KSTEP = 0, ITERNUM = 0;
+
+    // ---- output control ----
+    int IHDPRT = 0, IDDPRT = 0, IHDSAV = 0, IDDSAV = 0;
+    int KOCPER = 0, KOCSTP = 0;
+    std::string CHDFMT = std::string(20, ' '), CDDFMT = std::string(20, ' ');
+    int ICBFORM = 0, LHDLBL = 0, LDDLBL = 0;
+    int IHDOUT = 0, IBUDPRT = 0, ICBCFL = 0;
+
+    // ---- budget ----
+    float BUDVAL[kMaxBudgetRows][4] = {};  // BUDVAL[n-1][m-1] is BUDVAL(m, n)
+    std::array<std::string, kMaxBudgetRows> BUDLBL;  // 16 characters each
+    int NBUD = 1;
+
+    // ---- flow packages (shared within the aquifer-flow subsystem) ----
+    int ISTEADY = 0;
+    std::array<int, kMaxLayers + 1> LAYCON{};  // 1-based
+    std::array<int, kMaxLayers + 1> LAYAVG{};  // 1-based
+    int64 LXSTOR1 = 0, LXSTOR2 = 0, LXTOP = 0, LXBOTTOM = 0;
+
+    // ---- solver words ----
+    int MXITER = 0, ICONV = 0, NINTIT = 0;
+    float ACCFAC = 0.0f, DHLIM = 0.0f, RESLIM = 0.0f;
+    int64 LXDHHIST = 0, LXLOCHIS = 0, LXWORKV = 0, LXIEQNUM = 0;
+
+    // ---- package private state (created by each package's AL routine) ----
+    std::unique_ptr<BasState> bas;
+    std::unique_ptr<Bcf5State> bcf5;
+    std::unique_ptr<Sip5State> sip5;
+    std::unique_ptr<Sor5State> sor5;
+    std::unique_ptr<Pcg2State> pcg2;
+    std::unique_ptr<De45State> de45;
+    std::unique_ptr<ListPackageState> wel5, drn5, riv5, ghb5;
+    std::unique_ptr<Chd1State> chd1;
+    std::unique_ptr<Rch5State> rch5;
+    std::unique_ptr<Evt5State> evt5;
+
+    // ---- helpers shared by every package ----
+    // Write one record to the listing file.
+    void lst(std::string_view record) { units.write(LSTUNIT, record); }
+    // Write the records to the listing file, then stop the run (non-zero exit).
+    [[noreturn]] void stop(std::initializer_list<std::string_view> records);
+    // Cell index (0-based) of layer k, row i, column j (1-based).
+    int64 cell(int k, int i, int j) const {
+        return (static_cast<int64>(k - 1) * NROWS + (i - 1)) * NCOLS + (j - 1);
+    }
+
+private:
+    std::vector<double> xmem_;  // 8-byte aligned backing of the 4-byte elements
+};
+
+// The usage report every allocation routine writes after reserving its arrays:
+// "<used> ELEMENTS IN X ARRAY ARE USED BY <name>", the running total, and the
+// overflow line when the total exceeds XSIZE. Widths as most packages use
+// them (10 columns); packages with other widths write their own lines.
+void reportXUsage(Model& m, int64 xnextOnEntry, std::string_view packageName);
+
+// Append one budget row: rates RIN and ROUT (already rounded to 4 bytes), the
+// cumulative volumes advanced by rate x DELT, the 16-character label, NBUD
+// advanced. More than 40 rows stop the run with a message.
+void budgetRow(Model& m, float RIN, float ROUT, std::string_view label);
+
+// A package's cell-by-cell unit > 0 must be a unit the name file opened
+// unformatted; otherwise the run stops with a message naming the package and
+// the unit.
+void checkBudgetUnit(Model& m, std::string_view package, int unit);

@@ -1,0 +1,332 @@
+// units.cpp: the unit table. Files are held as C streams opened in binary
+// mode so the record framing (CR LF, 4-byte lengths) is exactly ours; an
+// in-memory file keeps its bytes in a string instead.
+#include "framework/units.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "framework/stop.h"
+
+struct Units::File {
+    std::string name;
+    Form form = Form::Formatted;
+    Access access = Access::Sequential;
+    std::int64_t recl = 0;
+    std::FILE* fp = nullptr;   // real file
+    bool memory = false;       // in-memory file
+    std::string buf;           // in-memory contents
+    std::size_t pos = 0;       // in-memory read/write position
+    std::int64_t records = 0;  // records read so far
+    bool console = false;
+    int lastOp = 0;            // 1 read, 2 write: C streams need a seek between the two
+
+    // A sequential file ends at its last record written, as a file written
+    // from its start should: a longer old file of the same name loses its tail.
+    ~File() {
+        if (!fp) return;
+        if (lastOp == 2 && access == Access::Sequential) {
+            std::fflush(fp);
+            long end = std::ftell(fp);
+            if (end >= 0 && ::ftruncate(::fileno(fp), end) != 0) { /* keep what was written */ }
+        }
+        std::fclose(fp);
+    }
+    void switchTo(int op) {
+        if (lastOp != 0 && lastOp != op) std::fseek(fp, 0, SEEK_CUR);
+        lastOp = op;
+    }
+
+    // Low-level byte access shared by real and in-memory files.
+    std::size_t readBytes(void* dst, std::size_t n) {
+        if (memory) {
+            std::size_t k = pos < buf.size() ? std::min(n, buf.size() - pos) : 0;
+            if (k) std::memcpy(dst, buf.data() + pos, k);
+            pos += k;
+            return k;
+        }
+        switchTo(1);
+        return std::fread(dst, 1, n, fp);
+    }
+    int getc() {
+        if (memory) return pos < buf.size() ? static_cast<unsigned char>(buf[pos++]) : EOF;
+        switchTo(1);
+        return std::fgetc(fp);
+    }
+    bool writeBytes(const void* src, std::size_t n) {
+        if (memory) {
+            if (pos > buf.size()) buf.resize(pos, '\0');
+            if (pos + n > buf.size()) buf.resize(pos + n);
+            std::memcpy(buf.data() + pos, src, n);
+            pos += n;
+            return true;
+        }
+        switchTo(2);
+        return std::fwrite(src, 1, n, fp) == n;
+    }
+    bool seek(std::int64_t offset) {
+        if (memory) {
+            pos = static_cast<std::size_t>(offset);
+            return true;
+        }
+        lastOp = 0;
+        return std::fseek(fp, static_cast<long>(offset), SEEK_SET) == 0;
+    }
+};
+
+Units::Units() {
+    auto con = std::make_unique<File>();
+    con->name = "console";
+    con->console = true;
+    files_[0] = std::move(con);
+}
+
+Units::~Units() { flushAll(); }
+
+static bool isDirectory(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static bool exists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0;
+}
+
+void Units::open(int unit, const std::string& name, Form form, Access access, std::int64_t recl,
+                 Status status) {
+    close(unit);
+    auto f = std::make_unique<File>();
+    f->name = name;
+    f->form = form;
+    f->access = access;
+    f->recl = recl;
+    if (isDirectory(name)) runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": IT IS A DIRECTORY");
+    const char* mode = "rb+";
+    if (status == Status::Replace) {
+        mode = "wb+";
+    } else if (!exists(name)) {
+        if (status == Status::Old)
+            runTimeError("FILE " + name + " FOR UNIT " + std::to_string(unit) + " DOES NOT EXIST");
+        mode = "wb+";
+    }
+    f->fp = std::fopen(name.c_str(), mode);
+    if (!f->fp && std::strcmp(mode, "rb+") == 0) f->fp = std::fopen(name.c_str(), "rb");  // read-only file
+    if (!f->fp)
+        runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": " +
+                     std::strerror(errno));
+    files_[unit] = std::move(f);
+}
+
+void Units::openMemory(int unit, const std::string& name, std::string bytes, Form form, Access access,
+                       std::int64_t recl) {
+    close(unit);
+    auto f = std::make_unique<File>();
+    f->name = name;
+    f->form = form;
+    f->access = access;
+    f->recl = recl;
+    f->memory = true;
+    f->buf = std::move(bytes);
+    files_[unit] = std::move(f);
+}
+
+std::string Units::memoryContents(int unit) const {
+    const File* f = find(unit);
+    return f && f->memory ? f->buf : std::string();
+}
+
+const Units::File* Units::find(int unit) const {
+    auto it = files_.find(unit);
+    return it == files_.end() ? nullptr : it->second.get();
+}
+
+Units::File& Units::get(int unit, const char* op) {
+    auto it = files_.find(unit);
+    if (it == files_.end())
+        runTimeError(std::string(op) + " ON UNIT " + std::to_string(unit) + ", WHICH IS NOT OPEN");
+    return *it->second;
+}
+
+bool Units::isOpen(int unit) const { return unit != 0 && find(unit) != nullptr; }
+bool Units::isFormatted(int unit) const {
+    const File* f = find(unit);
+    return f && f->form == Form::Formatted;
+}
+bool Units::isUnformatted(int unit) const {
+    const File* f = find(unit);
+    return f && !f->console && f->form == Form::Unformatted;
+}
+bool Units::isDirect(int unit) const {
+    const File* f = find(unit);
+    return f && f->access == Access::Direct;
+}
+const std::string& Units::fileName(int unit) const {
+    static const std::string none;
+    const File* f = find(unit);
+    return f ? f->name : none;
+}
+
+void Units::close(int unit) {
+    if (unit == 0) return;
+    files_.erase(unit);
+}
+
+void Units::closeAll() {
+    for (auto it = files_.begin(); it != files_.end();) {
+        if (it->first == 0) ++it;
+        else it = files_.erase(it);
+    }
+    std::cout.flush();
+}
+
+void Units::closeRange(int first, int last) {
+    for (int u = first; u <= last; ++u) close(u);
+}
+
+void Units::flush(int unit) {
+    auto it = files_.find(unit);
+    if (it == files_.end()) return;
+    if (it->second->console) std::cout.flush();
+    else if (it->second->fp) std::fflush(it->second->fp);
+}
+
+void Units::flushAll() {
+    std::cout.flush();
+    for (auto& [u, f] : files_)
+        if (f->fp) std::fflush(f->fp);
+}
+
+void Units::fail(int unit, const std::string& what) const {
+    const File* f = find(unit);
+    std::string msg = what + " (UNIT " + std::to_string(unit);
+    if (f && !f->console) msg += ", FILE " + f->name + ", RECORD " + std::to_string(f->records);
+    msg += ")";
+    runTimeError(msg);
+}
+
+// ---------------------------------------------------------------- formatted
+void Units::write(int unit, std::string_view record) {
+    File& f = get(unit, "WRITE");
+    if (f.console) {
+        std::cout << record << '\n';
+        return;
+    }
+    if (f.form != Form::Formatted) fail(unit, "FORMATTED WRITE ON AN UNFORMATTED FILE");
+    if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
+    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2))
+        fail(unit, "WRITE ERROR");
+}
+
+bool Units::readLine(int unit, std::string& record) {
+    File& f = get(unit, "READ");
+    record.clear();
+    if (f.console) {
+        if (!std::getline(std::cin, record)) return false;
+        if (!record.empty() && record.back() == '\r') record.pop_back();
+        return true;
+    }
+    if (f.form != Form::Formatted) fail(unit, "FORMATTED READ ON AN UNFORMATTED FILE");
+    int c = f.getc();
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        record.push_back(static_cast<char>(c));
+        c = f.getc();
+    }
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    ++f.records;
+    return true;
+}
+
+std::string Units::read(int unit) {
+    std::string rec;
+    if (!readLine(unit, rec)) fail(unit, "END OF FILE: A RECORD IS MISSING");
+    return rec;
+}
+
+std::string Units::read(int unit, std::size_t width) {
+    std::string rec = read(unit);
+    rec.resize(width, ' ');
+    return rec;
+}
+
+std::int64_t Units::recordNumber(int unit) const {
+    const File* f = find(unit);
+    return f ? f->records : 0;
+}
+
+// -------------------------------------------------------------- unformatted
+static void putLength(unsigned char* p, std::uint32_t n) {
+    p[0] = static_cast<unsigned char>(n);
+    p[1] = static_cast<unsigned char>(n >> 8);
+    p[2] = static_cast<unsigned char>(n >> 16);
+    p[3] = static_cast<unsigned char>(n >> 24);
+}
+
+static std::uint32_t getLength(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void Units::writeRecord(int unit, const void* data, std::size_t bytes) {
+    File& f = get(unit, "UNFORMATTED WRITE");
+    if (f.console || f.form != Form::Unformatted) fail(unit, "UNFORMATTED WRITE ON A FORMATTED FILE");
+    if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
+    if (bytes > 0xFFFFFFFFu) fail(unit, "UNFORMATTED RECORD TOO LONG");
+    unsigned char len[4];
+    putLength(len, static_cast<std::uint32_t>(bytes));
+    if (!f.writeBytes(len, 4) || (bytes && !f.writeBytes(data, bytes)) || !f.writeBytes(len, 4))
+        fail(unit, "WRITE ERROR");
+}
+
+bool Units::readRecord(int unit, std::vector<unsigned char>& data) {
+    File& f = get(unit, "UNFORMATTED READ");
+    if (f.console || f.form != Form::Unformatted) fail(unit, "UNFORMATTED READ ON A FORMATTED FILE");
+    unsigned char len[4];
+    std::size_t got = f.readBytes(len, 4);
+    if (got == 0) return false;
+    if (got != 4) fail(unit, "TRUNCATED UNFORMATTED RECORD");
+    std::uint32_t n = getLength(len);
+    data.resize(n);
+    if (n && f.readBytes(data.data(), n) != n) fail(unit, "TRUNCATED UNFORMATTED RECORD");
+    unsigned char tail[4];
+    if (f.readBytes(tail, 4) != 4 || getLength(tail) != n) fail(unit, "CORRUPT UNFORMATTED RECORD");
+    ++f.records;
+    return true;
+}
+
+void Units::readRecordInto(int unit, void* dst, std::size_t bytes) {
+    std::vector<unsigned char> rec;
+    if (!readRecord(unit, rec)) fail(unit, "END OF FILE: AN UNFORMATTED RECORD IS MISSING");
+    if (rec.size() < bytes) fail(unit, "UNFORMATTED RECORD SHORTER THAN THE DATA TO BE READ");
+    if (bytes) std::memcpy(dst, rec.data(), bytes);
+}
+
+// ------------------------------------------------------------ direct access
+void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::size_t bytes) {
+    File& f = get(unit, "DIRECT WRITE");
+    if (f.access != Access::Direct) fail(unit, "DIRECT WRITE ON A SEQUENTIAL FILE");
+    const std::int64_t len = f.form == Form::Unformatted ? 4 * f.recl : f.recl;
+    if (recno < 1 || len <= 0 || static_cast<std::int64_t>(bytes) > len)
+        fail(unit, "BAD DIRECT-ACCESS RECORD " + std::to_string(recno));
+    std::string rec(static_cast<std::size_t>(len), f.form == Form::Formatted ? ' ' : '\0');
+    if (bytes) std::memcpy(rec.data(), data, bytes);
+    if (!f.seek((recno - 1) * len) || !f.writeBytes(rec.data(), rec.size())) fail(unit, "WRITE ERROR");
+}
+
+void Units::readDirect(int unit, std::int64_t recno, void* data, std::size_t bytes) {
+    File& f = get(unit, "DIRECT READ");
+    if (f.access != Access::Direct) fail(unit, "DIRECT READ ON A SEQUENTIAL FILE");
+    const std::int64_t len = f.form == Form::Unformatted ? 4 * f.recl : f.recl;
+    if (recno < 1 || len <= 0 || static_cast<std::int64_t>(bytes) > len)
+        fail(unit, "BAD DIRECT-ACCESS RECORD " + std::to_string(recno));
+    std::string rec(static_cast<std::size_t>(len), '\0');
+    if (!f.seek((recno - 1) * len) || f.readBytes(rec.data(), rec.size()) != rec.size())
+        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS MISSING");
+    f.records = recno;
+    if (bytes) std::memcpy(data, rec.data(), bytes);
+}

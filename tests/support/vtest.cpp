@@ -1,0 +1,119 @@
+// vtest.cpp: test helpers (files, running the program, binary records).
+#include "vtest.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace vtest {
+
+std::string freshDir(const std::string& name) {
+    fs::path p = fs::temp_directory_path() / ("vorlane_test_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return {};
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool fileExists(const std::string& path) { return fs::exists(path); }
+
+void copyDir(const std::string& from, const std::string& to) {
+    fs::create_directories(to);
+    for (auto& e : fs::directory_iterator(from))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), fs::path(to) / e.path().filename(),
+                          fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> readRecords(const std::string& path) {
+    std::string s = readFile(path);
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < s.size()) {
+        std::size_t lf = s.find('\n', start);
+        std::size_t end = lf == std::string::npos ? s.size() : lf;
+        std::string rec = s.substr(start, end - start);
+        if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+        out.push_back(rec);
+        if (lf == std::string::npos) break;
+        start = lf + 1;
+    }
+    return out;
+}
+
+std::string crlf(const std::vector<std::string>& records) {
+    std::string s;
+    for (auto& r : records) s += r + "\r\n";
+    return s;
+}
+
+RunResult runVorlane(const std::string& dir, const std::string& input) {
+    RunResult r;
+    const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
+    writeFile(in, input);
+    std::string cmd = "cd '" + dir + "' && '" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
+    int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = readFile(out);
+    r.err = readFile(err);
+    fs::remove(in);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+std::vector<std::vector<unsigned char>> readBinaryRecords(const std::string& path) {
+    std::string s = readFile(path);
+    std::vector<std::vector<unsigned char>> recs;
+    std::size_t p = 0;
+    auto len = [&](std::size_t at) {
+        if (at + 4 > s.size()) throw std::runtime_error("truncated record frame in " + path);
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
+    };
+    while (p < s.size()) {
+        std::uint32_t n = len(p);
+        if (p + 8 + n > s.size()) throw std::runtime_error("truncated record in " + path);
+        if (len(p + 4 + n) != n) throw std::runtime_error("record frames differ in " + path);
+        recs.emplace_back(s.begin() + static_cast<long>(p + 4), s.begin() + static_cast<long>(p + 4 + n));
+        p += 8 + n;
+    }
+    return recs;
+}
+
+std::int32_t i32At(const std::vector<unsigned char>& rec, std::size_t offset) {
+    std::int32_t v;
+    std::memcpy(&v, rec.data() + offset, 4);
+    return v;
+}
+
+float f32At(const std::vector<unsigned char>& rec, std::size_t offset) {
+    float v;
+    std::memcpy(&v, rec.data() + offset, 4);
+    return v;
+}
+
+}  // namespace vtest

@@ -1,0 +1,37 @@
+// vtest.h: helpers for the tests. Model tests run the vorlane program in a
+// fresh directory and read back what it wrote; the binary-record reader here
+// is independent of the program's own unit table.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vtest {
+
+// A fresh, empty directory for one test (under the system temp directory).
+std::string freshDir(const std::string& name);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);  // "" when missing
+bool fileExists(const std::string& path);
+// Copy every file of `from` into `to`.
+void copyDir(const std::string& from, const std::string& to);
+
+// Text records of a file: split at LF, one CR before it dropped.
+std::vector<std::string> readRecords(const std::string& path);
+// Join records with CR LF after each (how the program writes text files).
+std::string crlf(const std::vector<std::string>& records);
+
+struct RunResult {
+    int status = -1;   // exit status of the program
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+// Run the program in `dir`, feeding `input` on standard input.
+RunResult runVorlane(const std::string& dir, const std::string& input = "");
+
+// Unformatted sequential records: 4-byte little-endian length, data, length.
+std::vector<std::vector<unsigned char>> readBinaryRecords(const std::string& path);
+std::int32_t i32At(const std::vector<unsigned char>& rec, std::size_t offset);
+float f32At(const std::vector<unsigned char>& rec, std::size_t offset);
+
+}  // namespace vtest
