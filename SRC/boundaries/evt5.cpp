@@ -1,7 +1,142 @@
-// evt5.cpp: evapotranspiration. (Placeholder: routines to be built.)
+// evt5.cpp: evapotranspiration.
 #include "boundaries/evt5.h"
 
-void EVT5AL(Model&) {}
-void EVT5RP(Model&) {}
-void EVT5FM(Model&) {}
-void EVT5BD(Model&) {}
+#include <algorithm>
+
+#include "boundaries/areal.h"
+#include "framework/format.h"
+#include "framework/utl5.h"
+
+namespace {
+
+constexpr const char* kLabel = "              ET";
+
+// Index (0-based) of the cell of column `col` that ET acts on, or -1 when the
+// cell is not variable-head (or the layer index names no cell).
+inline int64 etCell(const Evt5State& s, const std::int32_t* ibound, const std::int32_t* ievt,
+                    int64 col, int64 nlcell, int nlays) {
+    int k = 1;
+    if (s.IOPEVT == 2) {
+        k = ievt[col];
+        if (k < 1 || k > nlays) return -1;  // never read (reused in the first period)
+    }
+    const int64 n = (k - 1) * nlcell + col;
+    return ibound[n] > 0 ? n : -1;
+}
+
+}  // namespace
+
+void EVT5AL(Model& m) {
+    m.evt5 = std::make_unique<Evt5State>();
+    Evt5State& s = *m.evt5;
+    const int in = m.PKGUNIT[SLOT_EVT];
+    const int64 xnext0 = m.XNEXT;
+    m.lst(" ");
+    m.lst(" EVT5 -- EVAPOTRANSPIRATION PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
+    int rec1[2];
+    readColumnFlags(m, in, 2, rec1);
+    s.IOPEVT = rec1[0];
+    s.ICBEVT = rec1[1];
+    if (s.IOPEVT < 1 || s.IOPEVT > 2) m.stop({" ILLEGAL ET OPTION CODE. SIMULATION ABORTING"});
+    m.lst(s.IOPEVT == 1 ? " OPTION 1 -- EVAPOTRANSPIRATION FROM TOP LAYER"
+                        : " OPTION 2 -- EVAPOTRANSPIRATION FROM ONE SPECIFIED NODE IN EACH VERTICAL COLUMN");
+    if (s.ICBEVT > 0) {
+        m.lst(" CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT" + fmtI(s.ICBEVT, 3));
+        checkBudgetUnit(m, "EVT5", s.ICBEVT);
+    }
+    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
+    s.LXEVTR = m.XNEXT;
+    m.XNEXT += nlcell;
+    s.LXEXDP = m.XNEXT;
+    m.XNEXT += nlcell;
+    s.LXSURF = m.XNEXT;
+    m.XNEXT += nlcell;
+    s.LXIEVT = m.XNEXT;
+    if (s.IOPEVT == 2) m.XNEXT += nlcell;
+    reportColumnPackageUsage(m, xnext0, " ELEMENTS OF X ARRAY ARE USED BY EVT");
+}
+
+void EVT5RP(Model& m) {
+    Evt5State& s = *m.evt5;
+    const int in = m.PKGUNIT[SLOT_EVT];
+    readColumnFlags(m, in, s.IOPEVT == 2 ? 4 : 3, s.flags);
+    auto reuse = [&](const char* name) {
+        m.lst(" ");
+        m.lst(std::string(" REUSING ") + name + " FROM LAST STRESS PERIOD");
+    };
+    if (s.flags[0] < 0) reuse("SURF");
+    else U2DREL(m.units, m.R(s.LXSURF), "              ET SURFACE", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+    if (s.flags[1] < 0) {
+        reuse("EVTR");
+    } else {
+        U2DREL(m.units, m.R(s.LXEVTR), " EVAPOTRANSPIRATION RATE", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+        multiplyByCellArea(m, m.R(s.LXEVTR));
+    }
+    if (s.flags[2] < 0) reuse("EXDP");
+    else U2DREL(m.units, m.R(s.LXEXDP), "        EXTINCTION DEPTH", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+    if (s.IOPEVT != 2) return;
+    if (s.flags[3] < 0) {
+        reuse("IEVT");
+    } else {
+        U2DINT(m.units, m.I(s.LXIEVT), "          ET LAYER INDEX", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+        checkColumnLayers(m, "EVT5", "ET LAYER INDEX IEVT", m.I(s.LXIEVT));
+    }
+}
+
+void EVT5FM(Model& m) {
+    const Evt5State& s = *m.evt5;
+    const std::int32_t* ibound = m.I(m.LXIBOUND);
+    const std::int32_t* ievt = m.I(s.LXIEVT);
+    const float* evtr = m.R(s.LXEVTR);
+    const float* exdp = m.R(s.LXEXDP);
+    const float* surf = m.R(s.LXSURF);
+    const double* hnew = m.D(m.LXHNEW);
+    float* rhs = m.R(m.LXRHS);
+    float* hcof = m.R(m.LXHCOF);
+    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
+    for (int64 col = 0; col < nlcell; ++col) {
+        const int64 n = etCell(s, ibound, ievt, col, nlcell, m.NLAYS);
+        if (n < 0) continue;
+        const double c = evtr[col], surface = surf[col], h = hnew[n];
+        if (h >= surface) {
+            rhs[n] = static_cast<float>(static_cast<double>(rhs[n]) + c);
+            continue;
+        }
+        const double depth = surface - h, x = exdp[col];
+        if (depth >= x) continue;
+        rhs[n] = static_cast<float>(static_cast<double>(rhs[n]) + c - c * surface / x);
+        hcof[n] = static_cast<float>(static_cast<double>(hcof[n]) - c / x);
+    }
+}
+
+void EVT5BD(Model& m) {
+    const Evt5State& s = *m.evt5;
+    const std::int32_t* ibound = m.I(m.LXIBOUND);
+    const std::int32_t* ievt = m.I(s.LXIEVT);
+    const float* evtr = m.R(s.LXEVTR);
+    const float* exdp = m.R(s.LXEXDP);
+    const float* surf = m.R(s.LXSURF);
+    const double* hnew = m.D(m.LXHNEW);
+    float* buff = m.R(m.LXBUFF);
+    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
+    std::fill(buff, buff + m.NCELLS, 0.0f);
+    double rout = 0.0;
+    for (int64 col = 0; col < nlcell; ++col) {
+        const int64 n = etCell(s, ibound, ievt, col, nlcell, m.NLAYS);
+        if (n < 0) continue;
+        const double c = evtr[col], surface = surf[col], h = hnew[n];
+        double q;
+        if (h >= surface) {
+            q = -c;
+        } else {
+            const double x = exdp[col];
+            if (surface - h >= x) continue;
+            const double slope = -c / x, offset = c * surface / x - c;
+            q = h * slope + offset;
+        }
+        rout -= q;
+        buff[n] = static_cast<float>(q);
+    }
+    saveColumnTerm(m, s.ICBEVT, kLabel, ievt, s.IOPEVT);
+    budgetRow(m, 0.0f, static_cast<float>(rout), kLabel);
+}
