@@ -1,4 +1,6 @@
-// drn5.h: drains. (Placeholder: routines to be built.)
+// drn5.h: drains, a list of cells with a drain elevation and a conductance,
+// renewed each stress period. A drain takes water out of its cell while the
+// head stands above the elevation; it never adds water.
 #pragma once
 #include "boundaries/listpkg.h"
 #include "framework/model.h"

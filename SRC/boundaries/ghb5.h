@@ -1,4 +1,5 @@
-// ghb5.h: general-head boundaries. (Placeholder: routines to be built.)
+// ghb5.h: general-head boundaries, a list of cells tied through a
+// conductance to a boundary head, renewed each stress period.
 #pragma once
 #include "boundaries/listpkg.h"
 #include "framework/model.h"

@@ -1,4 +1,6 @@
-// riv5.h: rivers. (Placeholder: routines to be built.)
+// riv5.h: rivers, a list of reaches (cell, stage, conductance, bottom
+// elevation) renewed each stress period. A reach exchanges water with its
+// cell through the bed; below the bed it leaks at a constant rate.
 #pragma once
 #include "boundaries/listpkg.h"
 #include "framework/model.h"

@@ -1,4 +1,6 @@
-// wel5.h: wells. (Placeholder: routines to be built.)
+// wel5.h: wells, a list of cells and pumping rates (positive into the
+// aquifer) renewed each stress period. The list lives in X and is read,
+// stored and budgeted by the shared list machinery.
 #pragma once
 #include "boundaries/listpkg.h"
 #include "framework/model.h"
