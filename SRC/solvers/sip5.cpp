@@ -1,6 +1,312 @@
-// sip5.cpp: strongly implicit procedure. (Placeholder: routines to be built.)
+// sip5.cpp: strongly implicit procedure.
+//
+// For every variable-head cell n the iteration solves the balance
+//   sum_m c(n,m)*(h(m) - h(n)) + HCOF(n)*h(n) = RHS(n)
+// for a head change by an approximate factorisation L*U of the seven-point
+// matrix modified with the iteration parameter w: the forward sweep builds
+// the upper factors UFCOL/UFROW/UFLAY and the reduced residual in WORKV, the
+// backward sweep turns WORKV into the head change. Factors and changes are
+// stored as 4-byte reals; each expression is evaluated in 8 bytes in the
+// order written and rounded once on store, so heads are reproducible.
 #include "solvers/sip5.h"
 
-void SIP5AL(Model&) {}
-void SIP5RP(Model&) {}
-void SIP5AP(Model&) {}
+#include <cmath>
+#include <string>
+
+#include "framework/format.h"
+#include "solvers/solver_frame.h"
+
+namespace {
+
+// The parameters five to a record, exponent 13.6.
+void printParameters(Model& m, const float* WCYCLE, int n) {
+    for (int first = 0; first < n; first += 5) {
+        std::string record = " ";
+        for (int i = first; i < n && i < first + 5; ++i) record += fmtE(WCYCLE[i], 13, 6, false);
+        m.lst(record);
+    }
+}
+
+}  // namespace
+
+void sipParameterCycle(float seed, int NITPAR, float* WCYCLE) {
+    const float q = static_cast<float>(NITPAR - 1);
+    float t = -1.0f;
+    for (int i = 0; i < NITPAR; ++i) {
+        t = t + 1.0f;
+        const float exponent = t / q;
+        const float power = static_cast<float>(std::pow(static_cast<double>(seed), static_cast<double>(exponent)));
+        WCYCLE[i] = 1.0f - power;
+    }
+}
+
+void SIP5AL(Model& m) {
+    m.sip5 = std::make_unique<Sip5State>();
+    Sip5State& s = *m.sip5;
+    const int unit = m.PKGUNIT[SLOT_SIP];
+    const int64 xnextOnEntry = m.XNEXT;
+
+    m.lst(" ");
+    m.lst(" SIP5 -- STRONGLY IMPLICIT PROCEDURE SOLUTION PACKAGE");
+    m.lst(blanks(20) + "VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(unit, 3));
+
+    std::int32_t mxiter = 0, nitpar = 0;
+    readSolverRecord(m, unit, m.IFREE != 0, {mxiter, nitpar});
+    m.MXITER = mxiter;
+    s.NITPAR = nitpar;
+    m.lst(" MAXIMUM OF" + fmtI(m.MXITER, 4) + " ITERATIONS ALLOWED FOR CLOSURE");
+    m.lst(" " + fmtI(s.NITPAR, 2) + " ITERATION PARAMETERS");
+    // The history holds MXITER entries and the cycle divides by NITPAR - 1.
+    refuseBelow(m, "SIP", "MXITER", m.MXITER, 1);
+    refuseBelow(m, "SIP", "NITPAR", s.NITPAR, 2);
+
+    s.LXUFCOL = m.XNEXT;  m.XNEXT += m.NCELLS;
+    s.LXUFROW = m.XNEXT;  m.XNEXT += m.NCELLS;
+    s.LXUFLAY = m.XNEXT;  m.XNEXT += m.NCELLS;
+    m.LXWORKV = m.XNEXT;  m.XNEXT += m.NCELLS;
+    m.LXDHHIST = m.XNEXT; m.XNEXT += m.MXITER;
+    m.LXLOCHIS = m.XNEXT; m.XNEXT += 3 * static_cast<int64>(m.MXITER);
+    s.LXWCYCLE = m.XNEXT; m.XNEXT += s.NITPAR;
+    reportXUsage(m, xnextOnEntry, "SIP");
+}
+
+void SIP5RP(Model& m) {
+    Sip5State& s = *m.sip5;
+    const int unit = m.PKGUNIT[SLOT_SIP];
+
+    float accfac = 0.0f, dhlim = 0.0f, wseed = 0.0f;
+    std::int32_t iparsrc = 0, nprtsip = 0;
+    readSolverRecord(m, unit, m.IFREE != 0, {accfac, dhlim, iparsrc, wseed, nprtsip});
+    if (accfac == 0.0f) accfac = 1.0f;
+    m.ACCFAC = accfac;
+    m.DHLIM = dhlim;
+    s.IPARSRC = iparsrc;
+    s.WSEED = wseed;
+
+    m.lst(" ");
+    m.lst("");
+    m.lst("");
+    m.lst(blanks(10) + "SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE");
+    m.lst(blanks(10) + std::string(43, '-'));
+    m.lst(" MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =" + fmtI(m.MXITER, 9));
+    m.lst(blanks(17) + "ACCELERATION PARAMETER =" + fmtG(m.ACCFAC, 15, 5, false));
+    m.lst(blanks(6) + "HEAD CHANGE CRITERION FOR CLOSURE =" + fmtE(m.DHLIM, 15, 5, false));
+    s.NPRTSIP = printInterval(nprtsip);
+    m.lst(blanks(6) + "SIP HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(s.NPRTSIP, 9));
+
+    if (s.IPARSRC == 0) {
+        float* WCYCLE = m.R(s.LXWCYCLE);
+        sipParameterCycle(s.WSEED, s.NITPAR, WCYCLE);
+        m.lst(" ");
+        m.lst(" " + fmtI(s.NITPAR, 5) + " ITERATION PARAMETERS CALCULATED FROM SPECIFIED WSEED =" +
+              fmtF(s.WSEED, 11, 8) + " :");
+        m.lst("");
+        printParameters(m, WCYCLE, s.NITPAR);
+    } else {
+        m.lst(" ");
+        m.lst(blanks(5) + "CALCULATE ITERATION PARAMETERS FROM MODEL CALCULATED WSEED");
+    }
+}
+
+void SSIP5I(Model& m) {
+    Sip5State& s = *m.sip5;
+    const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
+    const int64 NRC = static_cast<int64>(NC) * NR;
+    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    const float* CR = m.R(m.LXCR);
+    const float* CC = m.R(m.LXCC);
+    const float* CV = m.R(m.LXCV);
+
+    // pi squared over twice the squared number of cells along each axis.
+    const double piSquared = 9.869604f;
+    const float fc = static_cast<float>(NC), fr = static_cast<float>(NR), fl = static_cast<float>(NL);
+    const float pc = static_cast<float>(piSquared / (2.0 * fc * fc));
+    const float pr = static_cast<float>(piSquared / (2.0 * fr * fr));
+    const float pl = static_cast<float>(piSquared / (2.0 * fl * fl));
+
+    float minimum = 1.0f;
+    double sum = 0.0;
+    std::int64_t count = 0;
+    for (int k = 1; k <= NL; ++k) {
+        for (int i = 1; i <= NR; ++i) {
+            const int64 rowStart = (k - 1) * NRC + static_cast<int64>(i - 1) * NC;
+            for (int j = 1; j <= NC; ++j) {
+                const int64 n = rowStart + (j - 1);
+                if (IBOUND[n] <= 0) continue;
+                const float dl = j > 1 ? CR[n - 1] : 0.0f;
+                const float dr = j < NC ? CR[n] : 0.0f;
+                const float du = i > 1 ? CC[n - NC] : 0.0f;
+                const float dd = i < NR ? CC[n] : 0.0f;
+                const float dt = k > 1 ? CV[n - NRC] : 0.0f;
+                const float db = k < NL ? CV[n] : 0.0f;
+                // Larger and smaller of each axis; a smaller of 0 takes the larger.
+                const float jx = dl > dr ? dl : dr;
+                float jn = dl > dr ? dr : dl;
+                const float ix = du > dd ? du : dd;
+                float in = du > dd ? dd : du;
+                const float kx = dt > db ? dt : db;
+                float kn = dt > db ? db : dt;
+                if (jn == 0.0f) jn = jx;
+                if (in == 0.0f) in = ix;
+                if (kn == 0.0f) kn = kx;
+                float wc = 1.0f, wr = 1.0f, wl = 1.0f;
+                if (jn != 0.0f)
+                    wc = static_cast<float>(pc / ((static_cast<double>(ix) + kx) / jn + 1.0));
+                if (in != 0.0f)
+                    wr = static_cast<float>(pr / ((static_cast<double>(jx) + kx) / in + 1.0));
+                if (kn != 0.0f)
+                    wl = static_cast<float>(pl / ((static_cast<double>(jx) + ix) / kn + 1.0));
+                float seed = wr;
+                if (wl < seed) seed = wl;
+                if (wc < seed) seed = wc;
+                if (seed < minimum) minimum = seed;
+                sum += seed;
+                ++count;
+            }
+        }
+    }
+    // Without variable-head cells there is nothing to average; the seed is
+    // then reported as 0 (no iteration changes a head in such a model).
+    const float average =
+        count > 0 ? static_cast<float>(static_cast<double>(static_cast<float>(sum)) /
+                                       static_cast<double>(static_cast<float>(count)))
+                  : 0.0f;
+    m.lst(" ");
+    m.lst(" AVERAGE SEED =" + fmtF(average, 11, 8));
+    m.lst(" MINIMUM SEED =" + fmtF(minimum, 11, 8));
+
+    float* WCYCLE = m.R(s.LXWCYCLE);
+    sipParameterCycle(average, s.NITPAR, WCYCLE);
+    m.lst(" ");
+    m.lst(" " + fmtI(s.NITPAR, 5) + " ITERATION PARAMETERS CALCULATED FROM AVERAGE SEED:");
+    m.lst("");
+    printParameters(m, WCYCLE, s.NITPAR);
+}
+
+void SSIP5P(Model& m, int count) { printHeadChangeTable(m, count); }
+
+void SIP5AP(Model& m) {
+    Sip5State& s = *m.sip5;
+    if (s.IPARSRC != 0) SSIP5I(m);
+    s.IPARSRC = 0;
+
+    const int k = m.ITERNUM;
+    const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
+    const int64 NRC = static_cast<int64>(NC) * NR;
+    const int64 NCELLS = m.NCELLS;
+    double* HNEW = m.D(m.LXHNEW);
+    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    const float* CR = m.R(m.LXCR);
+    const float* CC = m.R(m.LXCC);
+    const float* CV = m.R(m.LXCV);
+    const float* HCOF = m.R(m.LXHCOF);
+    const float* RHS = m.R(m.LXRHS);
+    float* UFCOL = m.R(s.LXUFCOL);
+    float* UFROW = m.R(s.LXUFROW);
+    float* UFLAY = m.R(s.LXUFLAY);
+    float* WORKV = m.R(m.LXWORKV);
+
+    const double w = m.R(s.LXWCYCLE)[(k - 1) % s.NITPAR];
+    const double lambda = m.ACCFAC;
+    for (int64 n = 0; n < NCELLS; ++n) {
+        UFCOL[n] = 0.0f;
+        UFROW[n] = 0.0f;
+        UFLAY[n] = 0.0f;
+        WORKV[n] = 0.0f;
+    }
+    KeptChange kept;
+
+    // Odd iterations sweep layers and rows upwards, even ones downwards;
+    // columns always run forwards. dRow/dLay step to the "ahead" neighbour.
+    const bool up = (k % 2) != 0;
+    const int64 dRow = up ? NC : -NC;
+    const int64 dLay = up ? NRC : -NRC;
+
+    // Forward sweep: upper factors and the reduced residual.
+    for (int o = 1; o <= NL; ++o) {
+        const int lay = up ? o : NL + 1 - o;
+        for (int r = 1; r <= NR; ++r) {
+            const int row = up ? r : NR + 1 - r;
+            const int64 rowStart = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC;
+            const bool hasRowBehind = r > 1, hasRowAhead = r < NR;
+            const bool hasLayBehind = o > 1, hasLayAhead = o < NL;
+            for (int c = 1; c <= NC; ++c) {
+                const int64 n = rowStart + (c - 1);
+                if (IBOUND[n] <= 0) continue;
+                // Conductances: a face conductance is stored at the lower-numbered cell.
+                const int64 nC = n - 1, nR = n - dRow, nL = n - dLay;
+                const int64 nCa = n + 1, nRa = n + dRow, nLa = n + dLay;
+                const double d = c > 1 ? CR[nC] : 0.0;
+                const double f = c < NC ? CR[n] : 0.0;
+                const double b = hasRowBehind ? CC[up ? nR : n] : 0.0;
+                const double h = hasRowAhead ? CC[up ? n : nRa] : 0.0;
+                const double z = hasLayBehind ? CV[up ? nL : n] : 0.0;
+                const double sA = hasLayAhead ? CV[up ? n : nLa] : 0.0;
+                // Factors of the three neighbours behind (0 when outside the grid).
+                double eL = 0, fL = 0, gL = 0, vL = 0, hL = 0;
+                double eR = 0, fR = 0, gR = 0, vR = 0, hR = 0;
+                double eC = 0, fC = 0, gC = 0, vC = 0, hC = 0;
+                if (hasLayBehind) { eL = UFCOL[nL]; fL = UFROW[nL]; gL = UFLAY[nL]; vL = WORKV[nL]; hL = HNEW[nL]; }
+                if (hasRowBehind) { eR = UFCOL[nR]; fR = UFROW[nR]; gR = UFLAY[nR]; vR = WORKV[nR]; hR = HNEW[nR]; }
+                if (c > 1) { eC = UFCOL[nC]; fC = UFROW[nC]; gC = UFLAY[nC]; vC = WORKV[nC]; hC = HNEW[nC]; }
+                const double hCa = c < NC ? HNEW[nCa] : 0.0;
+                const double hRa = hasRowAhead ? HNEW[nRa] : 0.0;
+                const double hLa = hasLayAhead ? HNEW[nLa] : 0.0;
+
+                const double e = -z - b - d - f - h - sA;
+                const double alpha = z / ((eL + fL) * w + 1.0);
+                const double beta = b / ((eR + gR) * w + 1.0);
+                const double gamma = d / ((fC + gC) * w + 1.0);
+                const double hcof = HCOF[n];
+                const double a = e + hcof +
+                                 (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
+                                 alpha * gL - beta * fR - gamma * eC;
+                if (a == 0.0) {
+                    const int64 jn = n % NC, in = (n / NC) % NR, kn = n / NRC;
+                    m.stop({" ",
+                            " DIVIDE BY 0 IN SIP AT LAYER" + fmtI(kn + 1, 3) + ",  ROW" + fmtI(in + 1, 4) +
+                                ",  COLUMN" + fmtI(jn + 1, 4),
+                            " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
+                            " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
+                            " FOR THIS SITUATION AT THE INDICATED CELL."});
+                }
+                UFCOL[n] = static_cast<float>((f - (alpha * eL + beta * eR) * w) / a);
+                UFROW[n] = static_cast<float>((h - (alpha * fL + gamma * fC) * w) / a);
+                UFLAY[n] = static_cast<float>((sA - (gamma * gC + beta * gR) * w) / a);
+                const double hn = HNEW[n];
+                const double res = RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa -
+                                   h * hRa - sA * hLa;
+                WORKV[n] = static_cast<float>((lambda * res - alpha * vL - beta * vR - gamma * vC) / a);
+            }
+        }
+    }
+
+    // Backward sweep, the exact reverse of the forward order: the head change.
+    for (int o = NL; o >= 1; --o) {
+        const int lay = up ? o : NL + 1 - o;
+        for (int r = NR; r >= 1; --r) {
+            const int row = up ? r : NR + 1 - r;
+            const int64 rowStart = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC;
+            const bool hasRowAhead = r < NR, hasLayAhead = o < NL;
+            for (int c = NC; c >= 1; --c) {
+                const int64 n = rowStart + (c - 1);
+                if (IBOUND[n] <= 0) continue;
+                double v = WORKV[n];
+                if (c < NC) v = v - static_cast<double>(UFCOL[n]) * WORKV[n + 1];
+                if (hasRowAhead) v = v - static_cast<double>(UFROW[n]) * WORKV[n + dRow];
+                if (hasLayAhead) v = v - static_cast<double>(UFLAY[n]) * WORKV[n + dLay];
+                const float change = static_cast<float>(v);
+                WORKV[n] = change;
+                kept.offer(change, lay, row, c);
+                HNEW[n] = HNEW[n] + static_cast<double>(change);
+            }
+        }
+    }
+
+    recordHistory(m, k, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);
+    m.ICONV = kept.closed(m.DHLIM) ? 1 : 0;
+    if (m.ICONV == 1 || k == m.MXITER) {
+        printIterationCount(m, k, " ITERATIONS FOR TIME STEP");
+        if (historyDue(m, s.NPRTSIP)) SSIP5P(m, k);
+    }
+}

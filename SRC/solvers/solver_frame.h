@@ -4,7 +4,10 @@
 // iteration summaries.
 #pragma once
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
+#include "framework/format.h"
 #include "framework/model.h"
 
 // The largest change of one iteration. A cell replaces the kept value only
@@ -44,3 +47,26 @@ inline int printInterval(int nprt) { return nprt <= 0 ? 999 : nprt; }
 inline bool historyDue(const Model& m, int interval) {
     return m.KSTEP % interval == 0 || m.ICONV == 0 || m.KSTEP == m.NSTEPS;
 }
+
+// Read one record of a solver's input: fields of `width` columns (a real
+// field without a decimal point reads as a whole number, a blank field as
+// zero), or, when listForm is set, the values in list form, continuing over
+// as many records as needed. Unreadable or missing records are the run-time
+// error path.
+void readSolverRecord(Model& m, int unit, bool listForm, std::initializer_list<ListValue> values,
+                      int width = 10);
+
+// Stop the run when a count read from a solver's input is below its least
+// sound value, with a message naming the package, the entry and the value.
+void refuseBelow(Model& m, std::string_view package, std::string_view entry, int value,
+                 int minimum);
+
+// The count line that ends a time step's solve: the separator record first
+// when KSTEP is 1, then " <count><text><KSTEP> IN STRESS PERIOD<KPERIOD>"
+// (count in 5 columns, KSTEP in 4, KPERIOD in 3); text is, for example,
+// " ITERATIONS FOR TIME STEP".
+void printIterationCount(Model& m, int count, std::string_view text, std::string_view separator = " ");
+
+// The head-change history table, five entries to a record: the values of
+// DHHIST as general 14.4 and their LOCHIST locations, entries 1 to count.
+void printHeadChangeTable(Model& m, int count);

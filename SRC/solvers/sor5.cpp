@@ -1,6 +1,200 @@
-// sor5.cpp: slice-successive over-relaxation. (Placeholder: routines to be built.)
+// sor5.cpp: slice-successive over-relaxation (block Gauss-Seidel by rows).
+//
+// For the slice of row I the equations of its variable-head cells, numbered
+// columns outer and layers inner, are
+//   g(n)*dh(n) + sum over slice neighbours c(n,m)*dh(m) = RHS(n) - (A*h)(n)
+// with g(n) = HCOF(n) - sum of all six face conductances. In this numbering
+// the cell below is the next equation and the cell in the next column at
+// most NLAYS equations on, so the matrix is a symmetric band of half-width
+// NLAYS, stored as NSLBW = NLAYS + 1 elements per equation. Rows before I
+// already hold this iteration's heads, rows after I the previous ones.
 #include "solvers/sor5.h"
 
-void SOR5AL(Model&) {}
-void SOR5RP(Model&) {}
-void SOR5AP(Model&) {}
+#include <string>
+
+#include "framework/format.h"
+#include "solvers/solver_frame.h"
+
+int SSOR5B(float* A, float* b, int n, int64 /*length*/, int nbw) {
+    const int mw = nbw - 1;
+    // A(p, i) is band element p (1-based) of equation i (1-based).
+    auto at = [A, nbw](int p, int i) -> float& { return A[static_cast<int64>(i - 1) * nbw + (p - 1)]; };
+    for (int i = 1; i <= n - 1; ++i) {
+        if (at(1, i) == 0.0f) return i;
+        const float c1 = 1.0f / at(1, i);
+        for (int l = 1; l <= mw && i + l <= n; ++l) {
+            const float c = c1 * at(l + 1, i);
+            float* target = &at(1, i + l);  // elements 1.. of equation i + l
+            const float* source = &at(1, i);
+            for (int p = l; p <= mw; ++p) target[p - l] = target[p - l] - c * source[p];
+            b[i + l - 1] = b[i + l - 1] - c * b[i - 1];
+        }
+    }
+    if (at(1, n) == 0.0f) return n;
+    b[n - 1] = b[n - 1] / at(1, n);
+    for (int i = 1; i <= n - 1; ++i) {
+        const int q = n - i;
+        const float* row = &at(1, q);
+        float s = 0.0f;
+        const int lmax = i < mw ? i : mw;
+        for (int l = 1; l <= lmax; ++l) s = row[l] * b[q + l - 1] + s;
+        b[q - 1] = (b[q - 1] - s) / row[0];
+    }
+    return 0;
+}
+
+void SOR5AL(Model& m) {
+    m.sor5 = std::make_unique<Sor5State>();
+    Sor5State& s = *m.sor5;
+    const int unit = m.PKGUNIT[SLOT_SOR];
+    const int64 xnextOnEntry = m.XNEXT;
+
+    m.lst(" ");
+    m.lst(" SOR5 -- SLICE-SUCCESSIVE OVERRELAXATION SOLUTION PACKAGE");
+    m.lst(blanks(20) + "VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(unit, 3));
+    std::int32_t mxiter = 0;
+    readSolverRecord(m, unit, m.IFREE != 0, {mxiter});
+    m.MXITER = mxiter;
+    m.lst(" " + fmtI(m.MXITER, 5) + " ITERATIONS ALLOWED FOR SOR CLOSURE");
+    // The history holds MXITER entries.
+    refuseBelow(m, "SOR", "MXITER", m.MXITER, 1);
+
+    s.NSLEQ = m.NCOLS * m.NLAYS;
+    s.NSLBW = m.NLAYS + 1;
+    const int64 nsleq = static_cast<int64>(m.NCOLS) * m.NLAYS;
+    s.LXSLBAND = m.XNEXT; m.XNEXT += nsleq * s.NSLBW;
+    s.LXSLRHS = m.XNEXT;  m.XNEXT += nsleq;
+    m.LXIEQNUM = m.XNEXT; m.XNEXT += nsleq;
+    m.LXDHHIST = m.XNEXT; m.XNEXT += m.MXITER;
+    m.LXLOCHIS = m.XNEXT; m.XNEXT += 3 * static_cast<int64>(m.MXITER);
+    reportXUsage(m, xnextOnEntry, "SOR");
+}
+
+void SOR5RP(Model& m) {
+    Sor5State& s = *m.sor5;
+    const int unit = m.PKGUNIT[SLOT_SOR];
+    float accfac = 0.0f, dhlim = 0.0f;
+    std::int32_t nprtsor = 0;
+    readSolverRecord(m, unit, m.IFREE != 0, {accfac, dhlim, nprtsor});
+    if (accfac == 0.0f) accfac = 1.0f;
+    m.ACCFAC = accfac;
+    m.DHLIM = dhlim;
+    s.NPRTSOR = printInterval(nprtsor);
+
+    m.lst(" ");
+    m.lst("");
+    m.lst("");
+    m.lst(blanks(10) + "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION");
+    m.lst(blanks(10) + std::string(43, '-'));
+    m.lst(" MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =" + fmtI(m.MXITER, 9));
+    m.lst(blanks(17) + "ACCELERATION PARAMETER =" + fmtG(m.ACCFAC, 15, 5, false));
+    m.lst(blanks(6) + "HEAD CHANGE CRITERION FOR CLOSURE =" + fmtE(m.DHLIM, 15, 5, false));
+    m.lst(blanks(6) + "SOR HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(s.NPRTSOR, 9));
+}
+
+void SOR5AP(Model& m) {
+    Sor5State& s = *m.sor5;
+    const int k = m.ITERNUM;
+    const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
+    const int64 NRC = static_cast<int64>(NC) * NR;
+    const int nbw = s.NSLBW;
+    const int64 bandLength = static_cast<int64>(s.NSLEQ) * nbw;
+    double* HNEW = m.D(m.LXHNEW);
+    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    const float* CR = m.R(m.LXCR);
+    const float* CC = m.R(m.LXCC);
+    const float* CV = m.R(m.LXCV);
+    const float* HCOF = m.R(m.LXHCOF);
+    const float* RHS = m.R(m.LXRHS);
+    float* SLBAND = m.R(s.LXSLBAND);
+    float* SLRHS = m.R(s.LXSLRHS);
+    std::int32_t* IEQNUM = m.I(m.LXIEQNUM);
+    const double accfac = m.ACCFAC;
+
+    KeptChange kept;
+    for (int I = 1; I <= NR; ++I) {
+        const int64 rowOffset = static_cast<int64>(I - 1) * NC;
+        for (int64 e = 0; e < bandLength; ++e) SLBAND[e] = 0.0f;
+        // Number the slice: columns outer, layers inner.
+        int neq = 0;
+        for (int J = 1; J <= NC; ++J) {
+            std::int32_t* eqOfColumn = IEQNUM + static_cast<int64>(J - 1) * NL;
+            for (int K = 1; K <= NL; ++K)
+                eqOfColumn[K - 1] = IBOUND[(K - 1) * NRC + rowOffset + (J - 1)] > 0 ? ++neq : 0;
+        }
+        if (neq == 0) continue;
+
+        // Assemble. Each equation is built from its own cell's terms only, so
+        // the cells are visited in grid order (columns fastest) for contiguous
+        // access; the result does not depend on the visiting order.
+        for (int K = 1; K <= NL; ++K) {
+            const int64 rowStart = (K - 1) * NRC + rowOffset;
+            for (int J = 1; J <= NC; ++J) {
+                const int N = IEQNUM[static_cast<int64>(J - 1) * NL + (K - 1)];
+                if (N == 0) continue;
+                const int64 n = rowStart + (J - 1);
+                float* band = SLBAND + static_cast<int64>(N - 1) * nbw;
+                double r = RHS[n];
+                double g = 0.0;
+                double c;
+                if (J > 1) { c = CR[n - 1]; r = r - c * HNEW[n - 1]; g = g - c; }
+                if (J < NC) {
+                    c = CR[n]; r = r - c * HNEW[n + 1]; g = g - c;
+                    const int M = IEQNUM[static_cast<int64>(J) * NL + (K - 1)];
+                    if (M > 0) band[M - N] = CR[n];
+                }
+                if (I > 1) { c = CC[n - NC]; r = r - c * HNEW[n - NC]; g = g - c; }
+                if (I < NR) { c = CC[n]; r = r - c * HNEW[n + NC]; g = g - c; }
+                if (K > 1) { c = CV[n - NRC]; r = r - c * HNEW[n - NRC]; g = g - c; }
+                if (K < NL) {
+                    c = CV[n]; r = r - c * HNEW[n + NRC]; g = g - c;
+                    if (IEQNUM[static_cast<int64>(J - 1) * NL + K] > 0) band[1] = CV[n];
+                }
+                g = g + HCOF[n];
+                band[0] = static_cast<float>(g);
+                SLRHS[N - 1] = static_cast<float>(r - g * HNEW[n]);
+            }
+        }
+
+        // Solve. A zero pivot would spread infinities through the heads: stop
+        // and name the cell whose equation it is.
+        int zeroPivot = 0;
+        if (neq == 1) {
+            if (SLBAND[0] == 0.0f) zeroPivot = 1;
+            else SLRHS[0] = SLRHS[0] / SLBAND[0];
+        } else {
+            zeroPivot = SSOR5B(SLBAND, SLRHS, neq, bandLength, nbw);
+        }
+        if (zeroPivot != 0) {
+            int layer = 0, col = 0;
+            for (int64 e = 0; e < static_cast<int64>(NC) * NL; ++e)
+                if (IEQNUM[e] == zeroPivot) { col = static_cast<int>(e / NL) + 1; layer = static_cast<int>(e % NL) + 1; break; }
+            m.stop({" ",
+                    " DIVIDE BY 0 IN SOR AT LAYER" + fmtI(layer, 3) + ",  ROW" + fmtI(I, 4) + ",  COLUMN" +
+                        fmtI(col, 4),
+                    " THE SLICE EQUATION OF THIS CELL HAS A ZERO PIVOT.  CHECK THE CONDUCTANCES",
+                    " AND STORAGE OF THE CELL AND ITS NEIGHBOURS IN THE ROW."});
+        }
+
+        // Update, columns outer and layers inner: the order in which the
+        // changes are offered decides which of equal magnitudes is kept.
+        for (int J = 1; J <= NC; ++J) {
+            const std::int32_t* eqOfColumn = IEQNUM + static_cast<int64>(J - 1) * NL;
+            for (int K = 1; K <= NL; ++K) {
+                const int N = eqOfColumn[K - 1];
+                if (N == 0) continue;
+                const int64 n = (K - 1) * NRC + rowOffset + (J - 1);
+                const float change = static_cast<float>(static_cast<double>(SLRHS[N - 1]) * accfac);
+                HNEW[n] = HNEW[n] + static_cast<double>(change);
+                kept.offer(change, K, I, J);
+            }
+        }
+    }
+
+    recordHistory(m, k, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);
+    m.ICONV = kept.closed(m.DHLIM) ? 1 : 0;
+    if (m.ICONV == 1 || k == m.MXITER) {
+        printIterationCount(m, k, " ITERATIONS FOR TIME STEP");
+        if (historyDue(m, s.NPRTSOR)) printHeadChangeTable(m, k);
+    }
+}
