@@ -1,6 +1,528 @@
-// de45.cpp: direct solver (D4 ordering, banded elimination). (Placeholder: routines to be built.)
+// de45.cpp: direct solver in alternating-diagonal (D4) ordering.
+//
+// For every variable-head cell the equation for the head change d is
+//   sum over variable neighbours c*d(nb) + g*d(cell) = RHS - sum c*H(nb) - g*H(cell),
+//   g = HCOF - sum of the conductances of all existing neighbours,
+// with H the current HNEW. Cells of odd layer + row + column are numbered
+// first (upper part); their neighbours all lie in the even planes, so the
+// upper block of the matrix is diagonal. Eliminating it leaves a symmetric
+// banded system for the lower part (AL, upper triangle by columns of the
+// band), factored without pivoting. All stored values are 4-byte reals; each
+// expression is evaluated in double in the written order and rounded once on
+// store.
+//
+// Three modes, chosen in DE45RP: no iteration (one solve per time step),
+// external iteration (one elimination per outer iteration of the run driver)
+// and internal iteration (repeated substitutions with the same factors inside
+// one call). The keep flag reuses the numbering and factors of the previous
+// call when the matrix cannot have changed: same DELT, not a new stress
+// period (IFREQ 2) or not the first step of the run (IFREQ 1), and IBOUND as
+// it was when the factors were made.
 #include "solvers/de45.h"
 
-void DE45AL(Model&) {}
-void DE45RP(Model&) {}
-void DE45AP(Model&) {}
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "framework/format.h"
+#include "framework/stop.h"
+#include "solvers/solver_frame.h"
+
+namespace {
+
+// Directions: 1 column - 1, 2 row - 1, 3 layer - 1, 4 layer + 1, 5 row + 1,
+// 6 column + 1. For each loop order, the order in which an upper row lists its
+// couplings; with the D4 numbering these come out in ascending equation order,
+// which the elimination relies on.
+constexpr int kDirectionOrder[7][6] = {
+    {0, 0, 0, 0, 0, 0},  // unused
+    {1, 2, 3, 4, 5, 6}, {2, 1, 3, 4, 6, 5}, {1, 3, 2, 5, 4, 6},
+    {3, 1, 2, 5, 6, 4}, {2, 3, 1, 6, 4, 5}, {3, 2, 1, 6, 5, 4},
+};
+
+inline float round4(double v) { return static_cast<float>(v); }
+
+// Outer, middle, inner index of each loop order as 0 layer, 1 row, 2 column.
+constexpr int kLoopAxes[7][3] = {
+    {0, 0, 0}, {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0},
+};
+
+// Layer, row and column of the cell that carries equation `eq`.
+void cellOfEquation(Model& m, int eq, int& k, int& i, int& j) {
+    const std::int32_t* IEQNUM = m.I(m.LXIEQNUM);
+    k = i = j = 0;
+    for (int64 n = 0; n < m.NCELLS; ++n) {
+        if (IEQNUM[n] == eq) {
+            j = static_cast<int>(n % m.NCOLS) + 1;
+            i = static_cast<int>((n / m.NCOLS) % m.NROWS) + 1;
+            k = static_cast<int>(n / (static_cast<int64>(m.NCOLS) * m.NROWS)) + 1;
+            return;
+        }
+    }
+}
+
+void printHeading(Model& m, const std::string& text) {
+    m.lst(" ");
+    m.lst(blanks(21) + text);
+    m.lst(blanks(21) + std::string(text.size(), '-'));
+    m.lst("");
+}
+
+}  // namespace
+
+void DE45AL(Model& m) {
+    m.de45 = std::make_unique<De45State>();
+    De45State& s = *m.de45;
+    const int64 xnextOnEntry = m.XNEXT;
+    const int unit = m.PKGUNIT[SLOT_DE4];
+    m.lst(" ");
+    m.lst(" DE45 -- D4 DIRECT SOLUTION PACKAGE, VERSION 5, 1/10/95  INPUT READ FROM UNIT" +
+          fmtI(unit, 3));
+
+    // The smallest grid dimension becomes the outer loop of the numbering,
+    // the largest the innermost.
+    const int64 nc = m.NCOLS, nr = m.NROWS, nl = m.NLAYS;
+    int64 defaultBand = 0, outerDim = 0;
+    if (nl <= nc && nl <= nr) {
+        s.ID4ORD = nc >= nr ? 1 : 2;
+        defaultBand = (nc >= nr ? nr : nc) * nl + 1;
+        outerDim = nl;
+    } else if (nr <= nc && nr <= nl) {
+        s.ID4ORD = nc >= nl ? 3 : 4;
+        defaultBand = nc >= nl ? nr * nl + 1 : nc * nr + 1;
+        outerDim = nr;
+    } else {
+        s.ID4ORD = nr >= nl ? 5 : 6;
+        defaultBand = nr >= nl ? nc * nl + 1 : nr * nc + 1;
+        outerDim = nc;
+    }
+    s.NAUWID = outerDim == 1 ? 5 : 7;
+
+    std::int32_t MXITD4 = 0, MXUP = 0, MXLOW = 0, MXBW = 0;
+    listRead(m.units, unit, {MXITD4, MXUP, MXLOW, MXBW});
+    s.MXITD4 = MXITD4 < 1 ? 1 : MXITD4;
+    m.lst(" MAXIMUM ITERATIONS (EXTERNAL OR INTERNAL) =" + fmtI(s.MXITD4, 3));
+    s.MXUP = MXUP < 1 ? (m.NCELLS - 1) / 2 + 1 : MXUP;
+    s.MXLOW = MXLOW < 1 ? m.NCELLS - ((m.NCELLS - 1) / 2 + 1) : MXLOW;
+    s.MXBW = MXBW < 1 ? defaultBand : MXBW;
+    s.MXEQNS = s.MXUP + s.MXLOW;
+    m.lst(" MAXIMUM EQUATIONS IN UPPER PART OF [A]:" + fmtI(s.MXUP, 7));
+    m.lst(" MAXIMUM EQUATIONS IN LOWER PART OF [A]:" + fmtI(s.MXLOW, 7));
+    m.lst(" MAXIMUM BAND WIDTH OF [AL] PLUS 1:" + fmtI(s.MXBW, 5));
+
+    s.LXAUPPER = m.XNEXT;
+    m.XNEXT += s.NAUWID * s.MXUP;
+    s.LXIUPCOL = m.XNEXT;
+    m.XNEXT += s.NAUWID * s.MXUP;
+    s.LXAL = m.XNEXT;
+    m.XNEXT += s.MXBW * s.MXLOW;
+    m.LXIEQNUM = m.XNEXT;
+    m.XNEXT += m.NCELLS;
+    s.LXD4RHS = m.XNEXT;
+    m.XNEXT += s.MXEQNS;
+    m.LXLOCHIS = m.XNEXT;
+    m.XNEXT += 3 * static_cast<int64>(s.MXITD4);
+    m.LXDHHIST = m.XNEXT;
+    m.XNEXT += s.MXITD4;
+    reportXUsage(m, xnextOnEntry, "DE4");
+}
+
+void DE45RP(Model& m) {
+    De45State& s = *m.de45;
+    const int unit = m.PKGUNIT[SLOT_DE4];
+    std::int32_t IFREQ = 0, ISILDE4 = 0, NPRTDE4 = 0;
+    listRead(m.units, unit, {IFREQ, ISILDE4, m.ACCFAC, m.DHLIM, NPRTDE4});
+    if (m.ACCFAC <= 0.0f) m.ACCFAC = 1.0f;
+    s.NPRTDE4 = NPRTDE4 < 1 ? 999 : NPRTDE4;
+    s.ISILDE4 = (ISILDE4 < 0 || ISILDE4 > 2) ? 0 : ISILDE4;
+    s.IFREQ = IFREQ;
+    if (IFREQ < 1 || IFREQ > 3)
+        m.stop({" ", " INVALID VALUE FOR IFREQ PARAMETER:" + fmtI(IFREQ, 8)});
+
+    if (s.MXITD4 <= 1) {
+        m.MXITER = 1;
+        m.NINTIT = 1;
+        m.ACCFAC = 1.0f;
+        printHeading(m, "SOLUTION BY D4 DIRECT SOLVER WITH NO ITERATION");
+        if (s.ISILDE4 == 2) m.lst(" PRINTOUT OF MAXIMUM HEAD CHANGE WILL BE SUPPRESSED");
+    } else {
+        if (s.IFREQ == 3) {
+            m.MXITER = s.MXITD4;
+            m.NINTIT = 1;
+            printHeading(m, "SOLUTION BY D4 DIRECT SOLVER WITH EXTERNAL ITERATION");
+        } else {
+            m.MXITER = 1;
+            m.NINTIT = s.MXITD4;
+            printHeading(m, "SOLUTION BY D4 DIRECT SOLVER WITH INTERNAL ITERATION");
+        }
+        m.lst(" MAXIMUM ITERATIONS =" + fmtI(s.MXITD4, 3));
+        m.lst(" RELAXATION-ACCELERATION PARAMETER =" + fmtF(m.ACCFAC, 10, 6));
+        m.lst(" HEAD CHANGE CRITERION FOR CLOSURE =" + fmtG(m.DHLIM, 15, 5, false));
+        m.lst(" D4 PRINTOUT INTERVAL =" + fmtI(s.NPRTDE4, 4));
+        if (s.ISILDE4 == 1) m.lst(" CONVERGENCE PRINTOUT WILL SHOW ONLY THE NUMBER OF ITERATIONS");
+        if (s.ISILDE4 == 2) m.lst(" CONVERGENCE PRINTOUT WILL BE SUPPRESSED");
+    }
+    if (s.IFREQ == 3)
+        m.lst(" NON-LINEAR PROBLEM -- [A] MATRIX ELIMINATED EVERY TIME EQUATIONS ARE REFORMULATED");
+    else
+        m.lst(" LINEAR PROBLEM -- [A] MATRIX ELIMINATED ONLY WHEN IT CHANGES -- IFREQ=" +
+              fmtI(s.IFREQ, 1));
+}
+
+void SDE45N(std::int32_t* IEQNUM, const std::int32_t* IBOUND, int NCOLS, int NROWS, int NLAYS,
+            int ID4ORD, int& nUpper, int& nLower, int& nEquations) {
+    const int64 ncells = static_cast<int64>(NCOLS) * NROWS * NLAYS;
+    std::fill(IEQNUM, IEQNUM + ncells, 0);
+    const int64 dims[3] = {NLAYS, NROWS, NCOLS};
+    const int64 strides[3] = {static_cast<int64>(NCOLS) * NROWS, NCOLS, 1};
+    const int* axes = kLoopAxes[ID4ORD];
+    const int64 No = dims[axes[0]], Nm = dims[axes[1]], Ni = dims[axes[2]];
+    const int64 so = strides[axes[0]], sm = strides[axes[1]], si = strides[axes[2]];
+    const int64 T = static_cast<int64>(NCOLS) + NROWS + NLAYS;
+
+    std::int32_t next = 0;
+    // Pass 1 numbers the odd planes (upper part), pass 2 the even ones.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int64 s = 3 + pass; s <= T; s += 2) {
+            for (int64 o = std::min(s - 2, No); o >= std::max<int64>(1, s - Nm - Ni); --o) {
+                for (int64 mid = std::min(s - o - 1, Nm); mid >= std::max<int64>(1, s - o - Ni);
+                     --mid) {
+                    const int64 in = s - o - mid;
+                    const int64 n = (o - 1) * so + (mid - 1) * sm + (in - 1) * si;
+                    if (IBOUND[n] > 0) IEQNUM[n] = ++next;
+                }
+            }
+        }
+        if (pass == 0) nUpper = next;
+    }
+    nEquations = next;
+    nLower = next - nUpper;
+}
+
+int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L,
+           int E, int64 MXBW, int w, bool keep, int NAUWID) {
+    // AL(k, i) is AL[(i - 1) * MXBW + k - 1]; D4RHS, AUPPER and IUPCOL are
+    // addressed with 1-based equation numbers through these offsets.
+    float* const D = D4RHS - 1;
+    if (!keep) {
+        // Fold each diagonal upper row into the lower band (Schur complement),
+        // the coupling replaced by its multiplier.
+        for (int i = 1; i <= U; ++i) {
+            float* a = AUPPER + static_cast<int64>(i - 1) * NAUWID;
+            const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * NAUWID;
+            if (a[0] == 0.0f) return i;
+            const int cnt = col[0];
+            const float c1 = round4(1.0 / static_cast<double>(a[0]));
+            for (int j = 2; j <= cnt; ++j) {
+                const int q = col[j - 1];
+                float* alq = AL + static_cast<int64>(q - U - 1) * MXBW;  // column of lower equation q
+                const float c = round4(static_cast<double>(c1) * a[j - 1]);
+                for (int p = j; p <= cnt; ++p) {
+                    float& target = alq[col[p - 1] - q];
+                    target = round4(static_cast<double>(target) - static_cast<double>(c) * a[p - 1]);
+                }
+                a[j - 1] = c;
+            }
+        }
+        // Factor the band in place; exact zeros within the band are skipped,
+        // so fill-in stays where an upper row coupled two lower equations.
+        for (int i = 1; i <= L - 1; ++i) {
+            float* ci = AL + static_cast<int64>(i - 1) * MXBW;
+            if (ci[0] == 0.0f) return U + i;
+            const float c1 = round4(1.0 / static_cast<double>(ci[0]));
+            for (int j = 2; j <= w; ++j) {
+                if (ci[j - 1] == 0.0f) continue;
+                float* cl = AL + static_cast<int64>(i + j - 2) * MXBW;  // lower equation i + j - 1
+                const float c = round4(static_cast<double>(c1) * ci[j - 1]);
+                for (int p = j; p <= w; ++p) {
+                    if (ci[p - 1] == 0.0f) continue;
+                    cl[p - j] = round4(static_cast<double>(cl[p - j]) -
+                                       static_cast<double>(c) * ci[p - 1]);
+                }
+                ci[j - 1] = c;
+            }
+        }
+        if (L >= 1 && AL[static_cast<int64>(L - 1) * MXBW] == 0.0f) return E;
+    }
+
+    // Forward through the upper part.
+    for (int i = 1; i <= U; ++i) {
+        const float* a = AUPPER + static_cast<int64>(i - 1) * NAUWID;
+        const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * NAUWID;
+        const int cnt = col[0];
+        const double di = D[i];
+        for (int j = 2; j <= cnt; ++j) {
+            float& t = D[col[j - 1]];
+            t = round4(static_cast<double>(t) - static_cast<double>(a[j - 1]) * di);
+        }
+        D[i] = round4(di / static_cast<double>(a[0]));
+    }
+    // Forward through the band; with no lower part there is nothing to do.
+    if (L >= 1) {
+        for (int i = 1; i <= L - 1; ++i) {
+            const int e = U + i;
+            const float* ci = AL + static_cast<int64>(i - 1) * MXBW;
+            const double de = D[e];
+            for (int j = 2; j <= w; ++j) {
+                if (ci[j - 1] == 0.0f) continue;
+                float& t = D[e + j - 1];
+                t = round4(static_cast<double>(t) - static_cast<double>(ci[j - 1]) * de);
+            }
+            D[e] = round4(de / static_cast<double>(ci[0]));
+        }
+        D[E] = round4(static_cast<double>(D[E]) / AL[static_cast<int64>(L - 1) * MXBW]);
+        // Backward through the band.
+        for (int e = E - 1; e >= U + 1; --e) {
+            const float* ci = AL + static_cast<int64>(e - U - 1) * MXBW;
+            double de = D[e];
+            for (int j = 2; j <= w; ++j) {
+                if (ci[j - 1] == 0.0f) continue;
+                de = round4(de - static_cast<double>(ci[j - 1]) * D[e + j - 1]);
+            }
+            D[e] = static_cast<float>(de);
+        }
+    }
+    // Backward through the upper part: the upper changes from the lower ones.
+    for (int i = U; i >= 1; --i) {
+        const float* a = AUPPER + static_cast<int64>(i - 1) * NAUWID;
+        const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * NAUWID;
+        const int cnt = col[0];
+        double di = D[i];
+        for (int j = 2; j <= cnt; ++j)
+            di = round4(di - static_cast<double>(a[j - 1]) * D[col[j - 1]]);
+        D[i] = static_cast<float>(di);
+    }
+    return 0;
+}
+
+void SDE45P(Model& m, const float* DHHIST, const std::int32_t* LOCHIST, int k) {
+    m.lst(" ");
+    m.lst(" MAXIMUM HEAD CHANGE FOR EACH ITERATION:");
+    m.lst(" ");
+    m.lst(" " + std::string("  HEAD CHANGE  LAY,ROW,COL") + "  HEAD CHANGE  LAY,ROW,COL" +
+          "  HEAD CHANGE  LAY,ROW,COL");
+    m.lst(" " + std::string(79, '-'));
+    std::string record;
+    for (int n = 1; n <= k; ++n) {
+        if ((n - 1) % 3 == 0) record = "  ";
+        const std::int32_t* loc = LOCHIST + 3 * static_cast<int64>(n - 1);
+        record += "  " + fmtG(DHHIST[n - 1], 10, 3, true) + " (" + fmtI(loc[0], 3) + "," +
+                  fmtI(loc[1], 3) + "," + fmtI(loc[2], 3) + ")";
+        if (n % 3 == 0 || n == k) m.lst(record);
+    }
+    m.lst(" ");
+    m.lst(" ");
+}
+
+void DE45AP(Model& m) {
+    De45State& s = *m.de45;
+    const int nc = m.NCOLS, nr = m.NROWS, nl = m.NLAYS;
+    const int64 nrc = static_cast<int64>(nc) * nr;
+    const int64 ncells = m.NCELLS;
+    double* HNEW = m.D(m.LXHNEW);
+    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    const float* CR = m.R(m.LXCR);
+    const float* CC = m.R(m.LXCC);
+    const float* CV = m.R(m.LXCV);
+    const float* HCOF = m.R(m.LXHCOF);
+    const float* RHS = m.R(m.LXRHS);
+    std::int32_t* IEQNUM = m.I(m.LXIEQNUM);
+    float* AUPPER = m.R(s.LXAUPPER);
+    std::int32_t* IUPCOL = m.I(s.LXIUPCOL);
+    float* AL = m.R(s.LXAL);
+    float* D4RHS = m.R(s.LXD4RHS);
+    const int W = s.NAUWID;
+    const int* order = kDirectionOrder[s.ID4ORD];
+
+    m.ICONV = 0;
+    int c = 0;
+    bool keep = false;
+    if (s.IFREQ == 2) keep = m.KSTEP != 1 && m.DELT == s.previousDelt;
+    else if (s.IFREQ == 1) keep = m.DELT == s.previousDelt && !(m.KSTEP == 1 && m.KPERIOD == 1);
+    s.previousDelt = m.DELT;
+    // A cell that changed state (wetted, dried, made no-flow) changes the
+    // numbering and the matrix: the old factors no longer apply.
+    if (keep && (!s.factored ||
+                 !std::equal(IBOUND, IBOUND + ncells, s.iboundAtFactor.begin())))
+        keep = false;
+
+    KeptChange kept;
+    for (;;) {
+        ++c;
+        kept.reset();
+        int E = 0;
+        if (!keep) {
+            s.factored = false;
+            SDE45N(IEQNUM, IBOUND, nc, nr, nl, s.ID4ORD, s.nUpper, s.nLower, E);
+            if (s.nUpper > s.MXUP || s.nLower > s.MXLOW)
+                m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",
+                        " MXUP MUST BE AT LEAST" + fmtI(s.nUpper, 8),
+                        " MXLOW MUST BE AT LEAST" + fmtI(s.nLower, 8)});
+            for (int i = 0; i < s.nUpper; ++i)
+                std::fill(AUPPER + static_cast<int64>(i) * W + 1, AUPPER + static_cast<int64>(i + 1) * W,
+                          0.0f);
+        }
+        const int U = s.nUpper, L = s.nLower;
+        E = U + L;
+
+        // Assemble the right-hand side for the change and, unless the
+        // factors are kept, the diagonal and the upper couplings.
+        for (int k = 1; k <= nl; ++k) {
+            for (int i = 1; i <= nr; ++i) {
+                const int64 rowStart = (k - 1) * nrc + static_cast<int64>(i - 1) * nc;
+                for (int j = 1; j <= nc; ++j) {
+                    const int64 n = rowStart + (j - 1);
+                    const int N = IEQNUM[n];
+                    if (N <= 0) continue;
+                    double r = RHS[n];
+                    double g = HCOF[n];
+                    int nb[7] = {0, 0, 0, 0, 0, 0, 0};
+                    float cd[7] = {0, 0, 0, 0, 0, 0, 0};
+                    if (j > 1) {
+                        const float cond = CR[n - 1];
+                        r = r - static_cast<double>(cond) * HNEW[n - 1];
+                        g = g - cond;
+                        nb[1] = IEQNUM[n - 1]; cd[1] = cond;
+                    }
+                    if (i > 1) {
+                        const float cond = CC[n - nc];
+                        r = r - static_cast<double>(cond) * HNEW[n - nc];
+                        g = g - cond;
+                        nb[2] = IEQNUM[n - nc]; cd[2] = cond;
+                    }
+                    if (k > 1) {
+                        const float cond = CV[n - nrc];
+                        r = r - static_cast<double>(cond) * HNEW[n - nrc];
+                        g = g - cond;
+                        nb[3] = IEQNUM[n - nrc]; cd[3] = cond;
+                    }
+                    if (k < nl) {
+                        const float cond = CV[n];
+                        r = r - static_cast<double>(cond) * HNEW[n + nrc];
+                        g = g - cond;
+                        nb[4] = IEQNUM[n + nrc]; cd[4] = cond;
+                    }
+                    if (i < nr) {
+                        const float cond = CC[n];
+                        r = r - static_cast<double>(cond) * HNEW[n + nc];
+                        g = g - cond;
+                        nb[5] = IEQNUM[n + nc]; cd[5] = cond;
+                    }
+                    if (j < nc) {
+                        const float cond = CR[n];
+                        r = r - static_cast<double>(cond) * HNEW[n + 1];
+                        g = g - cond;
+                        nb[6] = IEQNUM[n + 1]; cd[6] = cond;
+                    }
+                    D4RHS[N - 1] = round4(r - g * HNEW[n]);
+                    if (keep) continue;
+                    if (N > U) {
+                        AL[static_cast<int64>(N - U - 1) * s.MXBW] = round4(g);
+                    } else {
+                        float* a = AUPPER + static_cast<int64>(N - 1) * W;
+                        std::int32_t* col = IUPCOL + static_cast<int64>(N - 1) * W;
+                        int pos = 1;
+                        for (int t = 0; t < 6; ++t) {
+                            const int d = order[t];
+                            if (nb[d] == 0) continue;
+                            col[pos] = nb[d];
+                            a[pos] = cd[d];
+                            ++pos;
+                        }
+                        a[0] = round4(g);
+                        col[0] = pos;
+                    }
+                }
+            }
+        }
+
+        if (!keep) {
+            // Band width + 1 from the spread of each upper row's couplings.
+            int lo = 999999, hi = 0;
+            for (int i = 1; i <= U; ++i) {
+                const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * W;
+                const int cnt = col[0];
+                if (cnt < 2) continue;
+                lo = std::min(lo, col[1] - i);
+                hi = std::max(hi, col[cnt - 1] - i);
+            }
+            // No coupled upper row: the lower part has no couplings either.
+            s.band = hi - lo + 1 < 1 ? 1 : hi - lo + 1;
+            if (s.band != s.printedBand || U != s.printedUpper || L != s.printedLower) {
+                m.lst(" ");
+                m.lst(" " + fmtI(U, 7) + " UPPER PART EQS." + fmtI(L, 10) +
+                      " LOWER PART EQS.    BAND WIDTH + 1 =" + fmtI(s.band, 5));
+                s.printedBand = s.band;
+                s.printedUpper = U;
+                s.printedLower = L;
+            }
+            if (s.band > s.MXBW)
+                m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",
+                        " MXBW MUST BE AT LEAST" + fmtI(s.band, 5)});
+            for (int i = 0; i < L; ++i)
+                std::fill(AL + static_cast<int64>(i) * s.MXBW + 1,
+                          AL + static_cast<int64>(i) * s.MXBW + s.band, 0.0f);
+        }
+
+        const int zeroPivot = SDE45S(AUPPER, AL, IUPCOL, D4RHS, U, L, E, s.MXBW, s.band, keep, W);
+        if (zeroPivot != 0) {
+            int pk, pi, pj;
+            cellOfEquation(m, zeroPivot, pk, pi, pj);
+            m.stop({" ", " ZERO PIVOT IN DE4 SOLVER FOR EQUATION" + fmtI(zeroPivot, 8) +
+                             " AT LAYER" + fmtI(pk, 4) + ", ROW" + fmtI(pi, 5) + ", COLUMN" +
+                             fmtI(pj, 5)});
+        }
+        if (!keep) {
+            s.factored = true;
+            s.iboundAtFactor.assign(IBOUND, IBOUND + ncells);
+        }
+
+        // Update the heads, keeping the largest change.
+        const float accfac = m.ACCFAC;
+        for (int k = 1; k <= nl; ++k) {
+            for (int i = 1; i <= nr; ++i) {
+                const int64 rowStart = (k - 1) * nrc + static_cast<int64>(i - 1) * nc;
+                for (int j = 1; j <= nc; ++j) {
+                    const int64 n = rowStart + (j - 1);
+                    const int N = IEQNUM[n];
+                    if (N <= 0) continue;
+                    const float delta = round4(static_cast<double>(accfac) * D4RHS[N - 1]);
+                    kept.offer(delta, k, i, j);
+                    HNEW[n] = HNEW[n] + delta;
+                }
+            }
+        }
+
+        if (m.NINTIT == 1 && m.MXITER == 1) {
+            // One solve per time step: done, unless the change is not finite.
+            m.ICONV = kept.nonFinite ? 0 : 1;
+            if (s.ISILDE4 != 2) {
+                m.lst(" ");
+                m.lst(" MAXIMUM HEAD CHANGE IN TIME STEP" + fmtI(m.KSTEP, 3) + " OF STRESS PERIOD" +
+                      fmtI(m.KPERIOD, 3) + " =" + fmtG(kept.value, 15, 5, false) + " AT LAYER =" +
+                      fmtI(kept.layer, 3) + ", ROW =" + fmtI(kept.row, 3) + ", COL=" +
+                      fmtI(kept.col, 3));
+            }
+            return;
+        }
+
+        const bool external = m.NINTIT == 1;
+        const int entry = external ? m.ITERNUM : c;
+        if (entry >= 1 && entry <= s.MXITD4)
+            recordHistory(m, entry, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);
+        m.ICONV = kept.closed(m.DHLIM) ? 1 : 0;
+        keep = true;  // later internal passes reuse this elimination
+        const bool last = external ? m.ITERNUM >= m.MXITER : c >= m.NINTIT;
+        if (m.ICONV == 1 || last) {
+            if (s.ISILDE4 != 2) {
+                printIterationCount(m, entry,
+                                    external ? " EXTERNAL ITERATIONS FOR TIME STEP"
+                                             : " INTERNAL ITERATIONS FOR TIME STEP");
+                if (s.ISILDE4 == 0 && historyDue(m, printInterval(s.NPRTDE4)))
+                    SDE45P(m, m.R(m.LXDHHIST), m.I(m.LXLOCHIS), std::min(entry, s.MXITD4));
+            }
+            return;
+        }
+        if (external) return;
+    }
+}
