@@ -4,10 +4,19 @@
 // clearing the equations (BAS5FM); output control (BAS5OC); head and
 // drawdown output, volumetric budget and time summary (BAS5OT).
 #pragma once
+#include <string>
+#include <vector>
+
 #include "framework/model.h"
 
-// Private words of the basic package (output control state and the like).
+// Private words of the basic package.
 struct BasState {
+    // Every unit the name file opened, in the order of its records. The
+    // driver closes them between the models of a batch, and the name-file
+    // reader refuses a unit that a second record would reuse.
+    std::vector<int> openedUnits;
+    // Output control is in the word form (else numeric, or no file).
+    bool ocWordForm = false;
 };
 
 // The 40 four-character file types of the package slots (1-based; [0] unused).
@@ -21,4 +30,19 @@ void BAS5AD(Model& m);
 void BAS5FM(Model& m);
 void BAS5OC(Model& m);
 void BAS5OT(Model& m);
-void SBAS5O(Model& m);
+
+// Internal routines (also driven directly by tests).
+void SBAS5O(Model& m);  // read the name file, open every file it lists
+void SBAS5I(Model& m);  // start output control (from BAS5RP)
+void SBAS5J(Model& m, std::string& line, int& icol, int& istart, int& istop);  // word-form header
+void SBAS5N(Model& m);  // word-form output control of one time step
+void SBAS5L(Model& m, int flag, std::string& line, int& icol, std::string_view label);
+void SBAS5H(Model& m, int& printed);  // print and save heads
+void SBAS5D(Model& m, int& printed);  // print and save drawdowns
+void SBAS5V(Model& m);  // volumetric budget table
+void SBAS5T(Model& m);  // time summary
+
+// The 17-character value text of the budget table: fixed 17.4 for zero and
+// for values from 0.1 up to below `upper`, else scaled exponent 17.4. The
+// IN - OUT line tests the absolute value against a lower upper bound.
+std::string budgetValueText(float v, float upper, bool testAbsolute);

@@ -1,4 +1,237 @@
-// vorlmain.cpp: the run driver. (Placeholder: to be built.)
+// vorlmain.cpp: the run driver. Chooses each name file (from the batch list
+// vorlane.bf when it exists, else from the console), runs the model through
+// the fixed call sequence of every package, and turns the way the run ended
+// into the exit status. Every model of a batch gets a fresh Model, so it
+// starts from a clean state; only the batch list (unit 98) and the batch
+// report (unit 97) stay open from one model to the next.
+//
+// A guard `on(slot)` is tested at each call, so a package that clears its own
+// slot while it allocates takes part in no later phase. Slots of packages
+// that this program does not contain (TLK, GFD, HFB, RES, STR, IBS, FHB) are
+// refused by the name-file reader; their places in the sequence are marked
+// below where their routines belong.
 #include "framework/vorlmain.h"
 
-int VORLMAIN() { return 0; }
+#include <sys/stat.h>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "boundaries/chd1.h"
+#include "boundaries/drn5.h"
+#include "boundaries/evt5.h"
+#include "boundaries/ghb5.h"
+#include "boundaries/rch5.h"
+#include "boundaries/riv5.h"
+#include "boundaries/wel5.h"
+#include "flow/bcf5.h"
+#include "framework/bas5.h"
+#include "framework/format.h"
+#include "framework/model.h"
+#include "framework/stop.h"
+#include "framework/units.h"
+#include "solvers/de45.h"
+#include "solvers/pcg2.h"
+#include "solvers/sip5.h"
+#include "solvers/sor5.h"
+
+namespace {
+
+constexpr int kNameLength = 80;
+
+// A file (not a directory) of that name exists.
+bool fileExists(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// One model, from the definition to the end of its last stress period. An
+// error stop, a step that did not converge and a run-time error leave by
+// exception.
+void runModel(Model& m) {
+    auto on = [&m](int slot) { return m.PKGUNIT[slot] > 0; };
+
+    // ---- define and allocate ----
+    BAS5DF(m);
+    BAS5AL(m);
+    if (on(SLOT_BCF)) BCF5AL(m);
+    if (on(SLOT_WEL)) WEL5AL(m);
+    if (on(SLOT_DRN)) DRN5AL(m);
+    if (on(SLOT_RIV)) RIV5AL(m);
+    if (on(SLOT_EVT)) EVT5AL(m);
+    // TLK1AL (slot TLK)
+    if (on(SLOT_GHB)) GHB5AL(m);
+    if (on(SLOT_RCH)) RCH5AL(m);
+    if (on(SLOT_SIP)) SIP5AL(m);
+    if (on(SLOT_DE4)) DE45AL(m);
+    if (on(SLOT_SOR)) SOR5AL(m);
+    if (on(SLOT_PCG)) PCG2AL(m);
+    // GFD1AL, HFB1AL, RES1AL, STR1AL, IBS1AL (slots GFD, HFB, RES, STR, IBS)
+    if (on(SLOT_CHD)) CHD1AL(m);
+    // FHB1AL (slot FHB)
+
+    // Every allocation routine has reported its use and the overflow line.
+    if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
+
+    // ---- read and prepare once ----
+    BAS5RP(m);
+    if (on(SLOT_BCF)) BCF5RP(m);
+    // TLK1RP (slot TLK)
+    if (on(SLOT_SIP)) SIP5RP(m);
+    if (on(SLOT_DE4)) DE45RP(m);
+    if (on(SLOT_SOR)) SOR5RP(m);
+    if (on(SLOT_PCG)) PCG2RP(m);
+    // GFD1RP, HFB1RP, IBS1RP, FHB1RP (slots GFD, HFB, IBS, FHB)
+
+    const int nperiods = m.NPERIODS;
+    for (int kper = 1; kper <= nperiods; ++kper) {
+        m.KPERIOD = kper;
+        // ---- stress period ----
+        BAS5ST(m);
+        if (on(SLOT_WEL)) WEL5RP(m);
+        if (on(SLOT_DRN)) DRN5RP(m);
+        if (on(SLOT_RIV)) RIV5RP(m);
+        if (on(SLOT_EVT)) EVT5RP(m);
+        if (on(SLOT_GHB)) GHB5RP(m);
+        if (on(SLOT_RCH)) RCH5RP(m);
+        // RES1RP, STR1RP (slots RES, STR)
+        if (on(SLOT_CHD)) CHD1RP(m);
+
+        const int nsteps = m.NSTEPS;
+        for (int kstp = 1; kstp <= nsteps; ++kstp) {
+            m.KSTEP = kstp;
+            // ---- advance ----
+            BAS5AD(m);
+            // TLK1AD (slot TLK)
+            if (on(SLOT_CHD)) CHD1FM(m);  // once per time step, not per iteration
+            if (on(SLOT_BCF)) BCF5AD(m);
+            // RES1AD, FHB1AD (slots RES, FHB)
+
+            // ---- iterations ----
+            const int mxiter = m.MXITER;
+            for (int kiter = 1; kiter <= mxiter; ++kiter) {
+                m.ITERNUM = kiter;
+                BAS5FM(m);
+                if (on(SLOT_BCF)) BCF5FM(m);
+                // GFD1FM, HFB1FM, TLK1FM (slots GFD, HFB, TLK)
+                if (on(SLOT_WEL)) WEL5FM(m);
+                if (on(SLOT_DRN)) DRN5FM(m);
+                if (on(SLOT_RIV)) RIV5FM(m);
+                if (on(SLOT_EVT)) EVT5FM(m);
+                if (on(SLOT_GHB)) GHB5FM(m);
+                if (on(SLOT_RCH)) RCH5FM(m);
+                // RES1FM, STR1FM, IBS1FM, FHB1FM (slots RES, STR, IBS, FHB)
+                if (on(SLOT_SIP)) SIP5AP(m);
+                if (on(SLOT_DE4)) DE45AP(m);
+                if (on(SLOT_SOR)) SOR5AP(m);
+                if (on(SLOT_PCG)) PCG2AP(m);
+                if (m.ICONV == 1) break;
+            }
+
+            // ---- output control, budget, output ----
+            BAS5OC(m);
+            m.NBUD = 1;
+            // TLK1BD (slot TLK)
+            if (on(SLOT_BCF)) SBCF5S(m);  // storage
+            if (on(SLOT_BCF)) SBCF5F(m);  // constant-head flow
+            for (int iface = 1; iface <= 3; ++iface)
+                if (on(SLOT_BCF)) SBCF5B(m, iface);  // face flows over the whole grid; no budget row
+            // GFD1BD (slot GFD)
+            if (on(SLOT_WEL)) WEL5BD(m);
+            if (on(SLOT_DRN)) DRN5BD(m);
+            if (on(SLOT_RIV)) RIV5BD(m);
+            if (on(SLOT_EVT)) EVT5BD(m);
+            if (on(SLOT_GHB)) GHB5BD(m);
+            if (on(SLOT_RCH)) RCH5BD(m);
+            // RES1BD, STR1BD, IBS1BD, FHB1BD (slots RES, STR, IBS, FHB)
+            BAS5OT(m);
+            // IBS1OT (slot IBS)
+
+            // BAS5OT has written the failure line and this step's output.
+            if (m.ICONV == 0) stopRun(kExitNotConverged);
+        }
+    }
+    // TLK1OT (slot TLK)
+}
+
+// Choose the name files and run their models; returns the exit status of a
+// normal end. Early ends leave by exception.
+int runSession(Units& units) {
+    const int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
+    int IBATFLG = 0;
+    if (fileExists("vorlane.bf")) {
+        IBATFLG = 1;
+        units.open(IBFUNIT, "vorlane.bf", Form::Formatted, Access::Sequential, 0, Status::Old);
+        units.open(IBRUNIT, "vorbatch.rpt", Form::Formatted, Access::Sequential, 0, Status::Replace);
+        units.write(IBRUNIT, "  VLMI VORLANE MODEL BATCH-MODE REPORT");
+    }
+
+    for (;;) {
+        std::string name;
+        if (IBATFLG != 0) {
+            std::string rec;
+            if (!units.readLine(IBFUNIT, rec)) return kExitNormal;  // end of the batch list
+            rec = fixedText(rec, kNameLength);
+            if (rec.find_first_not_of(' ') == std::string::npos) continue;
+            units.write(IBRUNIT, "");
+            units.write(IBRUNIT, " " + rec);
+            name = rec;
+        } else {
+            units.write(0, "  Enter the name of the NAME FILE:");
+            std::string rec;
+            if (!units.readLine(0, rec))
+                runTimeError("END OF CONSOLE INPUT WHILE WAITING FOR THE NAME OF THE NAME FILE");
+            name = fixedText(rec, kNameLength);
+        }
+        const std::string fileName = trimRight(name);
+        if (!fileExists(fileName)) {
+            if (IBATFLG != 0) {
+                units.write(IBRUNIT, "  Specified name file does not exist.");
+                units.write(IBRUNIT, "  Processing will continue with the next name file in vorlane.bf.");
+            } else {
+                units.write(0, "  File does not exist");
+            }
+            continue;
+        }
+        units.open(NAMUNIT, fileName, Form::Formatted, Access::Sequential, 0, Status::Old);
+
+        Model m(units);
+        m.IBATFLG = IBATFLG;
+        runModel(m);
+        if (IBATFLG == 0) return kExitNormal;
+        units.write(IBRUNIT, "  Normal termination of simulation.");
+        units.closeRange(1, IBRUNIT - 1);
+        // Units above 99 that the name file opened are the model's too.
+        if (m.bas)
+            for (int unit : m.bas->openedUnits)
+                if (unit > NAMUNIT) units.close(unit);
+    }
+}
+
+}  // namespace
+
+int VORLMAIN() {
+    Units units;
+    int status = kExitNormal;
+    try {
+        status = runSession(units);
+    } catch (const OrderlyStop& stop) {
+        status = stop.status;
+    } catch (const RunTimeError& error) {
+        std::cerr << "RUN-TIME ERROR: " << error.what() << '\n';
+        status = kExitRunTimeError;
+    } catch (const std::exception& error) {
+        std::cerr << "RUN-TIME ERROR: " << error.what() << '\n';
+        status = kExitRunTimeError;
+    }
+    // Every way out flushes and closes every file.
+    units.closeAll();
+    std::cerr.flush();
+    return status;
+}
