@@ -1,0 +1,243 @@
+// grid_problem.h: a model context with the shared arrays laid out as the
+// basic package lays them out (HNEW at LX 1, then HPREV, IBOUND, CR, CC, CV,
+// HCOF, RHS), the listing and a solver input file in memory, and a dense
+// elimination of the same equations to compare a solver's heads with.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/model.h"
+#include "framework/stop.h"
+#include "framework/units.h"
+
+namespace gridtest {
+
+inline constexpr int kListUnit = 6;
+inline constexpr int kSolverUnit = 19;
+
+struct GridProblem {
+    Units units;
+    Model m;
+
+    GridProblem(int nlays, int nrows, int ncols) : m(units) {
+        m.NLAYS = nlays;
+        m.NROWS = nrows;
+        m.NCOLS = ncols;
+        m.NCELLS = static_cast<int64>(nlays) * nrows * ncols;
+        m.LSTUNIT = kListUnit;
+        units.openMemory(kListUnit, "test.lst", "", Form::Formatted);
+        const int64 n = m.NCELLS, nrc = static_cast<int64>(nrows) * ncols;
+        m.XNEXT = 1;
+        m.LXHNEW = m.XNEXT;   m.XNEXT += 2 * n;
+        m.LXHPREV = m.XNEXT;  m.XNEXT += n;
+        m.LXIBOUND = m.XNEXT; m.XNEXT += n;
+        m.LXCR = m.XNEXT;     m.XNEXT += n;
+        m.LXCC = m.XNEXT;     m.XNEXT += n;
+        m.LXCV = m.XNEXT;     m.XNEXT += nrc * (nlays - 1);
+        m.LXHCOF = m.XNEXT;   m.XNEXT += n;
+        m.LXRHS = m.XNEXT;    m.XNEXT += n;
+        for (int64 c = 0; c < n; ++c) ibound()[c] = 1;
+        m.KPERIOD = 1;
+        m.KSTEP = 1;
+        m.NSTEPS = 1;
+    }
+
+    // The solver's input file on its unit and slot.
+    void solverInput(int slot, const std::string& text) {
+        units.openMemory(kSolverUnit, "solver.in", text, Form::Formatted);
+        m.PKGUNIT[slot] = kSolverUnit;
+    }
+
+    double* hnew() { return m.D(m.LXHNEW); }
+    std::int32_t* ibound() { return m.I(m.LXIBOUND); }
+    float* cr() { return m.R(m.LXCR); }
+    float* cc() { return m.R(m.LXCC); }
+    float* cv() { return m.R(m.LXCV); }
+    float* hcof() { return m.R(m.LXHCOF); }
+    float* rhs() { return m.R(m.LXRHS); }
+    int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
+
+    // Every face conductance the same (none towards a no-flow cell, none
+    // beyond the last column, row or layer), as the flow package leaves them.
+    void uniformConductance(float crValue, float ccValue, float cvValue) {
+        for (int k = 1; k <= m.NLAYS; ++k)
+            for (int i = 1; i <= m.NROWS; ++i)
+                for (int j = 1; j <= m.NCOLS; ++j) {
+                    const int64 n = at(k, i, j);
+                    const bool active = ibound()[n] != 0;
+                    cr()[n] = active && j < m.NCOLS && ibound()[at(k, i, j + 1)] != 0 ? crValue : 0.0f;
+                    cc()[n] = active && i < m.NROWS && ibound()[at(k, i + 1, j)] != 0 ? ccValue : 0.0f;
+                    if (k < m.NLAYS)
+                        cv()[n] = active && ibound()[at(k + 1, i, j)] != 0 ? cvValue : 0.0f;
+                }
+    }
+
+    // Call the solver's AP routine as the run driver does, until ICONV or
+    // MXITER calls; returns the number of calls.
+    int solveStep(const std::function<void(Model&)>& ap) {
+        m.ICONV = 0;
+        int calls = 0;
+        for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
+            ap(m);
+            calls = m.ITERNUM;
+            if (m.ICONV == 1) break;
+        }
+        return calls;
+    }
+
+    std::vector<std::string> listing() const {
+        std::vector<std::string> out;
+        const std::string s = units.memoryContents(kListUnit);
+        std::size_t start = 0;
+        while (start < s.size()) {
+            std::size_t lf = s.find('\n', start);
+            if (lf == std::string::npos) lf = s.size();
+            std::string rec = s.substr(start, lf - start);
+            if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+            out.push_back(rec);
+            start = lf + 1;
+        }
+        return out;
+    }
+
+    // Heads of the variable-head cells from a dense elimination (with
+    // partial pivoting, in double) of the same equations; other cells keep
+    // their HNEW.
+    std::vector<double> denseHeads() {
+        const int64 n = m.NCELLS;
+        std::vector<int64> eq(n, -1);
+        std::vector<int64> cellOf;
+        for (int64 c = 0; c < n; ++c)
+            if (ibound()[c] > 0) { eq[c] = static_cast<int64>(cellOf.size()); cellOf.push_back(c); }
+        const std::size_t ne = cellOf.size();
+        std::vector<double> a(ne * ne, 0.0), b(ne, 0.0);
+        auto couple = [&](int64 p, int64 q, double c) {
+            // Face conductance c between cells p and q, entered for p.
+            if (eq[p] < 0) return;
+            const std::size_t r = static_cast<std::size_t>(eq[p]);
+            a[r * ne + r] -= c;
+            if (eq[q] >= 0) a[r * ne + static_cast<std::size_t>(eq[q])] += c;
+            else if (ibound()[q] != 0) b[r] -= c * hnew()[q];
+        };
+        for (int k = 1; k <= m.NLAYS; ++k)
+            for (int i = 1; i <= m.NROWS; ++i)
+                for (int j = 1; j <= m.NCOLS; ++j) {
+                    const int64 p = at(k, i, j);
+                    if (j < m.NCOLS) { couple(p, at(k, i, j + 1), cr()[p]); couple(at(k, i, j + 1), p, cr()[p]); }
+                    if (i < m.NROWS) { couple(p, at(k, i + 1, j), cc()[p]); couple(at(k, i + 1, j), p, cc()[p]); }
+                    if (k < m.NLAYS) { couple(p, at(k + 1, i, j), cv()[p]); couple(at(k + 1, i, j), p, cv()[p]); }
+                }
+        for (std::size_t r = 0; r < ne; ++r) {
+            a[r * ne + r] += hcof()[cellOf[r]];
+            b[r] += rhs()[cellOf[r]];
+        }
+        for (std::size_t col = 0; col < ne; ++col) {
+            std::size_t piv = col;
+            for (std::size_t r = col + 1; r < ne; ++r)
+                if (std::fabs(a[r * ne + col]) > std::fabs(a[piv * ne + col])) piv = r;
+            if (piv != col) {
+                for (std::size_t c = 0; c < ne; ++c) std::swap(a[col * ne + c], a[piv * ne + c]);
+                std::swap(b[col], b[piv]);
+            }
+            for (std::size_t r = col + 1; r < ne; ++r) {
+                const double f = a[r * ne + col] / a[col * ne + col];
+                for (std::size_t c = col; c < ne; ++c) a[r * ne + c] -= f * a[col * ne + c];
+                b[r] -= f * b[col];
+            }
+        }
+        std::vector<double> x(ne);
+        for (std::size_t r = ne; r-- > 0;) {
+            double s = b[r];
+            for (std::size_t c = r + 1; c < ne; ++c) s -= a[r * ne + c] * x[c];
+            x[r] = s / a[r * ne + r];
+        }
+        std::vector<double> heads(hnew(), hnew() + n);
+        for (std::size_t r = 0; r < ne; ++r) heads[cellOf[r]] = x[r];
+        return heads;
+    }
+};
+
+// Run `body`, which must stop the run; returns the exit status it carried.
+inline int stopStatus(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const OrderlyStop& s) {
+        return s.status;
+    }
+    ADD_FAILURE() << "the run did not stop";
+    return -1;
+}
+
+}  // namespace gridtest
+
+namespace gridtest {
+
+// One input record of 10-column fields, each right-justified.
+inline std::string fixedRecord(std::initializer_list<const char*> fields) {
+    std::string r;
+    for (const char* f : fields) {
+        std::string t(f);
+        r += std::string(t.size() < 10 ? 10 - t.size() : 0, ' ') + t;
+    }
+    return r + "\r\n";
+}
+
+// Test problems whose answers come from the dense elimination.
+//  strip:   one row of 10 cells between constant heads 10 and 1 (a straight line).
+//  block2d: 6 rows x 7 columns, constant heads 10 and 0 on the first and last
+//           columns, a 2 x 2 no-flow block, anisotropic conductances, a well
+//           and storage-like HCOF/RHS terms.
+//  layered: 3 layers x 4 rows x 5 columns, constant heads at two corners of
+//           layer 1, a no-flow cell inside layer 2, recharge on layer 1.
+inline std::unique_ptr<GridProblem> makeCase(const std::string& name) {
+    std::unique_ptr<GridProblem> p;
+    if (name == "strip") {
+        p = std::make_unique<GridProblem>(1, 1, 10);
+        p->ibound()[0] = -1;
+        p->ibound()[9] = -1;
+        p->uniformConductance(1.0f, 0.0f, 0.0f);
+        for (int j = 0; j < 10; ++j) p->hnew()[j] = 0.0;
+        p->hnew()[0] = 10.0;
+        p->hnew()[9] = 1.0;
+    } else if (name == "block2d") {
+        p = std::make_unique<GridProblem>(1, 6, 7);
+        for (int i = 1; i <= 6; ++i) {
+            p->ibound()[p->at(1, i, 1)] = -1;
+            p->ibound()[p->at(1, i, 7)] = -1;
+        }
+        for (int i = 3; i <= 4; ++i)
+            for (int j = 3; j <= 4; ++j) p->ibound()[p->at(1, i, j)] = 0;
+        p->uniformConductance(1.5f, 0.7f, 0.0f);
+        for (int i = 1; i <= 6; ++i)
+            for (int j = 1; j <= 7; ++j) {
+                const int64 n = p->at(1, i, j);
+                p->hnew()[n] = j == 1 ? 10.0 : j == 7 ? 0.0 : 5.0;
+                if (p->ibound()[n] > 0) {
+                    p->hcof()[n] = -0.05f;
+                    p->rhs()[n] = -0.25f;  // -0.05 x previous head 5
+                }
+            }
+        p->rhs()[p->at(1, 5, 5)] += 0.8f;  // a well taking 0.8
+    } else if (name == "layered") {
+        p = std::make_unique<GridProblem>(3, 4, 5);
+        p->ibound()[p->at(1, 1, 1)] = -1;
+        p->ibound()[p->at(1, 4, 5)] = -1;
+        p->ibound()[p->at(2, 2, 3)] = 0;
+        p->uniformConductance(1.0f, 2.0f, 0.3f);
+        for (int64 n = 0; n < p->m.NCELLS; ++n) p->hnew()[n] = 3.0;
+        p->hnew()[p->at(1, 1, 1)] = 8.0;
+        p->hnew()[p->at(1, 4, 5)] = 2.0;
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 5; ++j)
+                if (p->ibound()[p->at(1, i, j)] > 0) p->rhs()[p->at(1, i, j)] = -0.1f;
+    }
+    return p;
+}
+
+inline const char* const kCases[] = {"strip", "block2d", "layered"};
+
+}  // namespace gridtest

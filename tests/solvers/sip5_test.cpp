@@ -1,0 +1,203 @@
+// Strongly implicit procedure: listing texts, parameters, heads against a
+// dense elimination, and its stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "grid_problem.h"
+#include "solvers/sip5.h"
+
+using namespace gridtest;
+
+namespace {
+
+const std::string kHyphens70(70, '-');
+const std::string kHyphens43(43, '-');
+
+// Three cells in a row, constant heads 10 and 2 at the ends: the middle cell's
+// equation is -2h + 10 + 2 = 0, so one exact step of 6 from 0, then a zero change.
+std::unique_ptr<GridProblem> threeCells() {
+    auto p = std::make_unique<GridProblem>(1, 1, 3);
+    p->ibound()[0] = -1;
+    p->ibound()[2] = -1;
+    p->uniformConductance(1.0f, 0.0f, 0.0f);
+    p->hnew()[0] = 10.0;
+    p->hnew()[1] = 0.0;
+    p->hnew()[2] = 2.0;
+    return p;
+}
+
+}  // namespace
+
+TEST(Sip5Listing, SeedFromModelAndSummaryOfAStep) {
+    auto p = threeCells();
+    p->solverInput(SLOT_SIP, fixedRecord({"50", "6"}) + fixedRecord({"0.0", "0.0001", "1", "0.5", "0"}));
+    SIP5AL(p->m);
+    SIP5RP(p->m);
+    const std::size_t beforeSolve = p->listing().size();
+    EXPECT_EQ(p->solveStep(SIP5AP), 2);
+    EXPECT_EQ(p->m.ICONV, 1);
+    EXPECT_DOUBLE_EQ(p->hnew()[1], 6.0);
+
+    // HNEW 6, HPREV, IBOUND, CR, CC, HCOF, RHS 3 each: the solver starts at 25
+    // and takes 4 x 3 for its factors, 50 + 150 for the history, 6 parameters.
+    const std::vector<std::string> expected = {
+        " ",
+        " SIP5 -- STRONGLY IMPLICIT PROCEDURE SOLUTION PACKAGE",
+        "                    VERSION 5, 9/1/93 INPUT READ FROM UNIT 19",
+        " MAXIMUM OF  50 ITERATIONS ALLOWED FOR CLOSURE",
+        "  6 ITERATION PARAMETERS",
+        "        218 ELEMENTS IN X ARRAY ARE USED BY SIP",
+        "        242 ELEMENTS OF X ARRAY USED OUT OF    1500000",
+        " ",
+        "",
+        "",
+        "          SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE",
+        "          " + kHyphens43,
+        " MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =       50",
+        "                 ACCELERATION PARAMETER =     1.0000    ",
+        "      HEAD CHANGE CRITERION FOR CLOSURE =    0.10000E-03",
+        "      SIP HEAD CHANGE PRINTOUT INTERVAL =      999",
+        " ",
+        "     CALCULATE ITERATION PARAMETERS FROM MODEL CALCULATED WSEED",
+        // First iteration: the seed of the middle cell is pi^2/(2*3*3).
+        " ",
+        " AVERAGE SEED = 0.54831135",
+        " MINIMUM SEED = 0.54831135",
+        " ",
+        "     6 ITERATION PARAMETERS CALCULATED FROM AVERAGE SEED:",
+        "",
+        "  0.000000E+00 0.113241E+00 0.213659E+00 0.302705E+00 0.381668E+00",
+        "  0.451689E+00",
+        // End of the step.
+        " ",
+        "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1",
+        " ",
+        " MAXIMUM HEAD CHANGE FOR EACH ITERATION:",
+        " ",
+        "    HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE",
+        "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL",
+        " " + kHyphens70,
+        "      6.000         0.000    ",
+        "  (  1,  1,  2) (  0,  0,  0)",
+        " ",
+    };
+    EXPECT_EQ(p->listing(), expected);
+    EXPECT_EQ(beforeSolve, 18u);
+
+    // The seed is computed once per run: the next step reuses the parameters.
+    p->m.KSTEP = 2;
+    p->m.NSTEPS = 3;
+    p->hnew()[1] = 0.0;
+    EXPECT_EQ(p->solveStep(SIP5AP), 2);
+    const std::vector<std::string> secondStep = {"     2 ITERATIONS FOR TIME STEP   2 IN STRESS PERIOD  1"};
+    const auto all = p->listing();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(expected.size()), all.end()), secondStep);
+}
+
+TEST(Sip5Listing, SpecifiedSeedInListForm) {
+    auto p = threeCells();
+    p->m.IFREE = 1;
+    p->solverInput(SLOT_SIP, "10,5\r\n-0.5 1e-3\r\n0 0.001 2\r\n");
+    SIP5AL(p->m);
+    SIP5RP(p->m);
+    const auto lst = p->listing();
+    const std::vector<std::string> tail = {
+        "                 ACCELERATION PARAMETER =   -0.50000    ",
+        "      HEAD CHANGE CRITERION FOR CLOSURE =    0.10000E-02",
+        "      SIP HEAD CHANGE PRINTOUT INTERVAL =        2",
+        " ",
+        "     5 ITERATION PARAMETERS CALCULATED FROM SPECIFIED WSEED = 0.00100000 :",
+        "",
+        "  0.000000E+00 0.822172E+00 0.968377E+00 0.994377E+00 0.999000E+00",
+    };
+    ASSERT_GE(lst.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(tail.size()), lst.end()), tail);
+    EXPECT_EQ(p->m.MXITER, 10);
+    EXPECT_FLOAT_EQ(p->m.ACCFAC, -0.5f);
+    // A negative acceleration reverses the step: -0.5 x 6 in the first iteration.
+    p->m.ITERNUM = 1;
+    SIP5AP(p->m);
+    EXPECT_DOUBLE_EQ(p->hnew()[1], -3.0);
+    EXPECT_FLOAT_EQ(p->m.R(p->m.LXDHHIST)[0], -3.0f);
+}
+
+TEST(Sip5Parameters, CycleRunsFromZeroToOneMinusSeed) {
+    float w[5];
+    sipParameterCycle(0.001f, 5, w);
+    const double expected[5] = {0.0, 1.0 - std::pow(0.001, 0.25), 1.0 - std::pow(0.001, 0.5),
+                                1.0 - std::pow(0.001, 0.75), 0.999};
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(w[i], expected[i], 1e-6) << i;
+}
+
+TEST(Sip5Solve, MatchesDenseElimination) {
+    for (const char* name : kCases) {
+        auto p = makeCase(name);
+        p->solverInput(SLOT_SIP, fixedRecord({"200", "5"}) + fixedRecord({"1.0", "1e-6", "1", "", "0"}));
+        SIP5AL(p->m);
+        SIP5RP(p->m);
+        const std::vector<double> dense = p->denseHeads();
+        const int calls = p->solveStep(SIP5AP);
+        EXPECT_EQ(p->m.ICONV, 1) << name;
+        EXPECT_LT(calls, 200) << name;
+        for (int64 n = 0; n < p->m.NCELLS; ++n)
+            EXPECT_NEAR(p->hnew()[n], dense[n], 1e-4) << name << " cell " << n;
+    }
+    // The strip is the straight line between its constant heads.
+    auto strip = makeCase("strip");
+    const auto line = strip->denseHeads();
+    for (int j = 0; j < 10; ++j) EXPECT_NEAR(line[j], 10.0 - j, 1e-12);
+}
+
+TEST(Sip5Errors, CountsBelowTheirLeastValueAreRefused) {
+    struct Case { const char* record; const char* message; };
+    const Case cases[] = {
+        {"         0         5", " SIP: MXITER = 0 IS NOT ALLOWED; IT MUST BE AT LEAST 1"},
+        {"        10         1", " SIP: NITPAR = 1 IS NOT ALLOWED; IT MUST BE AT LEAST 2"},
+        {"        10        -3", " SIP: NITPAR = -3 IS NOT ALLOWED; IT MUST BE AT LEAST 2"},
+    };
+    for (const Case& c : cases) {
+        auto p = threeCells();
+        p->solverInput(SLOT_SIP, std::string(c.record) + "\r\n");
+        EXPECT_EQ(stopStatus([&] { SIP5AL(p->m); }), kExitErrorStop) << c.record;
+        EXPECT_EQ(p->listing().back(), c.message);
+    }
+}
+
+TEST(Sip5Errors, ZeroPivotStopsNamingTheCell) {
+    // Cell (1,2,3) has no conductances and no storage: its pivot is 0.
+    auto p = std::make_unique<GridProblem>(1, 2, 3);
+    p->uniformConductance(1.0f, 0.0f, 0.0f);
+    p->ibound()[p->at(1, 1, 1)] = -1;
+    p->cr()[p->at(1, 2, 2)] = 0.0f;
+    p->hcof()[p->at(1, 2, 1)] = -1.0f;
+    p->hcof()[p->at(1, 2, 2)] = -1.0f;
+    p->solverInput(SLOT_SIP, fixedRecord({"10", "5"}) + fixedRecord({"1.0", "0.01", "0", "0.01", "1"}));
+    SIP5AL(p->m);
+    SIP5RP(p->m);
+    p->m.ITERNUM = 1;
+    EXPECT_EQ(stopStatus([&] { SIP5AP(p->m); }), kExitErrorStop);
+    const auto lst = p->listing();
+    const std::vector<std::string> expected = {
+        " ",
+        " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3",
+        " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
+        " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
+        " FOR THIS SITUATION AT THE INDICATED CELL.",
+    };
+    EXPECT_EQ(std::vector<std::string>(lst.end() - 5, lst.end()), expected);
+}
+
+TEST(Sip5Closure, NonFiniteChangeNeverConverges) {
+    auto p = threeCells();
+    p->rhs()[1] = INFINITY;
+    p->solverInput(SLOT_SIP, fixedRecord({"3", "2"}) + fixedRecord({"1.0", "1e30", "0", "0.1", "5"}));
+    SIP5AL(p->m);
+    SIP5RP(p->m);
+    EXPECT_EQ(p->solveStep(SIP5AP), 3);
+    EXPECT_EQ(p->m.ICONV, 0);
+    const auto lst = p->listing();
+    EXPECT_NE(std::find(lst.begin(), lst.end(), "     3 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"),
+              lst.end());
+}

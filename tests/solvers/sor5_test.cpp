@@ -1,0 +1,154 @@
+// Slice-successive over-relaxation: listing texts, heads against a dense
+// elimination, the acceleration factor, and its stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "grid_problem.h"
+#include "solvers/sip5.h"
+#include "solvers/sor5.h"
+
+using namespace gridtest;
+
+TEST(Sor5Listing, AllocationEchoAndSummaryOfAStep) {
+    // Three cells in a row between constant heads 10 and 2: a step of 6, then 0.
+    auto p = std::make_unique<GridProblem>(1, 1, 3);
+    p->ibound()[0] = -1;
+    p->ibound()[2] = -1;
+    p->uniformConductance(1.0f, 0.0f, 0.0f);
+    p->hnew()[0] = 10.0;
+    p->hnew()[2] = 2.0;
+    p->m.IFREE = 1;
+    p->solverInput(SLOT_SOR, "50\r\n0.0,1e-4,\r\n0\r\n");
+    SOR5AL(p->m);
+    SOR5RP(p->m);
+    EXPECT_EQ(p->solveStep(SOR5AP), 2);
+    EXPECT_DOUBLE_EQ(p->hnew()[1], 6.0);
+
+    // Starts at 25; band 2 x 3, right-hand side 3, numbers 3, history 50 + 150.
+    const std::vector<std::string> expected = {
+        " ",
+        " SOR5 -- SLICE-SUCCESSIVE OVERRELAXATION SOLUTION PACKAGE",
+        "                    VERSION 5, 9/1/93 INPUT READ FROM UNIT 19",
+        "    50 ITERATIONS ALLOWED FOR SOR CLOSURE",
+        "        212 ELEMENTS IN X ARRAY ARE USED BY SOR",
+        "        236 ELEMENTS OF X ARRAY USED OUT OF    1500000",
+        " ",
+        "",
+        "",
+        "          SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION",
+        "          " + std::string(43, '-'),
+        " MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =       50",
+        "                 ACCELERATION PARAMETER =     1.0000    ",
+        "      HEAD CHANGE CRITERION FOR CLOSURE =    0.10000E-03",
+        "      SOR HEAD CHANGE PRINTOUT INTERVAL =      999",
+        " ",
+        "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1",
+        " ",
+        " MAXIMUM HEAD CHANGE FOR EACH ITERATION:",
+        " ",
+        "    HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE",
+        "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL",
+        " " + std::string(70, '-'),
+        "      6.000         0.000    ",
+        "  (  1,  1,  2) (  0,  0,  0)",
+        " ",
+    };
+    EXPECT_EQ(p->listing(), expected);
+}
+
+TEST(Sor5Solve, MatchesDenseElimination) {
+    for (const char* name : kCases) {
+        auto p = makeCase(name);
+        p->solverInput(SLOT_SOR, fixedRecord({"500"}) + fixedRecord({"1.0", "1e-7", "0"}));
+        SOR5AL(p->m);
+        SOR5RP(p->m);
+        const std::vector<double> dense = p->denseHeads();
+        p->solveStep(SOR5AP);
+        EXPECT_EQ(p->m.ICONV, 1) << name;
+        for (int64 n = 0; n < p->m.NCELLS; ++n)
+            EXPECT_NEAR(p->hnew()[n], dense[n], 1e-4) << name << " cell " << n;
+    }
+}
+
+TEST(Sor5Solve, AgreesWithSipWithinClosure) {
+    // The 2-D case with a no-flow block, both solvers closing at 1e-4.
+    auto sor = makeCase("block2d");
+    sor->solverInput(SLOT_SOR, fixedRecord({"500"}) + fixedRecord({"1.0", "0.0001", "0"}));
+    SOR5AL(sor->m);
+    SOR5RP(sor->m);
+    sor->solveStep(SOR5AP);
+    auto sip = makeCase("block2d");
+    sip->solverInput(SLOT_SIP, fixedRecord({"500", "5"}) + fixedRecord({"1.0", "0.0001", "1", "", "0"}));
+    SIP5AL(sip->m);
+    SIP5RP(sip->m);
+    sip->solveStep(SIP5AP);
+    ASSERT_EQ(sor->m.ICONV, 1);
+    ASSERT_EQ(sip->m.ICONV, 1);
+    for (int64 n = 0; n < sor->m.NCELLS; ++n) EXPECT_NEAR(sor->hnew()[n], sip->hnew()[n], 1e-4) << n;
+}
+
+TEST(Sor5Solve, OneRowIsADirectSolveScaledByTheAcceleration) {
+    auto p = makeCase("strip");
+    p->solverInput(SLOT_SOR, fixedRecord({"5"}) + fixedRecord({"1.5", "0.001", "1"}));
+    SOR5AL(p->m);
+    SOR5RP(p->m);
+    p->m.ITERNUM = 1;
+    SOR5AP(p->m);
+    // From heads 0 the slice solution is the straight line 10 - (j - 1).
+    for (int j = 2; j <= 9; ++j) EXPECT_NEAR(p->hnew()[j - 1], 1.5 * (11 - j), 1e-5) << j;
+    EXPECT_NEAR(p->m.R(p->m.LXDHHIST)[0], 13.5f, 1e-5);
+    EXPECT_EQ(p->m.I(p->m.LXLOCHIS)[2], 2);
+    EXPECT_EQ(p->m.ICONV, 0);
+}
+
+TEST(Sor5Errors, MxiterBelowOneIsRefused) {
+    auto p = makeCase("strip");
+    p->solverInput(SLOT_SOR, fixedRecord({"-2"}));
+    EXPECT_EQ(stopStatus([&] { SOR5AL(p->m); }), kExitErrorStop);
+    EXPECT_EQ(p->listing().back(), " SOR: MXITER = -2 IS NOT ALLOWED; IT MUST BE AT LEAST 1");
+}
+
+TEST(Sor5Errors, ZeroPivotStopsNamingTheCell) {
+    struct Case { int rows, cols; const char* where; };
+    // A variable-head cell without conductances and storage at (1,2,cols):
+    // in a slice of three equations (elimination) and of one (a division).
+    const Case cases[] = {{2, 3, " DIVIDE BY 0 IN SOR AT LAYER  1,  ROW   2,  COLUMN   3"},
+                          {2, 1, " DIVIDE BY 0 IN SOR AT LAYER  1,  ROW   2,  COLUMN   1"}};
+    for (const Case& c : cases) {
+        auto p = std::make_unique<GridProblem>(1, c.rows, c.cols);
+        p->ibound()[p->at(1, 1, 1)] = -1;
+        p->uniformConductance(1.0f, 1.0f, 0.0f);
+        for (int j = 1; j <= c.cols; ++j) {
+            p->cc()[p->at(1, 1, j)] = 0.0f;                     // row 2 apart from row 1
+            if (j < c.cols) p->hcof()[p->at(1, 2, j)] = -1.0f;
+        }
+        if (c.cols > 1) p->cr()[p->at(1, 2, c.cols - 1)] = 0.0f;
+        p->solverInput(SLOT_SOR, fixedRecord({"5"}) + fixedRecord({"1.0", "0.001", "1"}));
+        SOR5AL(p->m);
+        SOR5RP(p->m);
+        p->m.ITERNUM = 1;
+        EXPECT_EQ(stopStatus([&] { SOR5AP(p->m); }), kExitErrorStop) << c.where;
+        const auto lst = p->listing();
+        EXPECT_NE(std::find(lst.begin(), lst.end(), c.where), lst.end()) << c.where;
+    }
+}
+
+TEST(Sor5Band, EliminationSolvesASymmetricBand) {
+    // Two layers, so a band of 3: equations 1..4 with couplings to i+1 and i+2.
+    //  [-4  1  2  0] x = b, symmetric; x = (1, 2, 3, 4).
+    //  [ 1 -5  1  1]
+    //  [ 2  1 -6  1]
+    //  [ 0  1  1 -3]
+    float A[12] = {-4, 1, 2, -5, 1, 1, -6, 1, 0, -3, 0, 0};
+    const double full[4][4] = {{-4, 1, 2, 0}, {1, -5, 1, 1}, {2, 1, -6, 1}, {0, 1, 1, -3}};
+    float b[4];
+    for (int i = 0; i < 4; ++i) {
+        double s = 0;
+        for (int j = 0; j < 4; ++j) s += full[i][j] * (j + 1);
+        b[i] = static_cast<float>(s);
+    }
+    EXPECT_EQ(SSOR5B(A, b, 4, 12, 3), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], i + 1, 1e-5) << i;
+}
