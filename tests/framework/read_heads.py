@@ -1,0 +1,14 @@
+import sys
+import numpy as np
+
+head = np.dtype([("n1", "<i4"), ("kstp", "<i4"), ("kper", "<i4"), ("pertim", "<f4"),
+                 ("totim", "<f4"), ("text", "S16"), ("ncol", "<i4"), ("nrow", "<i4"),
+                 ("ilay", "<i4"), ("n2", "<i4")])  # 4-byte length, 44 data bytes, length
+with open(sys.argv[1], "rb") as f:
+    while (h := np.fromfile(f, head, 1)).size:
+        h = h[0]
+        n = int(h["ncol"]) * int(h["nrow"])
+        a = np.fromfile(f, "<f4", n + 2)[1:-1].reshape(h["nrow"], h["ncol"])  # drop the lengths
+        print(h["kstp"], h["kper"], h["pertim"], h["totim"], h["text"].decode(), h["ncol"],
+              h["nrow"], h["ilay"])
+        print(a)
