@@ -1,0 +1,185 @@
+// Whole runs of the models in tests/models/{wel,drn,riv,ghb}_strip and
+// wel_theis. Each strip is one row of five unit cells between constant heads;
+// the test solves its balance by elimination and compares the saved heads and
+// the package's budget row. The Theis model is compared with the closed form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/vtest.h"
+
+namespace {
+
+// The saved heads of the last layer record in a head file.
+std::vector<float> lastHeads(const std::string& path, int ncells) {
+    const auto recs = vtest::readBinaryRecords(path);
+    if (recs.size() < 2) return {};
+    const auto& values = recs.back();
+    std::vector<float> h;
+    for (int n = 0; n < ncells && static_cast<std::size_t>(4 * n + 4) <= values.size(); ++n)
+        h.push_back(vtest::f32At(values, static_cast<std::size_t>(4 * n)));
+    return h;
+}
+
+// Rates of a budget row of the last budget on the listing: {in, out}. Rows
+// read "    <label> =<volume>      <label> =<rate>"; the first of a label is
+// in the IN part, the second in the OUT part.
+std::vector<double> budgetRates(const std::vector<std::string>& lst, const std::string& label) {
+    std::vector<double> rates;
+    const std::string key = "    " + label + " =";
+    for (const auto& r : lst)
+        if (r.rfind(key, 0) == 0 && r.size() >= 80) rates.push_back(std::stod(r.substr(63)));
+    if (rates.size() < 2) return {};
+    return {rates[rates.size() - 2], rates[rates.size() - 1]};
+}
+
+double rateDiscrepancy(const std::vector<std::string>& lst) {
+    double d = 1e30;
+    for (const auto& r : lst)
+        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) d = std::stod(r.substr(r.size() - 15));
+    return d;
+}
+
+// The strip's balance: for every variable-head cell n,
+//   sum over neighbours of (h(m) - h(n)) + hcof(n) h(n) = rhs(n),
+// constant-head cells kept at their head. Gaussian elimination.
+std::vector<double> solveStrip(const std::vector<int>& ibound, const std::vector<double>& h0,
+                               const std::vector<double>& hcof, const std::vector<double>& rhs) {
+    const std::size_t n = ibound.size();
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    for (std::size_t c = 0; c < n; ++c) {
+        if (ibound[c] < 0) {
+            a[c][c] = 1.0;
+            a[c][n] = h0[c];
+            continue;
+        }
+        a[c][c] = hcof[c];
+        a[c][n] = rhs[c];
+        for (std::size_t m : {c - 1, c + 1}) {
+            if (m >= n) continue;
+            a[c][m] += 1.0;
+            a[c][c] -= 1.0;
+        }
+    }
+    for (std::size_t p = 0; p < n; ++p)
+        for (std::size_t r = p + 1; r < n; ++r) {
+            const double f = a[r][p] / a[p][p];
+            for (std::size_t k = p; k <= n; ++k) a[r][k] -= f * a[p][k];
+        }
+    std::vector<double> h(n);
+    for (std::size_t p = n; p-- > 0;) {
+        double s = a[p][n];
+        for (std::size_t k = p + 1; k < n; ++k) s -= a[p][k] * h[k];
+        h[p] = s / a[p][p];
+    }
+    return h;
+}
+
+struct StripRun {
+    std::vector<float> heads;
+    std::vector<std::string> listing;
+    int status = -1;
+};
+
+StripRun runModel(const std::string& model, const std::string& name, int ncells) {
+    const std::string dir = vtest::freshDir(model);
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, dir);
+    StripRun run;
+    run.status = vtest::runVorlane(dir, name + ".nam\n").status;
+    run.heads = lastHeads(dir + "/" + name + ".hds", ncells);
+    run.listing = vtest::readRecords(dir + "/" + name + ".lst");
+    return run;
+}
+
+// A strip case: the package terms of the branch the heads must take (HCOF
+// and RHS per cell), the expected flow of each entry from the solved heads,
+// and a check that the solved heads lie on that branch.
+struct Strip {
+    std::string model, label;
+    std::vector<double> hcof, rhs;
+    // in and out rates of the package row from the solved heads
+    std::vector<double> (*rates)(const std::vector<double>& h);
+    bool (*onBranch)(const std::vector<double>& h);
+};
+
+}  // namespace
+
+TEST(ListModels, StripsMatchTheirDiscreteBalance) {
+    const std::vector<int> ibound = {-1, 1, 1, 1, -1};
+    const std::vector<double> h0(5, 10.0);
+    const std::vector<Strip> strips = {
+        // Wells: rate -4 in column 3, +1 in column 2.
+        {"wel_strip", "           WELLS", {0, 0, 0, 0, 0}, {0, -1, 4, 0, 0},
+         [](const std::vector<double>&) { return std::vector<double>{1, 4}; },
+         [](const std::vector<double>&) { return true; }},
+        // Drain (E 6, C 2) in column 3 below the head; drain (E 11) in column 2 above it.
+        {"drn_strip", "          DRAINS", {0, 0, -2, 0, 0}, {0, 0, -12, 0, 0},
+         [](const std::vector<double>& h) { return std::vector<double>{0, 2 * (h[2] - 6)}; },
+         [](const std::vector<double>& h) { return h[2] > 6 && h[1] <= 11; }},
+        // Reach (S 12, C 1, B 8) connected in column 2; reach (S 16, C 0.5, B 15)
+        // perched in column 4.
+        {"riv_strip", "   RIVER LEAKAGE", {0, -1, 0, 0, 0}, {0, -12, 0, -0.5, 0},
+         [](const std::vector<double>& h) {
+             const double q = 12 - h[1];
+             return std::vector<double>{(q > 0 ? q : 0) + 0.5, q < 0 ? -q : 0};
+         },
+         [](const std::vector<double>& h) { return h[1] > 8 && h[3] <= 15; }},
+        // Boundary (H 20, C 2) in column 3; the one in constant-head column 1 adds nothing.
+        {"ghb_strip", " HEAD DEP BOUNDS", {0, 0, -2, 0, 0}, {0, 0, -40, 0, 0},
+         [](const std::vector<double>& h) { return std::vector<double>{2 * (20 - h[2]), 0}; },
+         [](const std::vector<double>&) { return true; }},
+    };
+    for (const auto& s : strips) {
+        const std::vector<double> h = solveStrip(ibound, h0, s.hcof, s.rhs);
+        ASSERT_TRUE(s.onBranch(h)) << s.model;
+        const StripRun run = runModel(s.model, "strip", 5);
+        EXPECT_EQ(run.status, 0) << s.model;
+        ASSERT_EQ(run.heads.size(), 5u) << s.model;
+        for (std::size_t c = 0; c < 5; ++c)
+            EXPECT_NEAR(run.heads[c], h[c], 1e-4) << s.model << " column " << c + 1;
+        const std::vector<double> expected = s.rates(h);
+        const std::vector<double> got = budgetRates(run.listing, s.label);
+        ASSERT_EQ(got.size(), 2u) << s.model;
+        EXPECT_NEAR(got[0], expected[0], 1e-3) << s.model << " rate in";
+        EXPECT_NEAR(got[1], expected[1], 1e-3) << s.model << " rate out";
+        EXPECT_LE(std::fabs(rateDiscrepancy(run.listing)), 0.01) << s.model;
+    }
+}
+
+namespace {
+
+// Exponential integral E1(u) by its series (u below about 5).
+double expint1(double u) {
+    double sum = -0.57721566490153286 - std::log(u);
+    double term = 1.0;
+    for (int k = 1; k < 200; ++k) {
+        term *= -u / k;
+        sum -= term / k;
+    }
+    return sum;
+}
+
+}  // namespace
+
+TEST(ListModels, PumpingWellFollowsTheis) {
+    constexpr int kHalf = 20, kN = 2 * kHalf + 1;
+    constexpr double T = 100.0, S = 0.001, Q = 1000.0, t = 1.0;
+    const StripRun run = runModel("wel_theis", "theis", kN * kN);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.heads.size(), static_cast<std::size_t>(kN * kN));
+    // Along the well's row: the k-th cell out is 10 * 1.2^k wide; edge is the
+    // distance from the well's centre to the cell's inner face.
+    double edge = 5.0;
+    for (int k = 1; k <= kHalf; ++k) {
+        const double width = 10.0 * std::pow(1.2, k);
+        const double r = edge + width / 2;
+        edge += width;
+        if (r < 35.0 || r > 300.0) continue;
+        const double theis = Q / (4 * M_PI * T) * expint1(r * r * S / (4 * T * t));
+        const double drawdown = -run.heads[static_cast<std::size_t>(kHalf * kN + kHalf + k)];
+        EXPECT_NEAR(drawdown, theis, 0.03 * theis) << "r = " << r;
+    }
+    EXPECT_LE(std::fabs(rateDiscrepancy(run.listing)), 0.1);
+}

@@ -1,0 +1,10 @@
+a drain below the head and a drain above it
+one layer, one row of five unit cells, transmissivity 1
+         1         1         5         1         4
+
+         0         0
+INTERNAL 1 (FREE) -1
+-1 1 1 1 -1
+    999.99
+CONSTANT 10.0
+       1.0         1       1.0
