@@ -731,12 +731,14 @@ struct WriteIo {
     const std::string& text;
     std::vector<std::string> records;
     std::string rec;
+    std::size_t pending = 0;  // blanks of nX, written only when a field follows
 
     [[noreturn]] void fail(const std::string& msg) { runTimeError(msg); }
-    void grow() {
-        if (rec.size() > kMaxRecord) fail("FORMAT " + quoted(text) + " MAKES A RECORD TOO LONG");
-    }
     void value(const Op& op, int scale, std::int64_t i) {
+        if (pending) {
+            rec.append(pending, ' ');
+            pending = 0;
+        }
         const T v = values[i];
         if constexpr (std::is_same_v<T, std::int32_t>) {
             if (op.kind != OpKind::Int)
@@ -750,15 +752,16 @@ struct WriteIo {
             default: fail("FORMAT " + quoted(text) + ": A REAL NUMBER CANNOT BE WRITTEN WITH AN I FIELD");
             }
         }
-        grow();
+        if (rec.size() > kMaxRecord) fail("FORMAT " + quoted(text) + " MAKES A RECORD TOO LONG");
     }
     void skip(int cols) {
-        rec.append(static_cast<std::size_t>(cols), ' ');
-        grow();
+        pending += static_cast<std::size_t>(cols);
+        if (pending > kMaxRecord) fail("FORMAT " + quoted(text) + " MAKES A RECORD TOO LONG");
     }
     void newRecord() {
         records.push_back(std::move(rec));
         rec.clear();
+        pending = 0;
     }
 };
 
