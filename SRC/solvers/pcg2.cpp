@@ -1,6 +1,700 @@
-// pcg2.cpp: preconditioned conjugate gradient. (Placeholder: routines to be built.)
+// pcg2.cpp: preconditioned conjugate gradient.
+//
+// For every variable-head cell n the flow equation
+//   sum_m c(n,m)*(h(m) - h(n)) + HCOF(n)*h(n) = RHS(n)
+// is solved for the head change x of A*x = r, where r is the residual of the
+// current heads and A the seven-point matrix (off-diagonal entries the face
+// conductances z, b, d, f, h, s; diagonal HCOF minus their sum). One call of
+// PCG2AP is one outer iteration: prepare A and r, then run the preconditioned
+// conjugate-gradient recurrence on x, adding each step to HNEW as it goes.
+//
+// Every vector kept in X is 4-byte; products, sums and quotients are formed
+// in 8 bytes in the order written and rounded once on store, so heads are
+// reproducible. The kernels walk the grid row by row with the views taken
+// once; a neighbour row outside the grid is read from a row of zeros, and
+// the first and last columns are peeled off, so the only test per cell is the
+// IBOUND test the method itself needs.
 #include "solvers/pcg2.h"
 
-void PCG2AL(Model&) {}
-void PCG2RP(Model&) {}
-void PCG2AP(Model&) {}
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "framework/format.h"
+#include "framework/stop.h"
+#include "solvers/solver_frame.h"
+
+namespace {
+
+// MXITER*NINMAX entries per history array, capped so that no size computed
+// from absurd limits can overflow; a model that large overflows X anyway and
+// the driver stops after the allocation phase.
+constexpr int64 kHistoryCap = int64{1} << 40;
+
+// Views of every array one outer iteration touches, taken once per call.
+struct Arrays {
+    double* HNEW;
+    std::int32_t* IBOUND;
+    float *CR, *CC, *CV, *HCOF, *RHS, *WORKV, *ZRES, *SDIR, *DFACT;
+    int64 ncol, nrow, nlay, ncells, nlayer;  // nlayer: cells per layer
+    const float* zero;                       // one row of zeros
+};
+
+Arrays arrays(Model& m, Pcg2State& s) {
+    Arrays a{};
+    a.HNEW = m.D(m.LXHNEW);
+    a.IBOUND = m.I(m.LXIBOUND);
+    a.CR = m.R(m.LXCR);
+    a.CC = m.R(m.LXCC);
+    a.CV = m.R(m.LXCV);  // only read for cells above the bottom layer
+    a.HCOF = m.R(m.LXHCOF);
+    a.RHS = m.R(m.LXRHS);
+    a.WORKV = m.R(m.LXWORKV);
+    a.ZRES = m.R(s.LXZRES);
+    a.SDIR = m.R(s.LXSDIR);
+    a.DFACT = s.IPRECON == 2 ? nullptr : m.R(s.LXDFACT);
+    a.ncol = m.NCOLS;
+    a.nrow = m.NROWS;
+    a.nlay = m.NLAYS;
+    a.ncells = m.NCELLS;
+    a.nlayer = a.ncol * a.nrow;
+    a.zero = s.zeroRow.data();
+    return a;
+}
+
+// Calls cell(j, hasBefore, hasAfter) for the columns of one row in order,
+// with the column flags known at each call site.
+template <class Cell>
+inline void forColumns(int64 ncol, Cell&& cell) {
+    if (ncol == 1) {
+        cell(0, false, false);
+        return;
+    }
+    cell(0, false, true);
+    for (int64 j = 1; j < ncol - 1; ++j) cell(j, true, true);
+    cell(ncol - 1, true, false);
+}
+
+// ---------------------------------------------------------------- setup ----
+
+// Clear the conductances of no-flow cells, make cells without any
+// conductance no-flow cells, put the residual of the current heads in RHS
+// and, when the matrix is to be scaled, the full diagonal in HCOF.
+void residualPass(Model& m, const Arrays& a, bool scaled) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    for (int64 k = 0; k < a.nlay; ++k) {
+        for (int64 i = 0; i < a.nrow; ++i) {
+            for (int64 j = 0; j < nc; ++j) {
+                const int64 n = (k * a.nrow + i) * nc + j;
+                if (a.IBOUND[n] == 0) {
+                    a.CC[n] = 0.0f;
+                    a.CR[n] = 0.0f;
+                    if (k < a.nlay - 1) a.CV[n] = 0.0f;
+                    if (n > 0) a.CR[n - 1] = 0.0f;
+                    if (n >= nc) a.CC[n - nc] = 0.0f;
+                    if (k > 0) a.CV[n - nl] = 0.0f;
+                    a.HCOF[n] = 0.0f;
+                    a.RHS[n] = 0.0f;
+                    continue;
+                }
+                const float b = i > 0 ? a.CC[n - nc] : 0.0f;
+                const float h = i < a.nrow - 1 ? a.CC[n] : 0.0f;
+                const float d = j > 0 ? a.CR[n - 1] : 0.0f;
+                const float f = j < nc - 1 ? a.CR[n] : 0.0f;
+                const float z = k > 0 ? a.CV[n - nl] : 0.0f;
+                const float s = k < a.nlay - 1 ? a.CV[n] : 0.0f;
+                if (i == a.nrow - 1) a.CC[n] = 0.0f;
+                if (j == nc - 1) a.CR[n] = 0.0f;
+                const double sum = double(b) + h + d + f + z + s;
+                if (sum == 0.0) {
+                    a.IBOUND[n] = 0;
+                    a.HCOF[n] = 0.0f;
+                    a.RHS[n] = 0.0f;
+                    continue;
+                }
+                const double H = a.HNEW[n];
+                double r = a.RHS[n];
+                if (k > 0) r -= z * (a.HNEW[n - nl] - H);
+                if (i > 0) r -= b * (a.HNEW[n - nc] - H);
+                if (j > 0) r -= d * (a.HNEW[n - 1] - H);
+                r -= double(a.HCOF[n]) * H;
+                if (j < nc - 1) r -= f * (a.HNEW[n + 1] - H);
+                if (i < a.nrow - 1) r -= h * (a.HNEW[n + nc] - H);
+                if (k < a.nlay - 1) r -= s * (a.HNEW[n + nl] - H);
+                a.RHS[n] = float(r);
+                if (scaled) {
+                    const float diag =
+                        float((((((-double(z) - b) - d) - f) - h) - s) + a.HCOF[n]);
+                    a.HCOF[n] = diag;
+                    // Scaling takes the square root of -diag: a diagonal that
+                    // is not negative would turn every head into NaN.
+                    if (!(diag < 0.0f))
+                        m.stop({" PCG2: THE MATRIX CANNOT BE SCALED: DIAGONAL" + fmtG(diag, 15, 6, false) +
+                                    " OF CELL (LAYER,ROW,COL)" + fmtI(k + 1, 4) + fmtI(i + 1, 4) +
+                                    fmtI(j + 1, 4) + " IS NOT NEGATIVE.  STOP EXECUTION"});
+                }
+                if (a.IBOUND[n] < 0) a.RHS[n] = 0.0f;
+            }
+        }
+    }
+}
+
+// Scale the matrix to diagonal -1: conductance c(n,m) becomes
+// c/(sqrt(-diag(m))*sqrt(-diag(n))), head h(n) becomes sqrt(-diag(n))*h(n)
+// and RHS(n) becomes RHS(n)/sqrt(-diag(n)).
+void scalePass(const Arrays& a) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    for (int64 n = 0; n < a.ncells; ++n) {
+        if (a.IBOUND[n] == 0) continue;
+        const double q = std::sqrt(-double(a.HCOF[n]));
+        if (n < a.ncells - nc && a.CC[n] > 0.0f)
+            a.CC[n] = float(a.CC[n] / (std::sqrt(-double(a.HCOF[n + nc])) * q));
+        if (n < a.ncells - 1 && a.CR[n] > 0.0f)
+            a.CR[n] = float(a.CR[n] / (std::sqrt(-double(a.HCOF[n + 1])) * q));
+        if (n < a.ncells - nl && a.CV[n] > 0.0f)
+            a.CV[n] = float(a.CV[n] / (std::sqrt(-double(a.HCOF[n + nl])) * q));
+        a.HNEW[n] = q * a.HNEW[n];
+        a.RHS[n] = float(a.RHS[n] / q);
+    }
+}
+
+// Undo the scaling of the conductances and heads.
+void unscalePass(const Arrays& a) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    for (int64 n = 0; n < a.ncells; ++n) {
+        if (a.IBOUND[n] == 0) continue;
+        const double q = std::sqrt(-double(a.HCOF[n]));
+        if (n < a.ncells - nc && a.CC[n] > 0.0f)
+            a.CC[n] = float(std::sqrt(-double(a.HCOF[n + nc])) * q * a.CC[n]);
+        if (n < a.ncells - 1 && a.CR[n] > 0.0f)
+            a.CR[n] = float(std::sqrt(-double(a.HCOF[n + 1])) * q * a.CR[n]);
+        if (n < a.ncells - nl && a.CV[n] > 0.0f)
+            a.CV[n] = float(std::sqrt(-double(a.HCOF[n + nl])) * q * a.CV[n]);
+        a.HNEW[n] = a.HNEW[n] / q;
+    }
+}
+
+// The bound of the polynomial: the largest absolute row sum of the scaled
+// matrix over the variable-head cells.
+float polynomialBound(const Arrays& a) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    float B = 0.0f;
+    for (int64 k = 0; k < a.nlay; ++k)
+        for (int64 i = 0; i < a.nrow; ++i)
+            for (int64 j = 0; j < nc; ++j) {
+                const int64 n = (k * a.nrow + i) * nc + j;
+                if (a.IBOUND[n] <= 0) continue;
+                const double b = i > 0 ? a.CC[n - nc] : 0.0f;
+                const double h = i < a.nrow - 1 ? a.CC[n] : 0.0f;
+                const double d = j > 0 ? a.CR[n - 1] : 0.0f;
+                const double f = j < nc - 1 ? a.CR[n] : 0.0f;
+                const double z = k > 0 ? a.CV[n - nl] : 0.0f;
+                const double s = k < a.nlay - 1 ? a.CV[n] : 0.0f;
+                const float row = float(std::fabs(h) + std::fabs(f) + 1.0 + std::fabs(d) + std::fabs(z) +
+                                        std::fabs(b) + std::fabs(s));
+                if (row > B) B = row;
+            }
+    return B;
+}
+
+// -------------------------------------------------------- preconditioners ----
+
+// Forward pass of the incomplete Cholesky factor: WORKV = L^-1 * RHS in
+// natural order. With FACTOR (first inner iteration of the call) the pivots
+// DFACT are computed on the way, the diagonal raised by the perturbation
+// delta; MODIFIED adds the relaxed modification terms. Returns false as
+// soon as a pivot's sign differs from the first pivot's (or is 0).
+template <bool FACTOR, bool MODIFIED>
+bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    const float* Z = a.zero;
+    for (int64 k = 0; k < a.nlay; ++k) {
+        const bool hasZ = k > 0, hasS = k < a.nlay - 1;
+        for (int64 i = 0; i < a.nrow; ++i) {
+            const bool hasB = i > 0, hasH = i < a.nrow - 1;
+            const int64 n0 = (k * a.nrow + i) * nc;
+            const std::int32_t* ib = a.IBOUND + n0;
+            const float* rhs = a.RHS + n0;
+            const float* hc = a.HCOF + n0;
+            const float* cr = a.CR + n0;
+            const float* cc = a.CC + n0;
+            float* w = a.WORKV + n0;
+            float* df = a.DFACT + n0;
+            // the row above: its conductance to this row, its vector and
+            // pivots, and (for the modification) its CR and CV
+            const float* cB = hasB ? cc - nc : Z;
+            const float* wB = hasB ? w - nc : Z;
+            const float* dB = hasB ? df - nc : Z;
+            const float* crB = hasB ? cr - nc : Z;
+            const float* cvB = hasB && hasS ? a.CV + n0 - nc : Z;
+            // the layer above
+            const float* cZ = hasZ ? a.CV + n0 - nl : Z;
+            const float* wZ = hasZ ? w - nl : Z;
+            const float* dZ = hasZ ? df - nl : Z;
+            const float* crZ = hasZ ? cr - nl : Z;
+            const float* ccZ = hasZ ? cc - nl : Z;
+            // this row's conductances to the next row and layer
+            const float* cH = hasH ? cc : Z;
+            const float* cS = hasS ? a.CV + n0 : Z;
+            bool definite = true;
+            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
+                if (!definite || ib[j] <= 0) return;
+                double fv = 0.0, hv = 0.0, sv = 0.0;
+                double ff = 0.0, hh = 0.0, ss = 0.0, fm = 0.0, hm = 0.0, sm = 0.0;
+                if (hasD) {
+                    const float dd = df[j - 1];
+                    if (dd != 0.0f) {
+                        const double fb = cr[j - 1];
+                        fv = fb * w[j - 1] / dd;
+                        if (FACTOR) ff = fb * fb / dd;
+                        if (FACTOR && MODIFIED) fm = (fb / dd) * (double(cS[j - 1]) + cc[j - 1]);
+                    }
+                }
+                if (const float dd = dB[j]; dd != 0.0f) {
+                    const double hb = cB[j];
+                    hv = hb * wB[j] / dd;
+                    if (FACTOR) hh = hb * hb / dd;
+                    if (FACTOR && MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
+                }
+                if (const float dd = dZ[j]; dd != 0.0f) {
+                    const double sb = cZ[j];
+                    sv = sb * wZ[j] / dd;
+                    if (FACTOR) ss = sb * sb / dd;
+                    if (FACTOR && MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
+                }
+                w[j] = float(double(rhs[j]) - fv - hv - sv);
+                if (!FACTOR) return;
+                double diag = double(hc[j]) - cZ[j] - cB[j];
+                if (hasD) diag -= cr[j - 1];
+                if (hasF) diag -= cr[j];
+                diag = diag - cH[j] - cS[j];
+                double pivot = (delta + 1.0) * diag - ff - hh - ss;
+                if (MODIFIED) pivot -= (fm + hm + sm) * relax;
+                const float p = float(pivot);
+                df[j] = p;
+                if (r0 == 0.0f && p != 0.0f) r0 = p;
+                if (double(r0) * p <= 0.0) definite = false;
+            });
+            if (!definite) return false;
+        }
+    }
+    return true;
+}
+
+// Backward pass: ZRES = U^-1 * WORKV, layers, rows and columns descending.
+void backwardPass(const Arrays& a) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    const float* Z = a.zero;
+    for (int64 k = a.nlay - 1; k >= 0; --k) {
+        const bool hasS = k < a.nlay - 1;
+        for (int64 i = a.nrow - 1; i >= 0; --i) {
+            const bool hasH = i < a.nrow - 1;
+            const int64 n0 = (k * a.nrow + i) * nc;
+            const std::int32_t* ib = a.IBOUND + n0;
+            const float* w = a.WORKV + n0;
+            const float* df = a.DFACT + n0;
+            const float* cr = a.CR + n0;
+            float* z = a.ZRES + n0;
+            const float* cH = hasH ? a.CC + n0 : Z;
+            const float* zH = hasH ? z + nc : Z;
+            const float* cS = hasS ? a.CV + n0 : Z;
+            const float* zS = hasS ? z + nl : Z;
+            auto cell = [&](int64 j, bool hasF) __attribute__((always_inline)) {
+                if (ib[j] <= 0) return;
+                const double dd = df[j];
+                double v = w[j] / dd;
+                if (hasF) v -= double(cr[j]) * z[j + 1] / dd;
+                v -= double(cH[j]) * zH[j] / dd;
+                v -= double(cS[j]) * zS[j] / dd;
+                z[j] = float(v);
+            };
+            cell(nc - 1, false);
+            for (int64 j = nc - 2; j >= 0; --j) cell(j, true);
+        }
+    }
+}
+
+// ZRES = M^-1 * RHS by the incomplete Cholesky factor, computing the factor
+// in the first inner iteration. A pivot whose sign changes raises the
+// perturbation of the diagonal and restarts the factorisation.
+void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inner, float& r0) {
+    if (inner == 1) {
+        double delta = 0.0;
+        for (;;) {
+            const bool definite = s.IPRECON == 1 ? forwardPass<true, true>(a, delta, r0, s.CHOLRLX)
+                                                 : forwardPass<true, false>(a, delta, r0, s.CHOLRLX);
+            if (definite) break;
+            delta = 1.5 * delta + double(0.001f);
+            if (delta > 0.5)
+                m.stop({" MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP EXECUTION"});
+        }
+    } else {
+        forwardPass<false, false>(a, 0.0, r0, s.CHOLRLX);
+    }
+    backwardPass(a);
+}
+
+// ------------------------------------------------------------ iteration ----
+
+// WORKV = A*SDIR on the variable-head cells (0 elsewhere); returns
+// pi = SDIR.A.SDIR summed in natural order from the unrounded products.
+template <bool SCALED>
+double matrixProduct(const Arrays& a) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    const float* Z = a.zero;
+    double pi = 0.0;
+    for (int64 k = 0; k < a.nlay; ++k) {
+        const bool hasZ = k > 0, hasS = k < a.nlay - 1;
+        for (int64 i = 0; i < a.nrow; ++i) {
+            const bool hasB = i > 0, hasH = i < a.nrow - 1;
+            const int64 n0 = (k * a.nrow + i) * nc;
+            const std::int32_t* ib = a.IBOUND + n0;
+            const float* p = a.SDIR + n0;
+            const float* hc = a.HCOF + n0;
+            const float* cr = a.CR + n0;
+            float* w = a.WORKV + n0;
+            const float* cZ = hasZ ? a.CV + n0 - nl : Z;
+            const float* pZ = hasZ ? p - nl : Z;
+            const float* cB = hasB ? a.CC + n0 - nc : Z;
+            const float* pB = hasB ? p - nc : Z;
+            const float* cH = hasH ? a.CC + n0 : Z;
+            const float* pH = hasH ? p + nc : Z;
+            const float* cS = hasS ? a.CV + n0 : Z;
+            const float* pS = hasS ? p + nl : Z;
+            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
+                if (ib[j] <= 0) {
+                    w[j] = 0.0f;
+                    return;
+                }
+                // Unscaled, each neighbour term is c*(p(m) - p(n)) and the own
+                // term HCOF*p(n); scaled, c*p(m) and -p(n).
+                const double p0 = SCALED ? 0.0 : double(p[j]);
+                double u = (double(pZ[j]) - p0) * cZ[j];
+                u += (double(pB[j]) - p0) * cB[j];
+                if (hasD) u += (double(p[j - 1]) - p0) * cr[j - 1];
+                u += SCALED ? -double(p[j]) : double(hc[j]) * p[j];
+                if (hasF) u += (double(p[j + 1]) - p0) * cr[j];
+                u += (double(pH[j]) - p0) * cH[j];
+                u += (double(pS[j]) - p0) * cS[j];
+                w[j] = float(u);
+                pi += u * p[j];
+            });
+        }
+    }
+    return pi;
+}
+
+struct Kept {
+    float value = 0.0f;
+    int64 cell = -1;  // -1: nothing kept (location 0, 0, 0)
+};
+
+void recordEntry(Model& m, const Pcg2State& s, int64 entry, int first, Kept dh, Kept res) {
+    if (entry < 1 || entry > s.NHIST) return;  // never write past the history arrays
+    const int64 e = entry - 1;
+    const int64 nl = int64{m.NCOLS} * m.NROWS;
+    auto location = [&](int64 cell, std::int32_t* loc) {
+        if (cell < 0) {
+            loc[0] = loc[1] = loc[2] = 0;
+            return;
+        }
+        loc[0] = static_cast<std::int32_t>(cell / nl + 1);
+        loc[1] = static_cast<std::int32_t>((cell % nl) / m.NCOLS + 1);
+        loc[2] = static_cast<std::int32_t>(cell % m.NCOLS + 1);
+    };
+    m.R(s.LXPDHHIS)[e] = dh.value;
+    location(dh.cell, m.I(s.LXLPDHLO) + 3 * e);
+    m.R(s.LXPRSHIS)[e] = res.value;
+    location(res.cell, m.I(m.LXLOCHIS) + 3 * e);
+    m.I(s.LXIFIRST)[e] = first;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- phases ----
+
+void PCG2AL(Model& m) {
+    m.pcg2 = std::make_unique<Pcg2State>();
+    Pcg2State& s = *m.pcg2;
+    const int64 xnextOnEntry = m.XNEXT;
+    const int unit = m.PKGUNIT[SLOT_PCG];
+    m.lst("0PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE, VERSION 2.1, 6/1/95");
+    readSolverRecord(m, unit, false, {m.MXITER, s.NINMAX, s.IPRECON});
+    m.lst(" MAXIMUM OF" + fmtI(m.MXITER, 4) + " CALLS OF SOLUTION ROUTINE");
+    m.lst(" MAXIMUM OF" + fmtI(s.NINMAX, 4) + " INTERNAL ITERATIONS PER CALL TO SOLUTION ROUTINE");
+    m.lst(" MATRIX PRECONDITIONING TYPE :" + fmtI(s.IPRECON, 5));
+    refuseBelow(m, "PCG2", "MXITER", m.MXITER, 1);
+    refuseBelow(m, "PCG2", "NINMAX", s.NINMAX, 1);
+
+    const int64 ncells = m.NCELLS;
+    s.NHIST = std::min(int64{m.MXITER} * s.NINMAX, kHistoryCap);
+    m.LXWORKV = m.XNEXT;
+    m.XNEXT += ncells;
+    s.LXZRES = m.XNEXT;
+    m.XNEXT += ncells;
+    s.LXSDIR = m.XNEXT;
+    m.XNEXT += ncells;
+    s.LXDFACT = m.XNEXT;
+    if (s.IPRECON != 2) m.XNEXT += ncells;
+    s.LXPDHHIS = m.XNEXT;
+    m.XNEXT += s.NHIST;
+    s.LXLPDHLO = m.XNEXT;
+    m.XNEXT += 3 * s.NHIST;
+    s.LXPRSHIS = m.XNEXT;
+    m.XNEXT += s.NHIST;
+    m.LXLOCHIS = m.XNEXT;
+    m.XNEXT += 3 * s.NHIST;
+    s.LXIFIRST = m.XNEXT;
+    m.XNEXT += s.NHIST;
+
+    m.lst(" " + fmtI(m.XNEXT - xnextOnEntry, 7) + " ELEMENTS IN X ARRAY ARE USED BY PCG");
+    m.lst(" " + fmtI(m.XNEXT - 1, 7) + " ELEMENTS OF X ARRAY USED OUT OF" + fmtI(m.XSIZE, 7));
+    if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
+
+    s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
+}
+
+void PCG2RP(Model& m) {
+    Pcg2State& s = *m.pcg2;
+    const int unit = m.PKGUNIT[SLOT_PCG];
+    readSolverRecord(m, unit, false,
+                     {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});
+
+    auto real = [](float v) { return fmtE(v, 15, 5, false); };
+    m.lst("0");
+    m.lst("");
+    m.lst("");
+    m.lst(blanks(57) + "SOLUTION BY THE CONJUGATE-GRADIENT METHOD");
+    m.lst(blanks(57) + std::string(43, '-'));
+    m.lst("0" + blanks(38) + "MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =" + fmtI(m.MXITER, 9));
+    m.lst(blanks(43) + "MAXIMUM ITERATIONS PER CALL TO PCG =" + fmtI(s.NINMAX, 9));
+    m.lst(blanks(50) + "MATRIX PRECONDITIONING TYPE =" + fmtI(s.IPRECON, 9));
+    if (s.IPRECON == 2) m.lst(blanks(59) + "THE MATRIX WILL BE SCALED");
+    m.lst(blanks(27) + "RELAXATION FACTOR (ONLY USED WITH PRECOND. TYPE 1) =" + real(s.CHOLRLX));
+    m.lst(blanks(20) + "PARAMETER OF POLYMOMIAL PRECOND. = 2 (2) OR IS CALCULATED :" + fmtI(s.IBPOLY, 9));
+    m.lst(blanks(44) + "HEAD CHANGE CRITERION FOR CLOSURE =" + real(m.DHLIM));
+    m.lst(blanks(40) + "RESIDUAL CHANGE CRITERION FOR CLOSURE =" + real(m.RESLIM));
+    s.NPRTPCG = printInterval(s.NPRTPCG);
+    m.lst(blanks(31) + "PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =" + fmtI(s.NPRTPCG, 9));
+    m.lst(blanks(24) + "PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =" + fmtI(s.ISILPCG, 9));
+    if (s.UPDFAC <= 0.0f) s.UPDFAC = 1.0f;
+    m.lst(blanks(60) + "DAMPING PARAMETER =" + real(s.UPDFAC));
+    m.NINTIT = 0;
+}
+
+void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
+    Pcg2State& s = *m.pcg2;
+    const Arrays a = arrays(m, s);
+    const int64 nc = a.ncol, nl = a.nlayer;
+    const float* Z = a.zero;
+    const double cc = c;
+    for (int64 k = 0; k < a.nlay; ++k) {
+        const bool hasZ = k > 0, hasS = k < a.nlay - 1;
+        for (int64 i = 0; i < a.nrow; ++i) {
+            const bool hasB = i > 0, hasH = i < a.nrow - 1;
+            const int64 n0 = (k * a.nrow + i) * nc;
+            const std::int32_t* ib = a.IBOUND + n0;
+            const float* rhs = a.RHS + n0;
+            const float* hc = a.HCOF + n0;
+            const float* cr = a.CR + n0;
+            const float* x = v + n0;
+            float* o = out + n0;
+            const float* cZ = hasZ ? a.CV + n0 - nl : Z;
+            const float* xZ = hasZ ? x - nl : Z;
+            const float* cB = hasB ? a.CC + n0 - nc : Z;
+            const float* xB = hasB ? x - nc : Z;
+            const float* cH = hasH ? a.CC + n0 : Z;
+            const float* xH = hasH ? x + nc : Z;
+            const float* cS = hasS ? a.CV + n0 : Z;
+            const float* xS = hasS ? x + nl : Z;
+            // A neighbour with IBOUND < 0 adds nothing: the vectors this is
+            // applied to are 0 on every cell that is not variable-head (RHS
+            // is cleared there and the output is 0 there), so its term
+            // vanishes without a test.
+            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
+                if (ib[j] <= 0) {
+                    o[j] = 0.0f;
+                    return;
+                }
+                double u = cc * rhs[j];
+                u += double(cZ[j]) * xZ[j];
+                u += double(cB[j]) * xB[j];
+                if (hasD) u += double(cr[j - 1]) * x[j - 1];
+                u += scaled == 1 ? -double(x[j]) : double(hc[j]) * x[j];
+                if (hasF) u += double(cr[j]) * x[j + 1];
+                u += double(cH[j]) * xH[j];
+                u += double(cS[j]) * xS[j];
+                o[j] = float(u);
+            });
+        }
+    }
+}
+
+void SPCG2P(Model& m) {
+    const Pcg2State& s = *m.pcg2;
+    const int64 count = std::min<int64>(m.NINTIT, s.NHIST);
+    const std::int32_t* first = m.I(s.LXIFIRST);
+    if (s.IPRECON == 2) m.lst("0B OF THE POLYNOMIAL PRECONDITIONING METHOD: " + fmtE(s.BPOLY, 12, 4, false));
+    auto table = [&](std::string_view title, std::string_view heading, const float* values,
+                     const std::int32_t* loc) {
+        m.lst(title);
+        std::string head = "0";
+        for (int c = 0; c < 4; ++c) head += heading;
+        m.lst(head);
+        m.lst(" " + std::string(120, '-'));
+        for (int64 e0 = 0; e0 < count; e0 += 4) {
+            std::string record = " ";
+            for (int64 e = e0; e < count && e < e0 + 4; ++e)
+                record += "  " + fmtI(first[e], 1) + " " + fmtG(values[e], 12, 4, false) + " (" +
+                          fmtI(loc[3 * e], 3) + "," + fmtI(loc[3 * e + 1], 3) + "," + fmtI(loc[3 * e + 2], 3) +
+                          ")";
+            m.lst(record);
+        }
+        m.lst("0");
+    };
+    table("0MAXIMUM HEAD CHANGE FOR EACH ITERATION (1 INDICATES THE FIRST INNER ITERATION):",
+          "    HEAD CHANGE  LAYER,ROW,COL", m.R(s.LXPDHHIS), m.I(s.LXLPDHLO));
+    table("0MAXIMUM RESIDUAL FOR EACH ITERATION (1 INDICATES THE FIRST INNER ITERATION):",
+          "     RESIDUAL    LAYER,ROW,COL", m.R(s.LXPRSHIS), m.I(m.LXLOCHIS));
+}
+
+void PCG2AP(Model& m) {
+    Pcg2State& s = *m.pcg2;
+    if (s.IPRECON != 1) s.CHOLRLX = 1.0f;
+    const bool polynomial = s.IPRECON == 2;
+    const bool scaled = polynomial;
+    const Arrays a = arrays(m, s);
+    const int64 ncells = a.ncells;
+
+    std::fill_n(a.WORKV, ncells, 0.0f);
+    std::fill_n(a.ZRES, ncells, 0.0f);
+    std::fill_n(a.SDIR, ncells, 0.0f);
+    // Cleared for every Cholesky type, so that a cell that is no longer
+    // variable-head leaves no pivot of an earlier call behind.
+    if (!polynomial) std::fill_n(a.DFACT, ncells, 0.0f);
+    double rho = 0.0;
+    float r0 = 0.0f;  // first-pivot reference of the factorisation
+    s.BPOLY = 0.0f;
+
+    residualPass(m, a, scaled);
+    if (scaled) scalePass(a);
+    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+    if (polynomial) {
+        s.BPOLY = s.IBPOLY == 2 ? 2.0f : polynomialBound(a);
+        const double B = s.BPOLY;
+        c1 = float(2.25 * B);
+        c2 = float(1.6875 * B * B);
+        c3 = float(0.46875 * B * B * B);
+    }
+
+    const double updfac = s.UPDFAC;
+    int inner = 0;
+    if (m.ITERNUM == 1) m.NINTIT = 0;
+    m.ICONV = 0;
+    for (;;) {
+        ++inner;
+        ++m.NINTIT;
+        Kept dh, res;
+
+        // ZRES = M^-1 * r
+        if (polynomial) {
+            std::copy_n(a.RHS, ncells, a.WORKV);
+            SPCG2E(m, a.WORKV, a.ZRES, c1, 1);
+            SPCG2E(m, a.ZRES, a.WORKV, c2, 1);
+            SPCG2E(m, a.WORKV, a.ZRES, c3, 1);
+        } else {
+            choleskyPrecondition(m, a, s, inner, r0);
+        }
+
+        const double rhoPrev = rho;
+        rho = 0.0;
+        for (int64 n = 0; n < ncells; ++n)
+            if (a.IBOUND[n] > 0) rho += double(a.ZRES[n]) * a.RHS[n];
+
+        // A residual of exactly zero: nothing is left to change, and the
+        // recurrence would divide by this rho in the next inner iteration.
+        if (rho == 0.0) {
+            if (m.MXITER == 1 || inner == 1) m.ICONV = 1;
+            recordEntry(m, s, m.NINTIT, inner == 1 ? 1 : 0, dh, res);
+            break;
+        }
+
+        if (inner == 1) {
+            std::copy_n(a.ZRES, ncells, a.SDIR);
+        } else {
+            const double beta = rho / rhoPrev;
+            for (int64 n = 0; n < ncells; ++n) a.SDIR[n] = float(beta * a.SDIR[n] + a.ZRES[n]);
+        }
+
+        const double pi = scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
+        double alpha = 1.0;
+        if (pi == 0.0 && m.MXITER == 1)
+            m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",
+                    " SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION"});
+        if (pi != 0.0) alpha = rho / pi;
+
+        // Update heads and residuals; keep the largest step and residual.
+        // `bad` turns NaN as soon as any of them is not finite.
+        double keptDh = 0.0, keptRes = 0.0, bad = 0.0;
+        for (int64 n = 0; n < ncells; ++n) {
+            if (a.IBOUND[n] <= 0) continue;
+            const double step = alpha * a.SDIR[n];
+            if (std::fabs(step) > keptDh) {
+                dh.value = float(step);
+                dh.cell = n;
+                keptDh = std::fabs(double(dh.value));
+            }
+            const double head = a.HNEW[n] + step * updfac;
+            a.HNEW[n] = head;
+            const float r = float(-(alpha * a.WORKV[n]) * updfac + a.RHS[n]);
+            a.RHS[n] = r;
+            if (std::fabs(double(r)) > keptRes) {
+                res.value = r;
+                res.cell = n;
+                keptRes = std::fabs(double(r));
+            }
+            bad += (step - step) + (head - head) + (double(r) - double(r));
+        }
+        const bool finite = !std::isnan(bad);
+        if (!finite) {
+            // Report the first cell whose step or residual is not finite.
+            for (int64 n = 0; n < ncells; ++n) {
+                if (a.IBOUND[n] <= 0) continue;
+                if (const double step = alpha * a.SDIR[n]; !std::isfinite(step)) {
+                    dh.value = float(step);
+                    dh.cell = n;
+                    break;
+                }
+            }
+            for (int64 n = 0; n < ncells; ++n) {
+                if (a.IBOUND[n] > 0 && !std::isfinite(a.RHS[n])) {
+                    res.value = a.RHS[n];
+                    res.cell = n;
+                    break;
+                }
+            }
+        }
+
+        // Back to the units of the unscaled equations.
+        if (scaled) {
+            if (dh.cell >= 0) dh.value = float(dh.value / std::sqrt(-double(a.HCOF[dh.cell])));
+            if (res.cell >= 0) res.value = float(res.value * std::sqrt(-double(a.HCOF[res.cell])));
+        }
+
+        const bool closed = finite && std::fabs(dh.value) <= m.DHLIM && std::fabs(res.value) <= m.RESLIM;
+        if (closed && (m.MXITER == 1 || inner == 1)) m.ICONV = 1;
+        recordEntry(m, s, m.NINTIT, inner == 1 ? 1 : 0, dh, res);
+        if (inner >= s.NINMAX || closed) break;
+    }
+
+    if (scaled) unscalePass(a);
+
+    if (m.ICONV == 1 || m.ITERNUM == m.MXITER) {
+        if (s.ISILPCG < 2) {
+            printIterationCount(m, m.ITERNUM, " CALLS TO PCG ROUTINE FOR TIME STEP", "0");
+            m.lst(" " + fmtI(m.NINTIT, 5) + " TOTAL ITERATIONS");
+            if (s.ISILPCG != 1 && historyDue(m, s.NPRTPCG)) SPCG2P(m);
+        }
+        m.NINTIT = 0;
+    }
+}

@@ -1,10 +1,39 @@
-// pcg2.h: preconditioned conjugate gradient. (Placeholder: routines to be built.)
+// pcg2.h: preconditioned conjugate gradient. Each call of PCG2AP is one outer
+// iteration: it clears the conductances of no-flow cells, turns isolated cells
+// into no-flow cells, replaces RHS by the residual of the current heads (and,
+// for the polynomial preconditioner, scales the matrix to a unit diagonal),
+// then runs up to NINMAX conjugate-gradient iterations on the head change,
+// each preconditioned by an incomplete Cholesky factor (IPRECON 1: modified,
+// relaxed by CHOLRLX; other values but 2: unmodified) or by a cubic
+// polynomial in the scaled matrix (IPRECON 2). PCG2AL reads the iteration
+// limits and reserves the arrays, PCG2RP reads the closure and print settings.
 #pragma once
+#include <vector>
+
 #include "framework/model.h"
 
 struct Pcg2State {
+    int NINMAX = 0;     // inner iterations allowed per outer iteration
+    int IPRECON = 0;    // 1 modified Cholesky, 2 polynomial, else plain Cholesky
+    int IBPOLY = 0;     // 2: polynomial bound 2.0, else computed from the matrix
+    int NPRTPCG = 0;    // print interval of the history tables (time steps)
+    int ISILPCG = 0;    // 0 or less full summary, 1 count lines only, >1 none
+    float CHOLRLX = 0.0f;  // relaxation of the modification terms
+    float UPDFAC = 0.0f;   // damping factor of every head and residual update
+    float BPOLY = 0.0f;    // polynomial bound of the latest outer iteration
+    int64 NHIST = 0;       // entries in each history array
+    int64 LXZRES = 0, LXSDIR = 0, LXDFACT = 0, LXPDHHIS = 0, LXLPDHLO = 0, LXPRSHIS = 0,
+          LXIFIRST = 0;
+    // One grid row of zeros, read in place of a neighbour row that lies
+    // outside the grid, so the kernels need no test per cell for it.
+    std::vector<float> zeroRow;
 };
 
 void PCG2AL(Model& m);
 void PCG2RP(Model& m);
 void PCG2AP(Model& m);
+// The history tables of the time step (entries 1 to NINTIT).
+void SPCG2P(Model& m);
+// One polynomial step: out = c*RHS + A*v on the variable-head cells, 0 on the
+// others; A is the seven-point matrix, with diagonal -1 when scaled is 1.
+void SPCG2E(Model& m, const float* v, float* out, float c, int scaled);

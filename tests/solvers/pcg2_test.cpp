@@ -1,0 +1,592 @@
+// pcg2_test.cpp: the conjugate-gradient solver on grids built directly in a
+// model context laid out as the basic package lays it out. Heads are checked
+// against a dense elimination of the same equations done here; small cases
+// whose every step can be worked by hand check the listing, the damping and
+// the rules that change the shared arrays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/format.h"
+#include "framework/model.h"
+#include "framework/stop.h"
+#include "framework/units.h"
+#include "solvers/pcg2.h"
+
+namespace {
+
+constexpr int kListUnit = 6;
+constexpr int kPcgUnit = 27;
+
+// One record of 10-column fields, each right-justified.
+std::string fields(std::initializer_list<std::string> values) {
+    std::string r;
+    for (const std::string& v : values) r += std::string(v.size() < 10 ? 10 - v.size() : 0, ' ') + v;
+    return r;
+}
+
+struct Settings {
+    int mxiter = 50, ninmax = 30, iprecon = 1;
+    std::string dhlim = "1.0E-5", reslim = "1.0E-4", relax = "1.0";
+    int ibpoly = 0, nprt = 0, isil = 2;
+    std::string updfac = "1.0";
+};
+
+struct Grid {
+    Units units;
+    Model m{units};
+    std::vector<float> hcof0, rhs0;  // what the formulation puts in every iteration
+
+    Grid(int nlays, int nrows, int ncols) {
+        m.NLAYS = nlays;
+        m.NROWS = nrows;
+        m.NCOLS = ncols;
+        m.NCELLS = int64{nlays} * nrows * ncols;
+        m.LSTUNIT = kListUnit;
+        units.openMemory(kListUnit, "pcg.lst", "", Form::Formatted);
+        const int64 n = m.NCELLS;
+        m.LXHNEW = m.XNEXT;   m.XNEXT += 2 * n;
+        m.LXHPREV = m.XNEXT;  m.XNEXT += n;
+        m.LXIBOUND = m.XNEXT; m.XNEXT += n;
+        m.LXCR = m.XNEXT;     m.XNEXT += n;
+        m.LXCC = m.XNEXT;     m.XNEXT += n;
+        m.LXCV = m.XNEXT;     m.XNEXT += int64{nrows} * ncols * (nlays - 1);
+        m.LXHCOF = m.XNEXT;   m.XNEXT += n;
+        m.LXRHS = m.XNEXT;    m.XNEXT += n;
+        for (int64 c = 0; c < n; ++c) ib()[c] = 1;
+        m.KPERIOD = 1;
+        m.KSTEP = 1;
+        m.NSTEPS = 1;
+    }
+
+    double* h() { return m.D(m.LXHNEW); }
+    std::int32_t* ib() { return m.I(m.LXIBOUND); }
+    float* cr() { return m.R(m.LXCR); }
+    float* cc() { return m.R(m.LXCC); }
+    float* cv() { return m.R(m.LXCV); }
+    float* hcof() { return m.R(m.LXHCOF); }
+    float* rhs() { return m.R(m.LXRHS); }
+    int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
+
+    // Allocate and read the two input records.
+    void setUp(const Settings& s) {
+        const std::string text =
+            fields({std::to_string(s.mxiter), std::to_string(s.ninmax), std::to_string(s.iprecon)}) + "\r\n" +
+            fields({s.dhlim, s.reslim, s.relax, std::to_string(s.ibpoly), std::to_string(s.nprt),
+                    std::to_string(s.isil), s.updfac}) +
+            "\r\n";
+        units.openMemory(kPcgUnit, "pcg.in", text, Form::Formatted);
+        m.PKGUNIT[SLOT_PCG] = kPcgUnit;
+        PCG2AL(m);
+        PCG2RP(m);
+        hcof0.assign(hcof(), hcof() + m.NCELLS);
+        rhs0.assign(rhs(), rhs() + m.NCELLS);
+    }
+
+    // One time step as the run driver runs it: the formulation restores
+    // HCOF and RHS before every call. Returns the number of calls.
+    int solveStep() {
+        m.ICONV = 0;
+        int calls = 0;
+        for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
+            for (int64 n = 0; n < m.NCELLS; ++n) {
+                hcof()[n] = ib()[n] > 0 ? hcof0[n] : 0.0f;
+                rhs()[n] = ib()[n] > 0 ? rhs0[n] : 0.0f;
+            }
+            PCG2AP(m);
+            calls = m.ITERNUM;
+            if (m.ICONV == 1) break;
+        }
+        return calls;
+    }
+
+    std::vector<std::string> listing() const {
+        std::vector<std::string> out;
+        const std::string s = units.memoryContents(kListUnit);
+        std::size_t start = 0;
+        while (start < s.size()) {
+            std::size_t lf = s.find('\n', start);
+            if (lf == std::string::npos) lf = s.size();
+            std::string rec = s.substr(start, lf - start);
+            if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+            out.push_back(rec);
+            start = lf + 1;
+        }
+        return out;
+    }
+
+    // Heads of the variable-head cells by Gaussian elimination with partial
+    // pivoting in double, from the arrays as they stand (call before
+    // solving). A conductance counts only towards a cell inside the grid
+    // with IBOUND not 0; the last column's CR and last row's CC are ignored.
+    std::vector<double> denseHeads() {
+        const int64 n = m.NCELLS;
+        std::vector<int64> eq(n, -1), cellOf;
+        for (int64 c = 0; c < n; ++c)
+            if (ib()[c] > 0) {
+                eq[c] = static_cast<int64>(cellOf.size());
+                cellOf.push_back(c);
+            }
+        const std::size_t ne = cellOf.size();
+        std::vector<double> a(ne * ne, 0.0), b(ne, 0.0);
+        auto couple = [&](int64 p, int64 q, double c) {
+            if (eq[p] < 0 || ib()[q] == 0) return;
+            const std::size_t r = eq[p];
+            a[r * ne + r] -= c;
+            if (eq[q] >= 0) {
+                a[r * ne + eq[q]] += c;
+            } else {
+                b[r] -= c * h()[q];
+            }
+        };
+        for (int k = 1; k <= m.NLAYS; ++k)
+            for (int i = 1; i <= m.NROWS; ++i)
+                for (int j = 1; j <= m.NCOLS; ++j) {
+                    const int64 p = at(k, i, j);
+                    if (j < m.NCOLS) { couple(p, at(k, i, j + 1), cr()[p]); couple(at(k, i, j + 1), p, cr()[p]); }
+                    if (i < m.NROWS) { couple(p, at(k, i + 1, j), cc()[p]); couple(at(k, i + 1, j), p, cc()[p]); }
+                    if (k < m.NLAYS) { couple(p, at(k + 1, i, j), cv()[p]); couple(at(k + 1, i, j), p, cv()[p]); }
+                }
+        for (std::size_t r = 0; r < ne; ++r) {
+            a[r * ne + r] += hcof()[cellOf[r]];
+            b[r] += rhs()[cellOf[r]];
+        }
+        for (std::size_t col = 0; col < ne; ++col) {
+            std::size_t piv = col;
+            for (std::size_t r = col + 1; r < ne; ++r)
+                if (std::fabs(a[r * ne + col]) > std::fabs(a[piv * ne + col])) piv = r;
+            for (std::size_t c = 0; c < ne; ++c) std::swap(a[col * ne + c], a[piv * ne + c]);
+            std::swap(b[col], b[piv]);
+            for (std::size_t r = col + 1; r < ne; ++r) {
+                const double f = a[r * ne + col] / a[col * ne + col];
+                for (std::size_t c = col; c < ne; ++c) a[r * ne + c] -= f * a[col * ne + c];
+                b[r] -= f * b[col];
+            }
+        }
+        std::vector<double> x(ne);
+        for (std::size_t r = ne; r-- > 0;) {
+            double s = b[r];
+            for (std::size_t c = r + 1; c < ne; ++c) s -= a[r * ne + c] * x[c];
+            x[r] = s / a[r * ne + r];
+        }
+        std::vector<double> heads(h(), h() + n);
+        for (std::size_t r = 0; r < ne; ++r) heads[cellOf[r]] = x[r];
+        return heads;
+    }
+};
+
+// A heterogeneous aquifer: transmissivities and leakances spread over two
+// orders of magnitude, conductances by harmonic mean and none towards no-flow
+// cells, storage-like HCOF/RHS, a pumping well, constant heads on the first
+// column of the top layer and at one deep cell, a no-flow cell inside. The
+// unused last-column CR and last-row CC hold junk, as the flow package may
+// leave them.
+void fillHeterogeneous(Grid& g) {
+    Model& m = g.m;
+    std::uint32_t seed = 12345u;
+    auto uniform = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo * std::pow(hi / lo, (seed >> 8) / double(1u << 24));
+    };
+    std::vector<double> T(m.NCELLS), L(m.NCELLS);
+    for (int64 n = 0; n < m.NCELLS; ++n) {
+        T[n] = uniform(0.1, 20.0);
+        L[n] = uniform(0.01, 1.0);
+    }
+    for (int i = 1; i <= m.NROWS; ++i) g.ib()[g.at(1, i, 1)] = -1;
+    g.ib()[g.at(m.NLAYS, m.NROWS, m.NCOLS)] = -1;
+    g.ib()[g.at(m.NLAYS, (m.NROWS + 1) / 2, (m.NCOLS + 1) / 2)] = 0;
+    auto harmonic = [](double a, double b) { return float(2.0 * a * b / (a + b)); };
+    for (int k = 1; k <= m.NLAYS; ++k)
+        for (int i = 1; i <= m.NROWS; ++i)
+            for (int j = 1; j <= m.NCOLS; ++j) {
+                const int64 n = g.at(k, i, j);
+                const bool on = g.ib()[n] != 0;
+                if (j < m.NCOLS) {
+                    const int64 e = g.at(k, i, j + 1);
+                    g.cr()[n] = on && g.ib()[e] != 0 ? harmonic(T[n], T[e]) : 0.0f;
+                } else {
+                    g.cr()[n] = 7.5f;
+                }
+                if (i < m.NROWS) {
+                    const int64 s = g.at(k, i + 1, j);
+                    g.cc()[n] = on && g.ib()[s] != 0 ? harmonic(T[n], T[s]) : 0.0f;
+                } else {
+                    g.cc()[n] = 3.25f;
+                }
+                if (k < m.NLAYS) {
+                    const int64 d = g.at(k + 1, i, j);
+                    g.cv()[n] = on && g.ib()[d] != 0 ? harmonic(L[n], L[d]) : 0.0f;
+                }
+                g.h()[n] = g.ib()[n] < 0 ? 10.0 - 0.5 * i : 4.0;
+                if (g.ib()[n] > 0) {
+                    const float storage = float(uniform(0.001, 0.05));
+                    g.hcof()[n] = -storage;
+                    g.rhs()[n] = -storage * 6.0f;
+                }
+            }
+    g.rhs()[g.at(1, m.NROWS, m.NCOLS - 1)] += 2.0f;  // a pumping well
+}
+
+// Largest head difference over the variable-head cells.
+double maxDifference(Grid& g, const std::vector<double>& heads) {
+    double worst = 0.0;
+    for (int64 n = 0; n < g.m.NCELLS; ++n)
+        if (g.ib()[n] > 0) worst = std::max(worst, std::fabs(g.h()[n] - heads[n]));
+    return worst;
+}
+
+int stopStatus(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const OrderlyStop& s) {
+        return s.status;
+    }
+    ADD_FAILURE() << "the run did not stop";
+    return -1;
+}
+
+// Every preconditioner, in both closure modes, on a 2-D and a 3-D model,
+// reaches the dense solution; the scaled (polynomial) and unscaled
+// (Cholesky) solves agree with each other within closure.
+TEST(Pcg2, HeterogeneousModelsReachTheDenseSolution) {
+    struct Case {
+        int nlays, nrows, ncols, iprecon, mxiter, ninmax;
+    };
+    const Case cases[] = {
+        {1, 9, 11, 1, 50, 30}, {1, 9, 11, 2, 50, 30}, {1, 9, 11, 3, 50, 30}, {1, 9, 11, 1, 1, 200},
+        {3, 6, 7, 1, 50, 30},  {3, 6, 7, 2, 50, 30},  {3, 6, 7, 3, 50, 30},  {3, 6, 7, 2, 1, 200},
+        {4, 1, 12, 3, 50, 30},  // a cross-section: one row, several layers
+    };
+    const double closure = 1.0e-5;
+    std::vector<double> cholesky;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nlays << "x" << c.nrows << "x" << c.ncols << " IPRECON "
+                                        << c.iprecon << " MXITER " << c.mxiter);
+        Grid g(c.nlays, c.nrows, c.ncols);
+        fillHeterogeneous(g);
+        const std::vector<double> dense = g.denseHeads();
+        const std::vector<double> start(g.h(), g.h() + g.m.NCELLS);
+        Settings s;
+        s.iprecon = c.iprecon;
+        s.mxiter = c.mxiter;
+        s.ninmax = c.ninmax;
+        g.setUp(s);
+        const int calls = g.solveStep();
+        ASSERT_EQ(g.m.ICONV, 1);
+        EXPECT_LE(calls, c.mxiter == 1 ? 1 : 3);
+        EXPECT_LT(maxDifference(g, dense), closure);
+        for (int64 n = 0; n < g.m.NCELLS; ++n) {
+            if (g.ib()[n] <= 0) {
+                EXPECT_NEAR(g.h()[n], start[n], 1e-12 * std::fabs(start[n])) << n;
+            }
+        }
+        if (c.iprecon == 1 && c.mxiter > 1) cholesky.assign(g.h(), g.h() + g.m.NCELLS);
+        if (c.iprecon == 2 && c.mxiter > 1) {
+            EXPECT_LT(maxDifference(g, cholesky), closure);
+        }
+    }
+}
+
+// A 1 x 1 x 3 strip: constant heads 10 and 0 at the ends, conductance 1,
+// the middle cell starting at 0. The factor is exact for one unknown, so the
+// first inner iteration moves the head by 5 (times the damping factor) and
+// leaves the residual -10 + 10 x UPDFAC.
+struct Strip : Grid {
+    Strip() : Grid(1, 1, 3) {
+        ib()[0] = -1;
+        ib()[2] = -1;
+        cr()[0] = 1.0f;
+        cr()[1] = 1.0f;
+        cc()[0] = cc()[1] = cc()[2] = 0.0f;
+        h()[0] = 10.0;
+        h()[1] = 0.0;
+        h()[2] = 0.0;
+    }
+    float pdh(int e) { return m.R(m.pcg2->LXPDHHIS)[e]; }
+    float prs(int e) { return m.R(m.pcg2->LXPRSHIS)[e]; }
+};
+
+TEST(Pcg2, DampingMovesHeadsButTheKeptChangeShowsTheFullStep) {
+    struct Case {
+        const char* updfac;
+        double head;
+        float residual;
+    };
+    const Case cases[] = {{"1.0", 5.0, 0.0f}, {"0.5", 2.5, -5.0f}, {"0", 5.0, 0.0f}, {"-2", 5.0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.updfac);
+        Strip g;
+        Settings s;
+        s.ninmax = 1;
+        s.updfac = c.updfac;
+        g.setUp(s);
+        g.m.ITERNUM = 1;
+        PCG2AP(g.m);
+        EXPECT_DOUBLE_EQ(g.h()[1], c.head);
+        EXPECT_EQ(g.rhs()[1], c.residual);
+        EXPECT_EQ(g.pdh(0), 5.0f);
+        EXPECT_EQ(g.prs(0), c.residual);
+        EXPECT_EQ(g.m.ICONV, 0);
+    }
+}
+
+// The strip solved to the end: outer iteration 1 takes the step of 5, its
+// second inner iteration finds the residual exactly 0 and ends; outer
+// iteration 2 converges at once. The summary follows ISILPCG.
+TEST(Pcg2, SummaryAndHistoryTables) {
+    const std::string zero = fmtG(0.0, 12, 4, false);
+    const std::vector<std::string> full = {
+        "0",
+        "     2 CALLS TO PCG ROUTINE FOR TIME STEP   1 IN STRESS PERIOD  1",
+        "     3 TOTAL ITERATIONS",
+        "0MAXIMUM HEAD CHANGE FOR EACH ITERATION (1 INDICATES THE FIRST INNER ITERATION):",
+        "0    HEAD CHANGE  LAYER,ROW,COL    HEAD CHANGE  LAYER,ROW,COL    HEAD CHANGE  LAYER,ROW,COL"
+        "    HEAD CHANGE  LAYER,ROW,COL",
+        " " + std::string(120, '-'),
+        "   1    5.000     (  1,  1,  2)  0 " + zero + " (  0,  0,  0)  1 " + zero + " (  0,  0,  0)",
+        "0",
+        "0MAXIMUM RESIDUAL FOR EACH ITERATION (1 INDICATES THE FIRST INNER ITERATION):",
+        "0     RESIDUAL    LAYER,ROW,COL     RESIDUAL    LAYER,ROW,COL     RESIDUAL    LAYER,ROW,COL"
+        "     RESIDUAL    LAYER,ROW,COL",
+        " " + std::string(120, '-'),
+        "   1 " + zero + " (  0,  0,  0)  0 " + zero + " (  0,  0,  0)  1 " + zero + " (  0,  0,  0)",
+        "0",
+    };
+    struct Case {
+        int isil;
+        std::size_t lines;  // leading lines of `full` expected
+    };
+    for (const Case c : {Case{0, full.size()}, Case{1, 3}, Case{2, 0}}) {
+        SCOPED_TRACE(c.isil);
+        Strip g;
+        Settings s;
+        s.isil = c.isil;
+        g.setUp(s);
+        const std::size_t before = g.listing().size();
+        EXPECT_EQ(g.solveStep(), 2);
+        EXPECT_EQ(g.h()[1], 5.0);
+        EXPECT_EQ(g.m.NINTIT, 0);
+        const std::vector<std::string> lst = g.listing();
+        const std::vector<std::string> tail(lst.begin() + before, lst.end());
+        EXPECT_EQ(tail, std::vector<std::string>(full.begin(), full.begin() + c.lines));
+    }
+}
+
+TEST(Pcg2, EchoAndAllocation) {
+    Grid g(2, 3, 4);
+    Settings s;
+    s.mxiter = 20;
+    s.ninmax = 5;
+    s.iprecon = 2;
+    s.dhlim = "0.001";
+    s.reslim = "5";  // no decimal point: a whole number
+    s.relax = "0.97";
+    s.ibpoly = 2;
+    s.nprt = -3;
+    s.isil = 1;
+    s.updfac = "0";
+    const int64 xnext = g.m.XNEXT;
+    g.setUp(s);
+    // WORKV, ZRES, SDIR (no DFACT for the polynomial) and 9 history words per entry
+    EXPECT_EQ(g.m.XNEXT - xnext, 3 * 24 + 9 * 100);
+    EXPECT_EQ(g.m.LXWORKV, xnext);
+    EXPECT_EQ(g.m.pcg2->LXDFACT, xnext + 72);
+    EXPECT_EQ(g.m.LXLOCHIS, xnext + 72 + 500);
+    EXPECT_EQ(g.m.DHLIM, 0.001f);
+    EXPECT_EQ(g.m.RESLIM, 5.0f);
+    EXPECT_EQ(g.m.pcg2->NPRTPCG, 999);
+    EXPECT_EQ(g.m.pcg2->UPDFAC, 1.0f);
+    const std::string used = std::to_string(xnext - 1 + 972);
+    const std::vector<std::string> expected = {
+        "0PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE, VERSION 2.1, 6/1/95",
+        " MAXIMUM OF  20 CALLS OF SOLUTION ROUTINE",
+        " MAXIMUM OF   5 INTERNAL ITERATIONS PER CALL TO SOLUTION ROUTINE",
+        " MATRIX PRECONDITIONING TYPE :    2",
+        "     972 ELEMENTS IN X ARRAY ARE USED BY PCG",
+        " " + std::string(7 - used.size(), ' ') + used + " ELEMENTS OF X ARRAY USED OUT OF1500000",
+        "0",
+        "",
+        "",
+        std::string(57, ' ') + "SOLUTION BY THE CONJUGATE-GRADIENT METHOD",
+        std::string(57, ' ') + std::string(43, '-'),
+        "0" + std::string(38, ' ') + "MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =       20",
+        std::string(43, ' ') + "MAXIMUM ITERATIONS PER CALL TO PCG =        5",
+        std::string(50, ' ') + "MATRIX PRECONDITIONING TYPE =        2",
+        std::string(59, ' ') + "THE MATRIX WILL BE SCALED",
+        std::string(27, ' ') + "RELAXATION FACTOR (ONLY USED WITH PRECOND. TYPE 1) =    0.97000E+00",
+        std::string(20, ' ') + "PARAMETER OF POLYMOMIAL PRECOND. = 2 (2) OR IS CALCULATED :        2",
+        std::string(44, ' ') + "HEAD CHANGE CRITERION FOR CLOSURE =    0.10000E-02",
+        std::string(40, ' ') + "RESIDUAL CHANGE CRITERION FOR CLOSURE =    0.50000E+01",
+        std::string(31, ' ') + "PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =      999",
+        std::string(24, ' ') + "PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =        1",
+        std::string(60, ' ') + "DAMPING PARAMETER =    0.10000E+01",
+    };
+    EXPECT_EQ(g.listing(), expected);
+}
+
+// No-flow cells lose every conductance pointing at them; a variable-head
+// cell left without any conductance becomes a no-flow cell, keeps its head
+// and stays out of the equations in later steps.
+TEST(Pcg2, NoFlowAndIsolatedCells) {
+    Grid g(3, 4, 5);
+    fillHeterogeneous(g);
+    const int64 dead = g.at(2, 2, 3), flowless = g.at(3, 2, 2);
+    // A no-flow cell that the flow package left with conductances.
+    g.ib()[flowless] = 0;
+    // An isolated variable-head cell.
+    g.cr()[dead] = g.cr()[dead - 1] = 0.0f;
+    g.cc()[dead] = g.cc()[dead - g.m.NCOLS] = 0.0f;
+    g.cv()[dead] = g.cv()[dead - 20] = 0.0f;
+    g.h()[dead] = 123.25;
+    g.rhs()[dead] = 4.0f;
+    g.hcof()[dead] = -1.0f;
+    // The expected heads treat both as no-flow cells.
+    g.ib()[dead] = 0;
+    const std::vector<double> dense = g.denseHeads();
+    g.ib()[dead] = 1;
+    for (int iprecon : {1, 2}) {
+        SCOPED_TRACE(iprecon);
+        Grid t(3, 4, 5);
+        std::copy_n(g.m.R(1), g.m.XNEXT - 1, t.m.R(1));
+        Settings s;
+        s.iprecon = iprecon;
+        s.isil = 0;
+        t.setUp(s);
+        for (int step = 1; step <= 2; ++step) {
+            t.m.KSTEP = step;
+            t.solveStep();
+            ASSERT_EQ(t.m.ICONV, 1);
+            EXPECT_EQ(t.ib()[dead], 0);
+            EXPECT_EQ(t.h()[dead], 123.25);
+            EXPECT_EQ(t.hcof()[dead], 0.0f);
+            EXPECT_EQ(t.rhs()[dead], 0.0f);
+            EXPECT_LT(maxDifference(t, dense), 1e-4);
+        }
+        const int64 nc = 5, nl = 20;
+        EXPECT_EQ(t.cr()[flowless], 0.0f);
+        EXPECT_EQ(t.cr()[flowless - 1], 0.0f);
+        EXPECT_EQ(t.cc()[flowless], 0.0f);
+        EXPECT_EQ(t.cc()[flowless - nc], 0.0f);
+        EXPECT_EQ(t.cv()[flowless - nl], 0.0f);
+        // The last column's CR and the last row's CC end as 0.
+        for (int k = 1; k <= 3; ++k)
+            for (int i = 1; i <= 4; ++i) EXPECT_EQ(t.cr()[t.at(k, i, 5)], 0.0f);
+        for (const std::string& rec : t.listing()) EXPECT_EQ(rec.find("NODE"), std::string::npos) << rec;
+    }
+}
+
+// The incomplete factor of a two-cell system whose second pivot turns
+// positive: [-1 1; 1 d2] with d2 = HCOF2 - 2 next to a constant head.
+// HCOF2 0: no restart, first pivot -1. 1.2: restarts until (1+delta)^2 >
+// 1.25, the first pivot -(1+delta). 1.6: no delta up to 0.5 helps; stop.
+TEST(Pcg2, LossOfDefinitenessPerturbsTheDiagonal) {
+    auto make = [](float hcof2) {
+        auto g = std::make_unique<Grid>(1, 1, 3);
+        g->ib()[2] = -1;
+        g->cr()[0] = 1.0f;
+        g->cr()[1] = 1.0f;
+        g->hcof()[1] = hcof2;
+        g->rhs()[0] = 1.0f;
+        g->h()[2] = 1.0;
+        return g;
+    };
+    {
+        auto g = make(0.0f);
+        Settings s;
+        g->setUp(s);
+        g->m.ITERNUM = 1;
+        PCG2AP(g->m);
+        EXPECT_EQ(g->m.R(g->m.pcg2->LXDFACT)[0], -1.0f);
+    }
+    {
+        auto g = make(1.2f);
+        Settings s;
+        s.iprecon = 3;
+        g->setUp(s);
+        g->m.ITERNUM = 1;
+        PCG2AP(g->m);
+        double delta = 0.0;
+        int restarts = 0;
+        while ((1 + delta) * (1 + delta) <= 1.25) {
+            delta = 1.5 * delta + double(0.001f);
+            ++restarts;
+        }
+        EXPECT_EQ(restarts, 11);
+        EXPECT_EQ(g->m.R(g->m.pcg2->LXDFACT)[0], float(-(1.0 + delta)));
+    }
+    {
+        auto g = make(1.6f);
+        Settings s;
+        g->setUp(s);
+        g->m.ITERNUM = 1;
+        EXPECT_NE(stopStatus([&] { PCG2AP(g->m); }), 0);
+        EXPECT_EQ(g->listing().back(),
+                  " MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP EXECUTION");
+    }
+}
+
+// Stops: limits below 1; a zero curvature with a single outer iteration; a
+// diagonal that cannot be scaled.
+TEST(Pcg2, Stops) {
+    struct Case {
+        const char* name;
+        int mxiter, ninmax, iprecon;
+        float hcof1;
+        std::vector<std::string> tail;
+    };
+    const Case cases[] = {
+        {"mxiter", 0, 10, 1, 0.0f, {" PCG2: MXITER = 0 IS NOT ALLOWED; IT MUST BE AT LEAST 1"}},
+        {"ninmax", 5, -2, 1, 0.0f, {" PCG2: NINMAX = -2 IS NOT ALLOWED; IT MUST BE AT LEAST 1"}},
+        // Two cells joined by conductance 1, no other term, RHS 1 in both:
+        // the scaled matrix [-1 1; 1 -1] maps the search direction (3.75,
+        // 3.75) to zero.
+        {"curvature", 1, 10, 2, 0.0f,
+         {"", " CONJUGATE-GRADIENT METHOD FAILED.", " SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION"}},
+        {"diagonal", 5, 10, 2, 1.5f,
+         {" PCG2: THE MATRIX CANNOT BE SCALED: DIAGONAL" + fmtG(0.5, 15, 6, false) +
+          " OF CELL (LAYER,ROW,COL)   1   1   1 IS NOT NEGATIVE.  STOP EXECUTION"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g(1, 1, 2);
+        g.cr()[0] = 1.0f;
+        g.rhs()[0] = g.rhs()[1] = 1.0f;
+        g.hcof()[0] = c.hcof1;
+        Settings s;
+        s.mxiter = c.mxiter;
+        s.ninmax = c.ninmax;
+        s.iprecon = c.iprecon;
+        s.ibpoly = 2;
+        EXPECT_NE(stopStatus([&] {
+                      g.setUp(s);
+                      g.m.ITERNUM = 1;
+                      PCG2AP(g.m);
+                  }),
+                  0);
+        const std::vector<std::string> lst = g.listing();
+        ASSERT_GE(lst.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(lst.end() - c.tail.size(), lst.end()), c.tail);
+    }
+}
+
+// A head change that is not finite never closes the step.
+TEST(Pcg2, NonFiniteChangeNeverConverges) {
+    Strip g;
+    g.h()[0] = std::numeric_limits<double>::infinity();
+    Settings s;
+    s.mxiter = 3;
+    s.ninmax = 2;
+    g.setUp(s);
+    EXPECT_EQ(g.solveStep(), 3);
+    EXPECT_EQ(g.m.ICONV, 0);
+}
+
+}  // namespace
