@@ -83,9 +83,14 @@ struct StripRun {
     int status = -1;
 };
 
-StripRun runModel(const std::string& model, const std::string& name, int ncells) {
+// Copies `base` (when given) and then `model` into a fresh directory and runs
+// the name file `name`.nam there.
+StripRun runModel(const std::string& base, const std::string& model, const std::string& name,
+                  int ncells) {
     const std::string dir = vtest::freshDir(model);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, dir);
+    const std::string models = VORLANE_TEST_MODELS;
+    if (!base.empty()) vtest::copyDir(models + "/" + base, dir);
+    vtest::copyDir(models + "/" + model, dir);
     StripRun run;
     run.status = vtest::runVorlane(dir, name + ".nam\n").status;
     run.heads = lastHeads(dir + "/" + name + ".hds", ncells);
@@ -134,7 +139,7 @@ TEST(ListModels, StripsMatchTheirDiscreteBalance) {
     for (const auto& s : strips) {
         const std::vector<double> h = solveStrip(ibound, h0, s.hcof, s.rhs);
         ASSERT_TRUE(s.onBranch(h)) << s.model;
-        const StripRun run = runModel(s.model, "strip", 5);
+        const StripRun run = runModel("wel_strip", s.model, "strip", 5);
         EXPECT_EQ(run.status, 0) << s.model;
         ASSERT_EQ(run.heads.size(), 5u) << s.model;
         for (std::size_t c = 0; c < 5; ++c)
@@ -166,7 +171,7 @@ double expint1(double u) {
 TEST(ListModels, PumpingWellFollowsTheis) {
     constexpr int kHalf = 20, kN = 2 * kHalf + 1;
     constexpr double T = 100.0, S = 0.001, Q = 1000.0, t = 1.0;
-    const StripRun run = runModel("wel_theis", "theis", kN * kN);
+    const StripRun run = runModel("", "wel_theis", "theis", kN * kN);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.heads.size(), static_cast<std::size_t>(kN * kN));
     // Along the well's row: the k-th cell out is 10 * 1.2^k wide; edge is the

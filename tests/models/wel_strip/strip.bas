@@ -1,5 +1,5 @@
-a pumping and an injection well between two constant heads
-one layer, one row of five unit cells, transmissivity 1
+one row of five cells between constant heads of 10
+unit cells, transmissivity 1; the package file gives the boundary
          1         1         5         1         4
 
          0         0
