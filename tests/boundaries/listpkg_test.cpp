@@ -224,7 +224,6 @@ TEST(ListInput, EachPackageEchoesAndStoresItsFields) {
          "    2      1     1   0.2500         1000.           1",
          {2, 1, 1, 0.25f, 1000, 0}},
     };
-    const std::vector<std::string> count = {"", "", "     1"};
     for (const auto& c : cases) {
         Grid g(2, 2, 4);
         g.input(c.pkg, {f10("3") + f10("0") + " AUX id", f10("1"), c.entry});
@@ -233,7 +232,7 @@ TEST(ListInput, EachPackageEchoesAndStoresItsFields) {
         c.pkg.RP(g.m);
         const auto lst = g.listing();
         ASSERT_EQ(lst.size(), 7u) << c.pkg.name;
-        EXPECT_EQ(lst[2].substr(0, 6), count[2]) << c.pkg.name;
+        EXPECT_EQ(lst[2].substr(0, 6), "     1") << c.pkg.name;
         EXPECT_EQ(lst[4], c.heading) << c.pkg.name;
         EXPECT_EQ(lst[5], c.rule) << c.pkg.name;
         EXPECT_EQ(lst[6].substr(0, c.echo.size()), c.echo) << c.pkg.name;
