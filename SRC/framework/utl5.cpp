@@ -7,7 +7,6 @@
 #include "framework/utl5.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -128,16 +127,8 @@ void URWORD(Units& units, std::string& LINE, int& ICOL, int& ISTART, int& ISTOP,
         } else {
             double v = 0.0;
             ok = parseRealField(field, 0, v);
-            if (ok) {
-                // Round the decimal text to 4 bytes directly where the C
-                // reader takes the whole text, so no double rounding occurs.
-                std::string compact;
-                for (char c : field)
-                    if (c != ' ') compact.push_back(c);
-                char* end = nullptr;
-                float f = compact.empty() ? 0.0f : std::strtof(compact.c_str(), &end);
-                R = (!compact.empty() && end && *end == '\0') ? f : static_cast<float>(v);
-            }
+            // The same field read straight to 4 bytes (one rounding only).
+            if (ok) R = fieldReal(units, IN, field, 1, 20, 0);
         }
     }
     if (ok) return;
@@ -275,16 +266,8 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
         }
         c.LOCAT = loc;
         c.ICONST = imult;
-        c.CNSTNT = static_cast<float>(mult);
-        if (kind != ArrayKind::Int2D) {
-            // The 4-byte multiplier rounded from the text itself.
-            std::string t;
-            for (char ch : CNTRL.substr(10, 10))
-                if (ch != ' ') t.push_back(ch);
-            char* end = nullptr;
-            float f = t.empty() ? 0.0f : std::strtof(t.c_str(), &end);
-            if (!t.empty() && end && *end == '\0') c.CNSTNT = f;
-        }
+        // The multiplier read straight to 4 bytes (one rounding only).
+        if (kind != ArrayKind::Int2D) c.CNSTNT = fieldReal(units, IN, CNTRL, 11, 10, 0);
         c.FMTIN = CNTRL.substr(20, 20);
         c.IPRN = iprn;
         return c;
@@ -303,17 +286,11 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
         c.FMTIN = fixedText(std::string_view(CNTRL).substr(static_cast<std::size_t>(ISTART - 1),
                                                            static_cast<std::size_t>(ISTOP - ISTART + 1)),
                             20);
-        if (oneD && c.FMTIN == kBinary) {
-            if (c.openClose) units.close(99);
-            refuse(units, IOUT,
-                   " ERROR READING " + trimmed(ANAME) +
-                       ": A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)");
-        }
         if (!oneD && first == "OPEN/CLOSE") {
             openOnUnit99(units, rtrim(fname), ANAME, c.FMTIN == kBinary, IOUT);
             c.openClose = true;
         }
-        if (c.FMTIN == kBinary && c.LOCAT > 0) c.LOCAT = -c.LOCAT;
+        if (!oneD && c.FMTIN == kBinary && c.LOCAT > 0) c.LOCAT = -c.LOCAT;
         URWORD(units, CNTRL, ICOL, ISTART, ISTOP, 2, N, R, IOUT, IN);
         c.IPRN = N;
     }
@@ -440,6 +417,14 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
         for (int64 k = 0; k < n; ++k) A[k] = c.CNSTNT;
         echoConstant(units, ANAME, fmtG(c.CNSTNT, 15, 7, false), 0, IOUT);
         return;
+    }
+    // A one-dimensional array has no header record in the save form, so it
+    // has no unformatted form either.
+    if (c.FMTIN == kBinary) {
+        if (c.openClose) units.close(99);
+        refuse(units, IOUT,
+               " ERROR READING " + trimmed(ANAME) +
+                   ": A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)");
     }
     checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
     units.write(IOUT, " ");
