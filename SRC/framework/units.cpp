@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 #include "framework/stop.h"
 
@@ -24,21 +26,48 @@ struct Units::File {
     std::int64_t records = 0;  // records read so far
     bool console = false;
     int lastOp = 0;            // 1 read, 2 write: C streams need a seek between the two
+    bool wrote = false;        // a sequential record was written
+    off_t writeEnd = 0;        // where the last sequential write ended
+    char* line = nullptr;      // getline buffer
+    std::size_t lineCap = 0;
+
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
 
     // A sequential file ends at its last record written, as a file written
     // from its start should: a longer old file of the same name loses its tail.
     ~File() {
+        std::free(line);
         if (!fp) return;
-        if (lastOp == 2 && access == Access::Sequential) {
+        if (access == Access::Sequential) {
+            if (lastOp == 2) noteWriteEnd();
             std::fflush(fp);
-            long end = std::ftell(fp);
-            if (end >= 0 && ::ftruncate(::fileno(fp), end) != 0) { /* keep what was written */ }
+            if (wrote && ::ftruncate(::fileno(fp), writeEnd) != 0) { /* keep what was written */ }
         }
         std::fclose(fp);
     }
+    void noteWriteEnd() {
+        const off_t at = ::ftello(fp);
+        if (at >= 0) {
+            writeEnd = at;
+            wrote = true;
+        }
+    }
     void switchTo(int op) {
-        if (lastOp != 0 && lastOp != op) std::fseek(fp, 0, SEEK_CUR);
+        if (lastOp == 2 && op != 2 && access == Access::Sequential) noteWriteEnd();
+        if (lastOp != 0 && lastOp != op) ::fseeko(fp, 0, SEEK_CUR);
         lastOp = op;
+    }
+
+    // Bytes left from the current position (for bounding record lengths).
+    std::int64_t remaining() {
+        if (memory) return pos < buf.size() ? static_cast<std::int64_t>(buf.size() - pos) : 0;
+        if (lastOp == 2) std::fflush(fp);
+        struct stat st {};
+        const off_t at = ::ftello(fp);
+        if (at < 0 || ::fstat(::fileno(fp), &st) != 0) return 0;
+        return st.st_size > at ? static_cast<std::int64_t>(st.st_size - at) : 0;
     }
 
     // Low-level byte access shared by real and in-memory files.
@@ -52,10 +81,24 @@ struct Units::File {
         switchTo(1);
         return std::fread(dst, 1, n, fp);
     }
-    int getc() {
-        if (memory) return pos < buf.size() ? static_cast<unsigned char>(buf[pos++]) : EOF;
+    // One text record up to LF (not included); false at the end of the file.
+    bool readText(std::string& record) {
+        if (memory) {
+            if (pos >= buf.size()) return false;
+            const char* b = buf.data() + pos;
+            const void* lf = std::memchr(b, '\n', buf.size() - pos);
+            const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - b) : buf.size() - pos;
+            record.assign(b, n);
+            pos += n + (lf ? 1 : 0);
+            return true;
+        }
         switchTo(1);
-        return std::fgetc(fp);
+        const ssize_t n = ::getline(&line, &lineCap, fp);
+        if (n < 0) return false;
+        std::size_t len = static_cast<std::size_t>(n);
+        if (len && line[len - 1] == '\n') --len;
+        record.assign(line, len);
+        return true;
     }
     bool writeBytes(const void* src, std::size_t n) {
         if (memory) {
@@ -68,13 +111,17 @@ struct Units::File {
         switchTo(2);
         return std::fwrite(src, 1, n, fp) == n;
     }
+    // After a sequential write nothing of the old contents follows.
+    void endSequentialWrite() {
+        if (memory && access == Access::Sequential) buf.resize(pos);
+    }
     bool seek(std::int64_t offset) {
         if (memory) {
             pos = static_cast<std::size_t>(offset);
             return true;
         }
         lastOp = 0;
-        return std::fseek(fp, static_cast<long>(offset), SEEK_SET) == 0;
+        return ::fseeko(fp, static_cast<off_t>(offset), SEEK_SET) == 0;
     }
 };
 
@@ -97,6 +144,14 @@ static bool exists(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0;
 }
 
+// A direct-access file needs a record length of at least one (and one whose
+// byte count cannot overflow).
+static void checkRecordLength(int unit, const std::string& name, Access access, std::int64_t recl) {
+    if (access == Access::Direct && (recl < 1 || recl > (std::int64_t{1} << 40)))
+        runTimeError("INVALID RECORD LENGTH " + std::to_string(recl) + " FOR DIRECT-ACCESS FILE " + name +
+                     " ON UNIT " + std::to_string(unit));
+}
+
 void Units::open(int unit, const std::string& name, Form form, Access access, std::int64_t recl,
                  Status status) {
     close(unit);
@@ -105,6 +160,7 @@ void Units::open(int unit, const std::string& name, Form form, Access access, st
     f->form = form;
     f->access = access;
     f->recl = recl;
+    checkRecordLength(unit, name, access, recl);
     if (isDirectory(name)) runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": IT IS A DIRECTORY");
     const char* mode = "rb+";
     if (status == Status::Replace) {
@@ -130,6 +186,7 @@ void Units::openMemory(int unit, const std::string& name, std::string bytes, For
     f->form = form;
     f->access = access;
     f->recl = recl;
+    checkRecordLength(unit, name, access, recl);
     f->memory = true;
     f->buf = std::move(bytes);
     files_[unit] = std::move(f);
@@ -218,8 +275,8 @@ void Units::write(int unit, std::string_view record) {
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED WRITE ON AN UNFORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
-    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2))
-        fail(unit, "WRITE ERROR");
+    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2)) fail(unit, "WRITE ERROR");
+    f.endSequentialWrite();
 }
 
 bool Units::readLine(int unit, std::string& record) {
@@ -231,12 +288,8 @@ bool Units::readLine(int unit, std::string& record) {
         return true;
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED READ ON AN UNFORMATTED FILE");
-    int c = f.getc();
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-        record.push_back(static_cast<char>(c));
-        c = f.getc();
-    }
+    if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
+    if (!f.readText(record)) return false;
     if (!record.empty() && record.back() == '\r') record.pop_back();
     ++f.records;
     return true;
@@ -281,16 +334,21 @@ void Units::writeRecord(int unit, const void* data, std::size_t bytes) {
     putLength(len, static_cast<std::uint32_t>(bytes));
     if (!f.writeBytes(len, 4) || (bytes && !f.writeBytes(data, bytes)) || !f.writeBytes(len, 4))
         fail(unit, "WRITE ERROR");
+    f.endSequentialWrite();
 }
 
 bool Units::readRecord(int unit, std::vector<unsigned char>& data) {
     File& f = get(unit, "UNFORMATTED READ");
     if (f.console || f.form != Form::Unformatted) fail(unit, "UNFORMATTED READ ON A FORMATTED FILE");
+    if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
     unsigned char len[4];
     std::size_t got = f.readBytes(len, 4);
     if (got == 0) return false;
     if (got != 4) fail(unit, "TRUNCATED UNFORMATTED RECORD");
-    std::uint32_t n = getLength(len);
+    const std::uint32_t n = getLength(len);
+    // A length beyond the end of the file is a damaged frame: refuse it
+    // before allocating anything for it.
+    if (static_cast<std::int64_t>(n) + 4 > f.remaining()) fail(unit, "TRUNCATED UNFORMATTED RECORD");
     data.resize(n);
     if (n && f.readBytes(data.data(), n) != n) fail(unit, "TRUNCATED UNFORMATTED RECORD");
     unsigned char tail[4];
@@ -307,26 +365,42 @@ void Units::readRecordInto(int unit, void* dst, std::size_t bytes) {
 }
 
 // ------------------------------------------------------------ direct access
+// Record recno (from 1) of a direct-access file starts at (recno-1) times the
+// record length in bytes; the length is checked at open.
+static std::int64_t directBytes(Form form, std::int64_t recl) { return form == Form::Unformatted ? 4 * recl : recl; }
+
 void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::size_t bytes) {
     File& f = get(unit, "DIRECT WRITE");
     if (f.access != Access::Direct) fail(unit, "DIRECT WRITE ON A SEQUENTIAL FILE");
-    const std::int64_t len = f.form == Form::Unformatted ? 4 * f.recl : f.recl;
-    if (recno < 1 || len <= 0 || static_cast<std::int64_t>(bytes) > len)
-        fail(unit, "BAD DIRECT-ACCESS RECORD " + std::to_string(recno));
-    std::string rec(static_cast<std::size_t>(len), f.form == Form::Formatted ? ' ' : '\0');
-    if (bytes) std::memcpy(rec.data(), data, bytes);
-    if (!f.seek((recno - 1) * len) || !f.writeBytes(rec.data(), rec.size())) fail(unit, "WRITE ERROR");
+    const std::int64_t len = directBytes(f.form, f.recl);
+    if (recno < 1 || recno > std::numeric_limits<std::int64_t>::max() / len)
+        fail(unit, "BAD DIRECT-ACCESS RECORD NUMBER " + std::to_string(recno));
+    if (static_cast<std::int64_t>(bytes) > len)
+        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS LONGER THAN THE RECORD LENGTH");
+    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes))) fail(unit, "WRITE ERROR");
+    // The rest of the record: blanks in a formatted file, zero bytes otherwise.
+    const char fill = f.form == Form::Formatted ? ' ' : '\0';
+    char pad[4096];
+    std::memset(pad, fill, sizeof pad);
+    for (std::int64_t left = len - static_cast<std::int64_t>(bytes); left > 0;) {
+        const auto k = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof pad));
+        if (!f.writeBytes(pad, k)) fail(unit, "WRITE ERROR");
+        left -= static_cast<std::int64_t>(k);
+    }
 }
 
 void Units::readDirect(int unit, std::int64_t recno, void* data, std::size_t bytes) {
     File& f = get(unit, "DIRECT READ");
     if (f.access != Access::Direct) fail(unit, "DIRECT READ ON A SEQUENTIAL FILE");
-    const std::int64_t len = f.form == Form::Unformatted ? 4 * f.recl : f.recl;
-    if (recno < 1 || len <= 0 || static_cast<std::int64_t>(bytes) > len)
-        fail(unit, "BAD DIRECT-ACCESS RECORD " + std::to_string(recno));
-    std::string rec(static_cast<std::size_t>(len), '\0');
-    if (!f.seek((recno - 1) * len) || f.readBytes(rec.data(), rec.size()) != rec.size())
+    const std::int64_t len = directBytes(f.form, f.recl);
+    if (recno < 1 || recno > std::numeric_limits<std::int64_t>::max() / len)
+        fail(unit, "BAD DIRECT-ACCESS RECORD NUMBER " + std::to_string(recno));
+    if (static_cast<std::int64_t>(bytes) > len)
+        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS SHORTER THAN THE DATA TO BE READ");
+    // The whole record must be in the file.
+    if (!f.seek(0) || f.remaining() < recno * len)
+        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS MISSING");
+    if (!f.seek((recno - 1) * len) || (bytes && f.readBytes(data, bytes) != bytes))
         fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS MISSING");
     f.records = recno;
-    if (bytes) std::memcpy(data, rec.data(), bytes);
 }
