@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "grid_problem.h"
+#include "model_checks.h"
 #include "solvers/sip5.h"
 
 using namespace gridtest;
@@ -200,4 +201,18 @@ TEST(Sip5Closure, NonFiniteChangeNeverConverges) {
     const auto lst = p->listing();
     EXPECT_NE(std::find(lst.begin(), lst.end(), "     3 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"),
               lst.end());
+}
+
+TEST(Sip5Model, StripIsTheStraightLine) { checkStrip("sip_strip"); }
+
+TEST(Sip5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sip_storage"); }
+
+TEST(Sip5Model, NoFlowBlockMatchesDenseElimination) {
+    const std::vector<double> dense = blockDenseHeads();
+    const std::vector<float> heads = blockHeads("sip_block2d");
+    ASSERT_EQ(heads.size(), 80u);
+    for (std::size_t n = 0; n < 80; ++n) {
+        const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
+        EXPECT_NEAR(heads[n], block ? 999.99f : dense[n], 1e-5) << n;
+    }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "grid_problem.h"
+#include "model_checks.h"
 #include "solvers/sip5.h"
 #include "solvers/sor5.h"
 
@@ -151,4 +152,22 @@ TEST(Sor5Band, EliminationSolvesASymmetricBand) {
     }
     EXPECT_EQ(SSOR5B(A, b, 4, 12, 3), 0);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], i + 1, 1e-5) << i;
+}
+
+TEST(Sor5Model, StripIsTheStraightLine) { checkStrip("sor_strip"); }
+
+TEST(Sor5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sor_storage"); }
+
+TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
+    // Both models close at a head change of 1e-5.
+    const std::vector<double> dense = blockDenseHeads();
+    const std::vector<float> sor = blockHeads("sor_block2d");
+    const std::vector<float> sip = blockHeads("sip_block2d");
+    ASSERT_EQ(sor.size(), 80u);
+    ASSERT_EQ(sip.size(), 80u);
+    for (std::size_t n = 0; n < 80; ++n) {
+        EXPECT_NEAR(sor[n], sip[n], 1e-5) << n;
+        const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
+        if (!block) EXPECT_NEAR(sor[n], dense[n], 1e-5) << n;
+    }
 }
