@@ -1,0 +1,1 @@
+Third model: never run

@@ -1,0 +1,5 @@
+first.nam
+
+missing.nam
+second.nam
+third.nam
