@@ -77,30 +77,8 @@ ModelRun runModel(const std::string& name, const ModelSpec& spec) {
     ModelRun run;
     run.status = vtest::runVorlane(dir, "m.nam\n").status;
     run.listing = vtest::readRecords(dir + "/m.lst");
-    const auto recs = vtest::readBinaryRecords(dir + "/m.hds");
-    for (std::size_t r = 1; r < recs.size(); r += 2) {
-        std::vector<float> layer;
-        for (std::size_t b = 0; b + 4 <= recs[r].size(); b += 4) layer.push_back(vtest::f32At(recs[r], b));
-        run.heads.push_back(layer);
-    }
+    run.heads = vtest::savedLayers(dir + "/m.hds");
     return run;
-}
-
-// {rate in, rate out} of the last budget row labelled `label`.
-std::vector<double> lastRates(const std::vector<std::string>& lst, const std::string& label) {
-    std::vector<double> rates;
-    const std::string key = "    " + label + " =";
-    for (const auto& r : lst)
-        if (r.rfind(key, 0) == 0 && r.size() >= 80) rates.push_back(std::stod(r.substr(63)));
-    if (rates.size() < 2) return {};
-    return {rates[rates.size() - 2], rates[rates.size() - 1]};
-}
-
-double lastRateDiscrepancy(const std::vector<std::string>& lst) {
-    double d = 1e30;
-    for (const auto& r : lst)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) d = std::stod(r.substr(r.size() - 15));
-    return d;
 }
 
 bool listingHas(const std::vector<std::string>& lst, const std::string& text) {
@@ -146,11 +124,11 @@ TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
         for (int j = 1; j <= N; ++j)
             EXPECT_NEAR(h[j - 1], h0 + r / 2 * (j - 1) * (N - j), 1e-4) << c.name << " column " << j;
         // Five interior cells receive 0.5 each; the constant-head cells none.
-        const auto rates = lastRates(run.listing, "        RECHARGE");
+        const auto rates = vtest::lastBudgetRates(run.listing, "        RECHARGE");
         ASSERT_EQ(rates.size(), 2u) << c.name;
         EXPECT_NEAR(rates[0], 2.5, 1e-4) << c.name;
         EXPECT_EQ(rates[1], 0.0) << c.name;
-        EXPECT_LE(std::fabs(lastRateDiscrepancy(run.listing)), 0.01) << c.name;
+        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
     }
 }
 
@@ -191,11 +169,11 @@ TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
         ASSERT_EQ(run.status, 0) << c.name;
         ASSERT_EQ(run.heads.size(), 1u) << c.name;
         EXPECT_NEAR(run.heads[0][1], c.head, 1e-4) << c.name;
-        const auto rates = lastRates(run.listing, "              ET");
+        const auto rates = vtest::lastBudgetRates(run.listing, "              ET");
         ASSERT_EQ(rates.size(), 2u) << c.name;
         EXPECT_EQ(rates[0], 0.0) << c.name;
         EXPECT_NEAR(rates[1], c.et, 1e-4) << c.name;
-        EXPECT_LE(std::fabs(lastRateDiscrepancy(run.listing)), 0.01) << c.name;
+        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
     }
 }
 

@@ -12,36 +12,6 @@
 
 namespace {
 
-// The saved heads of the last layer record in a head file.
-std::vector<float> lastHeads(const std::string& path, int ncells) {
-    const auto recs = vtest::readBinaryRecords(path);
-    if (recs.size() < 2) return {};
-    const auto& values = recs.back();
-    std::vector<float> h;
-    for (int n = 0; n < ncells && static_cast<std::size_t>(4 * n + 4) <= values.size(); ++n)
-        h.push_back(vtest::f32At(values, static_cast<std::size_t>(4 * n)));
-    return h;
-}
-
-// Rates of a budget row of the last budget on the listing: {in, out}. Rows
-// read "    <label> =<volume>      <label> =<rate>"; the first of a label is
-// in the IN part, the second in the OUT part.
-std::vector<double> budgetRates(const std::vector<std::string>& lst, const std::string& label) {
-    std::vector<double> rates;
-    const std::string key = "    " + label + " =";
-    for (const auto& r : lst)
-        if (r.rfind(key, 0) == 0 && r.size() >= 80) rates.push_back(std::stod(r.substr(63)));
-    if (rates.size() < 2) return {};
-    return {rates[rates.size() - 2], rates[rates.size() - 1]};
-}
-
-double rateDiscrepancy(const std::vector<std::string>& lst) {
-    double d = 1e30;
-    for (const auto& r : lst)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) d = std::stod(r.substr(r.size() - 15));
-    return d;
-}
-
 // The strip's balance: for every variable-head cell n,
 //   sum over neighbours of (h(m) - h(n)) + hcof(n) h(n) = rhs(n),
 // constant-head cells kept at their head. Gaussian elimination.
@@ -93,7 +63,8 @@ StripRun runModel(const std::string& base, const std::string& model, const std::
     vtest::copyDir(models + "/" + model, dir);
     StripRun run;
     run.status = vtest::runVorlane(dir, name + ".nam\n").status;
-    run.heads = lastHeads(dir + "/" + name + ".hds", ncells);
+    const auto layers = vtest::savedLayers(dir + "/" + name + ".hds");
+    if (!layers.empty() && layers.back().size() == static_cast<std::size_t>(ncells)) run.heads = layers.back();
     run.listing = vtest::readRecords(dir + "/" + name + ".lst");
     return run;
 }
@@ -145,11 +116,11 @@ TEST(ListModels, StripsMatchTheirDiscreteBalance) {
         for (std::size_t c = 0; c < 5; ++c)
             EXPECT_NEAR(run.heads[c], h[c], 1e-4) << s.model << " column " << c + 1;
         const std::vector<double> expected = s.rates(h);
-        const std::vector<double> got = budgetRates(run.listing, s.label);
+        const std::vector<double> got = vtest::lastBudgetRates(run.listing, s.label);
         ASSERT_EQ(got.size(), 2u) << s.model;
         EXPECT_NEAR(got[0], expected[0], 1e-3) << s.model << " rate in";
         EXPECT_NEAR(got[1], expected[1], 1e-3) << s.model << " rate out";
-        EXPECT_LE(std::fabs(rateDiscrepancy(run.listing)), 0.01) << s.model;
+        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << s.model;
     }
 }
 
@@ -186,5 +157,5 @@ TEST(ListModels, PumpingWellFollowsTheis) {
         const double drawdown = -run.heads[static_cast<std::size_t>(kHalf * kN + kHalf + k)];
         EXPECT_NEAR(drawdown, theis, 0.03 * theis) << "r = " << r;
     }
-    EXPECT_LE(std::fabs(rateDiscrepancy(run.listing)), 0.1);
+    EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.1);
 }

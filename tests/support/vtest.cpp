@@ -116,4 +116,34 @@ float f32At(const std::vector<unsigned char>& rec, std::size_t offset) {
     return v;
 }
 
+std::vector<std::vector<float>> savedLayers(const std::string& path) {
+    const auto recs = readBinaryRecords(path);
+    std::vector<std::vector<float>> layers;
+    for (std::size_t r = 1; r < recs.size(); r += 2) {
+        std::vector<float> layer;
+        for (std::size_t b = 0; b + 4 <= recs[r].size(); b += 4) layer.push_back(f32At(recs[r], b));
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+// Budget rows read "    <label> =<volume>      <label> =<rate>": the rate
+// stands from column 64. The first row of a label is in the IN part, the
+// second in the OUT part.
+std::vector<double> lastBudgetRates(const std::vector<std::string>& listing, const std::string& label) {
+    std::vector<double> rates;
+    const std::string key = "    " + label + " =";
+    for (const auto& r : listing)
+        if (r.rfind(key, 0) == 0 && r.size() >= 80) rates.push_back(std::stod(r.substr(63)));
+    if (rates.size() < 2) return {};
+    return {rates[rates.size() - 2], rates[rates.size() - 1]};
+}
+
+double lastRateDiscrepancy(const std::vector<std::string>& listing) {
+    double d = 1e30;
+    for (const auto& r : listing)
+        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) d = std::stod(r.substr(r.size() - 15));
+    return d;
+}
+
 }  // namespace vtest

@@ -34,4 +34,14 @@ std::vector<std::vector<unsigned char>> readBinaryRecords(const std::string& pat
 std::int32_t i32At(const std::vector<unsigned char>& rec, std::size_t offset);
 float f32At(const std::vector<unsigned char>& rec, std::size_t offset);
 
+// The layer values of every head (or drawdown) save record pair in a binary
+// save file, in the order written.
+std::vector<std::vector<float>> savedLayers(const std::string& path);
+
+// Rates {in, out} of the last printed budget row labelled `label` (the 16
+// characters as printed); empty when the listing has no such row.
+std::vector<double> lastBudgetRates(const std::vector<std::string>& listing, const std::string& label);
+// Rate percent discrepancy of the last printed budget (1e30 when none).
+double lastRateDiscrepancy(const std::vector<std::string>& listing);
+
 }  // namespace vtest
