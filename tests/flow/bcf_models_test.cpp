@@ -1,0 +1,285 @@
+// Whole runs of the block-centred flow models in tests/models/bcf_*: a steady
+// water-table layer over a confined layer, a transient drainage of two
+// convertible layers (compact budget file), and a water-table layer that
+// dries and is wetted again. Each printed budget must balance; the saved face,
+// storage and constant-head flows must balance cell by cell; the steady heads
+// must satisfy the flow equations with conductances worked out here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/vtest.h"
+
+namespace {
+
+struct ModelRun {
+    int status = -1;
+    std::string dir;
+    std::vector<std::string> listing;
+};
+
+ModelRun runModel(const std::string& model, const std::string& name) {
+    ModelRun run;
+    run.dir = vtest::freshDir(model);
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, run.dir);
+    run.status = vtest::runVorlane(run.dir, name + ".nam\n").status;
+    run.listing = vtest::readRecords(run.dir + "/" + name + ".lst");
+    return run;
+}
+
+// Both percent discrepancies (cumulative, rate) of every printed budget.
+std::vector<double> discrepancies(const std::vector<std::string>& lst) {
+    std::vector<double> d;
+    for (const auto& r : lst)
+        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
+            d.push_back(std::stod(r.substr(22, 15)));
+            d.push_back(std::stod(r.substr(r.size() - 15)));
+        }
+    return d;
+}
+
+// Rows of the first budget table, in order (labels of the IN part).
+std::vector<std::string> budgetLabels(const std::vector<std::string>& lst) {
+    std::vector<std::string> labels;
+    bool in = false;
+    for (const auto& r : lst) {
+        if (r.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL") != std::string::npos) in = true;
+        if (!in) continue;
+        if (r.rfind("            TOTAL IN", 0) == 0) break;
+        if (r.size() > 22 && r.rfind("    ", 0) == 0 && r.compare(20, 2, " =") == 0) labels.push_back(r.substr(4, 16));
+    }
+    return labels;
+}
+
+// The terms of a cell-by-cell budget file, full-array and compact forms, as
+// dense arrays keyed by (period, step, label).
+struct Term {
+    int kper, kstp;
+    std::string label;
+    bool compact;
+    int type;  // compact type code, 0 for the full-array form
+    std::vector<float> values;
+};
+
+std::vector<Term> readBudgetFile(const std::string& path, int ncells) {
+    const auto recs = vtest::readBinaryRecords(path);
+    std::vector<Term> terms;
+    std::size_t r = 0;
+    while (r < recs.size()) {
+        const auto& h = recs[r++];
+        Term t;
+        t.kstp = vtest::i32At(h, 0);
+        t.kper = vtest::i32At(h, 4);
+        t.label.assign(reinterpret_cast<const char*>(h.data()) + 8, 16);
+        const int nlay = vtest::i32At(h, 32);
+        t.compact = nlay < 0;
+        t.type = t.compact ? vtest::i32At(recs[r++], 0) : 0;
+        t.values.assign(static_cast<std::size_t>(ncells), 0.0f);
+        if (t.type == 2) {
+            const int n = vtest::i32At(recs[r++], 0);
+            for (int e = 0; e < n; ++e, ++r)
+                t.values[static_cast<std::size_t>(vtest::i32At(recs[r], 0) - 1)] = vtest::f32At(recs[r], 4);
+        } else {
+            const auto& d = recs[r++];
+            for (int n = 0; n < ncells; ++n) t.values[static_cast<std::size_t>(n)] = vtest::f32At(d, 4 * static_cast<std::size_t>(n));
+        }
+        terms.push_back(std::move(t));
+    }
+    return terms;
+}
+
+// The last saved layer records of a head file, all layers in order.
+std::vector<float> lastHeads(const std::string& path, int ncells, int nlcell) {
+    const auto recs = vtest::readBinaryRecords(path);
+    std::vector<float> h;
+    const int nlays = ncells / nlcell;
+    for (std::size_t r = recs.size() - 2 * static_cast<std::size_t>(nlays); r < recs.size(); r += 2)
+        for (int n = 0; n < nlcell; ++n) h.push_back(vtest::f32At(recs[r + 1], 4 * static_cast<std::size_t>(n)));
+    return h;
+}
+
+struct Dims {
+    int nc, nr, nl;
+    int at(int k, int i, int j) const { return ((k - 1) * nr + (i - 1)) * nc + (j - 1); }
+};
+
+// Net inflow to every cell from the saved face flows of one time step, plus
+// its storage and constant-head terms: for a variable-head cell it is the
+// negative of what other packages add (0 without them); for a constant-head
+// cell it is 0 as well, since the constant-head term is the flow the cell
+// gives to its neighbours.
+std::vector<double> cellBalance(const std::vector<Term>& terms, int kper, int kstp, const Dims& d) {
+    std::map<std::string, const std::vector<float>*> t;
+    for (const auto& term : terms)
+        if (term.kper == kper && term.kstp == kstp) t[term.label] = &term.values;
+    const auto get = [&](const char* label, int k, int i, int j) -> double {
+        auto it = t.find(label);
+        if (it == t.end() || k < 1 || i < 1 || j < 1 || k > d.nl || i > d.nr || j > d.nc) return 0.0;
+        return (*it->second)[static_cast<std::size_t>(d.at(k, i, j))];
+    };
+    std::vector<double> net(static_cast<std::size_t>(d.nc * d.nr * d.nl));
+    for (int k = 1; k <= d.nl; ++k)
+        for (int i = 1; i <= d.nr; ++i)
+            for (int j = 1; j <= d.nc; ++j)
+                net[static_cast<std::size_t>(d.at(k, i, j))] =
+                    get("FLOW RIGHT FACE ", k, i, j - 1) - get("FLOW RIGHT FACE ", k, i, j) +
+                    get("FLOW FRONT FACE ", k, i - 1, j) - get("FLOW FRONT FACE ", k, i, j) +
+                    get("FLOW LOWER FACE ", k - 1, i, j) - get("FLOW LOWER FACE ", k, i, j) +
+                    get("         STORAGE", k, i, j) + get("   CONSTANT HEAD", k, i, j);
+    return net;
+}
+
+double sumAbs(const std::vector<float>& v) {
+    double s = 0;
+    for (float x : v) s += std::fabs(x);
+    return s;
+}
+
+void expectBalanced(const std::vector<std::string>& lst, const std::string& model) {
+    const auto d = discrepancies(lst);
+    ASSERT_FALSE(d.empty()) << model << ": no budget printed";
+    for (double x : d) EXPECT_LT(std::fabs(x), 0.01) << model;
+}
+
+}  // namespace
+
+// Layer 1 type 3 (arithmetic mean, K 2, bottom 5, top 15, anisotropy 1.5),
+// layer 2 type 0 (logarithmic mean, T 100 to 1600 by column), leakance 0.001;
+// DELR 100, DELC 50, 100, 50. Constant heads 20 (layer 1, column 1) and 12
+// (layer 2, column 5); layer 2 row 2 column 2 inactive.
+TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
+    const ModelRun run = runModel("bcf_steady", "steady");
+    ASSERT_EQ(run.status, 0);
+    expectBalanced(run.listing, "bcf_steady");
+    EXPECT_EQ(budgetLabels(run.listing), std::vector<std::string>{"   CONSTANT HEAD"}) << "no storage row";
+
+    const Dims d{5, 3, 2};
+    const auto h = lastHeads(run.dir + "/steady.hds", 30, 15);
+    ASSERT_EQ(h.size(), 30u);
+    const double delr = 100, delc[] = {0, 50, 100, 50}, tcol[] = {0, 100, 200, 400, 800, 1600};
+    const auto ib = [&](int k, int i, int j) {
+        if (k == 2 && i == 2 && j == 2) return 0;
+        if ((k == 1 && j == 1) || (k == 2 && j == 5)) return -1;
+        return 1;
+    };
+    const auto head = [&](int k, int i, int j) { return static_cast<double>(h[static_cast<std::size_t>(d.at(k, i, j))]); };
+    // Transmissivity of a cell: layer 1 from the saturated thickness, limited by the top.
+    const auto trans = [&](int k, int i, int j) {
+        if (ib(k, i, j) == 0) return 0.0;
+        return k == 1 ? 2.0 * (std::min(head(1, i, j), 15.0) - 5.0) : tcol[j];
+    };
+    const auto logMean = [](double a, double b) { return a == b ? a : (b - a) / std::log(b / a); };
+    // Conductance between two neighbouring cells of one layer.
+    const auto cond = [&](int k, int i, int j, int i2, int j2) {
+        const double t1 = trans(k, i, j), t2 = trans(k, i2, j2);
+        if (t1 == 0 || t2 == 0) return 0.0;
+        if (i == i2) {  // along the row
+            return k == 1 ? (t1 + t2) * delc[i] / (2 * delr) : 2 * delc[i] * logMean(t1, t2) / (2 * delr);
+        }
+        const double aniso = k == 1 ? 1.5 : 1.0;
+        return k == 1 ? (t1 + t2) * aniso * delr / (delc[i] + delc[i2])
+                      : 2 * aniso * delr * logMean(t1, t2) / (delc[i] + delc[i2]);
+    };
+    int checked = 0;
+    for (int k = 1; k <= 2; ++k)
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 5; ++j) {
+                if (ib(k, i, j) <= 0) continue;
+                double net = 0, gross = 0;
+                const auto add = [&](double c, double hm) { net += c * (hm - head(k, i, j)); gross += std::fabs(c * (hm - head(k, i, j))); };
+                if (j > 1) add(cond(k, i, j - 1, i, j), head(k, i, j - 1));
+                if (j < 5) add(cond(k, i, j, i, j + 1), head(k, i, j + 1));
+                if (i > 1) add(cond(k, i - 1, j, i, j), head(k, i - 1, j));
+                if (i < 3) add(cond(k, i, j, i + 1, j), head(k, i + 1, j));
+                const int kOther = 3 - k;
+                if (ib(kOther, i, j) != 0) add(0.001 * delr * delc[i], head(kOther, i, j));
+                EXPECT_LT(std::fabs(net), 1e-4 * gross) << "layer " << k << " row " << i << " column " << j;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 23);
+    EXPECT_GT(head(1, 2, 2), 15.0) << "the model must have confined and unconfined parts in layer 1";
+    EXPECT_LT(head(1, 2, 3), 15.0);
+
+    const auto terms = readBudgetFile(run.dir + "/steady.cbc", 30);
+    std::vector<std::string> labels;
+    for (const auto& t : terms) labels.push_back(t.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"   CONSTANT HEAD", "FLOW RIGHT FACE ", "FLOW FRONT FACE ",
+                                                "FLOW LOWER FACE "}));
+    const auto net = cellBalance(terms, 1, 1, d);
+    const double scale = sumAbs(terms[1].values);
+    for (std::size_t n = 0; n < net.size(); ++n) EXPECT_LT(std::fabs(net[n]), 1e-4 * scale) << "cell " << n;
+}
+
+// Layer 1 type 3 (stays above its top: confined storage), layer 2 type 2
+// (arithmetic) whose head falls below its top 8 near the constant head 6,
+// so its storage switches capacity and the flow from above is corrected.
+TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
+    const ModelRun run = runModel("bcf_transient", "transient");
+    ASSERT_EQ(run.status, 0);
+    expectBalanced(run.listing, "bcf_transient");
+    EXPECT_EQ(discrepancies(run.listing).size(), 16u) << "a budget in each of the 8 steps";
+    EXPECT_EQ(budgetLabels(run.listing), (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD"}));
+
+    const Dims d{6, 2, 2};
+    const auto h = lastHeads(run.dir + "/transient.hds", 24, 12);
+    ASSERT_EQ(h.size(), 24u);
+    EXPECT_LT(h[static_cast<std::size_t>(d.at(2, 1, 2))], 8.0f) << "lower layer below its top";
+    EXPECT_GT(h[static_cast<std::size_t>(d.at(2, 1, 6))], 6.0f);
+
+    const auto terms = readBudgetFile(run.dir + "/transient.cbc", 24);
+    ASSERT_EQ(terms.size(), 10u) << "five terms in steps 4 and 8";
+    for (const auto& t : terms) {
+        EXPECT_TRUE(t.compact) << t.label;
+        EXPECT_EQ(t.type, t.label == "   CONSTANT HEAD" ? 2 : 1) << t.label;
+    }
+    EXPECT_EQ(terms[0].label, "         STORAGE");
+    for (int kstp : {4, 8}) {
+        const auto net = cellBalance(terms, 1, kstp, d);
+        double scale = 0;
+        for (const auto& t : terms)
+            if (t.kstp == kstp && t.label == "         STORAGE") scale = sumAbs(t.values);
+        ASSERT_GT(scale, 0.0);
+        for (std::size_t n = 0; n < net.size(); ++n)
+            EXPECT_LT(std::fabs(net[n]), 1e-4 * scale) << "step " << kstp << " cell " << n;
+    }
+}
+
+// Layer 1 type 1 over a confined layer drained by a constant head: its cells
+// dry in the first period; injection into layer 2 in the second period wets
+// them again from below (WETDRY -1, threshold 1 above the bottom 10).
+TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
+    const ModelRun run = runModel("bcf_wetting", "wetting");
+    ASSERT_EQ(run.status, 0);
+    expectBalanced(run.listing, "bcf_wetting");
+
+    int dried = 0, wetted = 0;
+    std::string period;
+    for (const auto& r : run.listing) {
+        if (r.rfind(" CELL CONVERSIONS FOR ITER.=", 0) == 0) period = r.substr(r.find("PERIOD=") + 7, 3);
+        if (r.rfind("    ", 0) == 0 && (r.find("DRY(") != std::string::npos || r.find("WET(") != std::string::npos)) {
+            for (std::size_t p = r.find("DRY("); p != std::string::npos; p = r.find("DRY(", p + 1))
+                dried += period == "  1";
+            for (std::size_t p = r.find("WET("); p != std::string::npos; p = r.find("WET(", p + 1))
+                wetted += period == "  2";
+        }
+    }
+    EXPECT_EQ(dried, 6) << "every cell of layer 1 dries in the first period";
+    EXPECT_GE(wetted, 4) << "cells are wetted again in the second period";
+
+    const Dims d{6, 1, 2};
+    const auto h = lastHeads(run.dir + "/wetting.hds", 12, 6);
+    ASSERT_EQ(h.size(), 12u);
+    EXPECT_EQ(h[0], -555.0f) << "the cell over the constant head stays dry";
+    for (int j = 4; j <= 6; ++j) EXPECT_GT(h[static_cast<std::size_t>(j - 1)], 10.0f) << "column " << j;
+
+    // Cell balance at the end of the second period: the well adds 2000 to
+    // layer 2, column 6.
+    const auto terms = readBudgetFile(run.dir + "/wetting.cbc", 12);
+    auto net = cellBalance(terms, 2, 6, d);
+    net[static_cast<std::size_t>(d.at(2, 1, 6))] += 2000.0;
+    for (std::size_t n = 0; n < net.size(); ++n) EXPECT_LT(std::fabs(net[n]), 0.05) << "cell " << n;
+}
