@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "framework/format.h"
@@ -30,6 +31,10 @@ namespace {
 // from absurd limits can overflow; a model that large overflows X anyway and
 // the driver stops after the allocation phase.
 constexpr int64 kHistoryCap = int64{1} << 40;
+
+// Largest finite values: a magnitude above these (or NaN) is not finite.
+constexpr double kHuge = std::numeric_limits<double>::max();
+constexpr float kHugeFloat = std::numeric_limits<float>::max();
 
 // Views of every array one outer iteration touches, taken once per call.
 struct Arrays {
@@ -237,18 +242,23 @@ bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
             const float* cH = hasH ? cc : Z;
             const float* cS = hasS ? a.CV + n0 : Z;
             bool definite = true;
+            // The previous column's value and pivot, carried in registers:
+            // the pass is a recurrence along the row. A cell that is not
+            // variable-head has pivot 0, which drops its term.
+            float wBefore = 0.0f, dBefore = 0.0f;
             forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
-                if (!definite || ib[j] <= 0) return;
+                if (!definite) return;
+                if (ib[j] <= 0) {
+                    dBefore = 0.0f;
+                    return;
+                }
                 double fv = 0.0, hv = 0.0, sv = 0.0;
                 double ff = 0.0, hh = 0.0, ss = 0.0, fm = 0.0, hm = 0.0, sm = 0.0;
-                if (hasD) {
-                    const float dd = df[j - 1];
-                    if (dd != 0.0f) {
-                        const double fb = cr[j - 1];
-                        fv = fb * w[j - 1] / dd;
-                        if (FACTOR) ff = fb * fb / dd;
-                        if (FACTOR && MODIFIED) fm = (fb / dd) * (double(cS[j - 1]) + cc[j - 1]);
-                    }
+                if (hasD && dBefore != 0.0f) {
+                    const double fb = cr[j - 1];
+                    fv = fb * wBefore / dBefore;
+                    if (FACTOR) ff = fb * fb / dBefore;
+                    if (FACTOR && MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
                 }
                 if (const float dd = dB[j]; dd != 0.0f) {
                     const double hb = cB[j];
@@ -262,8 +272,12 @@ bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
                     if (FACTOR) ss = sb * sb / dd;
                     if (FACTOR && MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
                 }
-                w[j] = float(double(rhs[j]) - fv - hv - sv);
-                if (!FACTOR) return;
+                wBefore = float(double(rhs[j]) - fv - hv - sv);
+                w[j] = wBefore;
+                if (!FACTOR) {
+                    dBefore = df[j];
+                    return;
+                }
                 double diag = double(hc[j]) - cZ[j] - cB[j];
                 if (hasD) diag -= cr[j - 1];
                 if (hasF) diag -= cr[j];
@@ -272,6 +286,7 @@ bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
                 if (MODIFIED) pivot -= (fm + hm + sm) * relax;
                 const float p = float(pivot);
                 df[j] = p;
+                dBefore = p;
                 if (r0 == 0.0f && p != 0.0f) r0 = p;
                 if (double(r0) * p <= 0.0) definite = false;
             });
@@ -299,14 +314,21 @@ void backwardPass(const Arrays& a) {
             const float* zH = hasH ? z + nc : Z;
             const float* cS = hasS ? a.CV + n0 : Z;
             const float* zS = hasS ? z + nl : Z;
+            // ZRES of the next column, carried in a register (0 on cells
+            // that are not variable-head, where ZRES stays 0).
+            float zAfter = 0.0f;
             auto cell = [&](int64 j, bool hasF) __attribute__((always_inline)) {
-                if (ib[j] <= 0) return;
+                if (ib[j] <= 0) {
+                    zAfter = 0.0f;
+                    return;
+                }
                 const double dd = df[j];
                 double v = w[j] / dd;
-                if (hasF) v -= double(cr[j]) * z[j + 1] / dd;
+                if (hasF) v -= double(cr[j]) * zAfter / dd;
                 v -= double(cH[j]) * zH[j] / dd;
                 v -= double(cS[j]) * zS[j] / dd;
-                z[j] = float(v);
+                zAfter = float(v);
+                z[j] = zAfter;
             };
             cell(nc - 1, false);
             for (int64 j = nc - 2; j >= 0; --j) cell(j, true);
@@ -512,10 +534,9 @@ void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
             // is cleared there and the output is 0 there), so its term
             // vanishes without a test.
             forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
-                if (ib[j] <= 0) {
-                    o[j] = 0.0f;
-                    return;
-                }
+                // Formed for every cell and then selected (the value of a
+                // cell that is not variable-head is dropped), so the loop
+                // body has no branch.
                 double u = cc * rhs[j];
                 u += double(cZ[j]) * xZ[j];
                 u += double(cB[j]) * xB[j];
@@ -524,7 +545,7 @@ void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
                 if (hasF) u += double(cr[j]) * x[j + 1];
                 u += double(cH[j]) * xH[j];
                 u += double(cS[j]) * xS[j];
-                o[j] = float(u);
+                o[j] = ib[j] > 0 ? float(u) : 0.0f;
             });
         }
     }
@@ -634,8 +655,9 @@ void PCG2AP(Model& m) {
         if (pi != 0.0) alpha = rho / pi;
 
         // Update heads and residuals; keep the largest step and residual.
-        // `bad` turns NaN as soon as any of them is not finite.
-        double keptDh = 0.0, keptRes = 0.0, bad = 0.0;
+        // `finite` drops as soon as any of them is not finite.
+        double keptDh = 0.0, keptRes = 0.0;
+        bool finite = true;
         for (int64 n = 0; n < ncells; ++n) {
             if (a.IBOUND[n] <= 0) continue;
             const double step = alpha * a.SDIR[n];
@@ -653,9 +675,8 @@ void PCG2AP(Model& m) {
                 res.cell = n;
                 keptRes = std::fabs(double(r));
             }
-            bad += (step - step) + (head - head) + (double(r) - double(r));
+            finite &= (std::fabs(step) <= kHuge) & (std::fabs(head) <= kHuge) & (std::fabs(r) <= kHugeFloat);
         }
-        const bool finite = !std::isnan(bad);
         if (!finite) {
             // Report the first cell whose step or residual is not finite.
             for (int64 n = 0; n < ncells; ++n) {

@@ -483,6 +483,49 @@ TEST(Pcg2, NoFlowAndIsolatedCells) {
     }
 }
 
+// The pivots of a 2 x 2 layer, CR 1, CC 2, HCOF -1, so every diagonal is
+// D = -4: p1 = D, p2 = D - 1/D - relax*2/D, p3 = D - 4/D - relax*2/D and
+// p4 = D - 1/p3 - 4/p2 (the fill of cells 2 and 3 points past the grid).
+// Only type 1 has the modification; every other type runs with CHOLRLX 1.
+// The pivots are rebuilt in every call: a cell that has become
+// constant-head keeps none.
+TEST(Pcg2, IncompleteCholeskyPivots) {
+    struct Case {
+        int iprecon;
+        const char* relax;
+        float p2, p3, relaxAfter;
+    };
+    const Case cases[] = {{1, "0.5", -3.5f, -2.75f, 0.5f},
+                          {1, "1.0", -3.25f, -2.5f, 1.0f},
+                          {3, "0.97", -3.75f, -3.0f, 1.0f},
+                          {0, "0.5", -3.75f, -3.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iprecon);
+        Grid g(1, 2, 2);
+        g.cr()[0] = g.cr()[2] = 1.0f;
+        g.cc()[0] = g.cc()[1] = 2.0f;
+        for (int n = 0; n < 4; ++n) g.hcof()[n] = -1.0f;
+        g.rhs()[3] = 1.0f;
+        Settings s;
+        s.iprecon = c.iprecon;
+        s.relax = c.relax;
+        g.setUp(s);
+        g.m.ITERNUM = 1;
+        PCG2AP(g.m);
+        const float* DFACT = g.m.R(g.m.pcg2->LXDFACT);
+        EXPECT_EQ(DFACT[0], -4.0f);
+        EXPECT_EQ(DFACT[1], c.p2);
+        EXPECT_EQ(DFACT[2], c.p3);
+        EXPECT_EQ(DFACT[3], float(-4.0 - 1.0 / c.p3 - 4.0 / c.p2));
+        EXPECT_EQ(g.m.pcg2->CHOLRLX, c.relaxAfter);
+
+        g.ib()[0] = -1;
+        g.m.ITERNUM = 2;
+        PCG2AP(g.m);
+        EXPECT_EQ(DFACT[0], 0.0f);
+    }
+}
+
 // The incomplete factor of a two-cell system whose second pivot turns
 // positive: [-1 1; 1 d2] with d2 = HCOF2 - 2 next to a constant head.
 // HCOF2 0: no restart, first pivot -1. 1.2: restarts until (1+delta)^2 >
