@@ -296,6 +296,38 @@ TEST(BcfConstantHead, FlowBetweenConstantHeadCellsOnlyWithTheOption) {
     }
 }
 
+TEST(BcfConstantHead, ListedOnTheListingWhenTheOptionIsNegative) {
+    // Same strip: every constant-head cell gets a line, also with rate 0;
+    // storage and face flows are written nowhere.
+    Grid g(GridSpec{3, 1, {0}, true});
+    Model& m = g.m;
+    m.bcf5->ICBBCF = -1;
+    m.KPERIOD = 2; m.KSTEP = 7;
+    g.cr(1, 1, 1) = 2; g.cr(1, 1, 2) = 2;
+    g.ibound(1, 1, 1) = -1; g.ibound(1, 1, 2) = -1;
+    g.hnew(1, 1, 1) = 10; g.hnew(1, 1, 2) = 9; g.hnew(1, 1, 3) = 5;
+    for (int icbcfl : {0, 1}) {
+        m.ICBCFL = icbcfl;
+        m.NBUD = 1;
+        SBCF5S(m);
+        SBCF5F(m);
+        for (int face = 1; face <= 3; ++face) SBCF5B(m, face);
+        const auto lst = g.listing();
+        if (icbcfl == 0) {
+            EXPECT_TRUE(lst.empty());
+            continue;
+        }
+        const std::vector<std::string> want = {
+            " ",
+            "    CONSTANT HEAD   PERIOD  2   STEP  7",
+            " LAYER  1   ROW   1   COL   1   RATE    0.00000    ",
+            " LAYER  1   ROW   1   COL   2   RATE    8.00000    ",
+        };
+        EXPECT_EQ(lst, want);
+        EXPECT_EQ(m.NBUD, 3) << "storage and constant-head rows";
+    }
+}
+
 TEST(BcfConstantHead, RowWithoutConstantHeadCellsIsZero) {
     Grid g(GridSpec{2, 1, {0}});
     g.m.NBUD = 1;

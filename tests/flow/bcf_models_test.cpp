@@ -279,6 +279,12 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
     // Cell balance at the end of the second period: the well adds 2000 to
     // layer 2, column 6.
     const auto terms = readBudgetFile(run.dir + "/wetting.cbc", 12);
+    std::vector<std::string> labels;
+    for (const auto& t : terms)
+        if (t.kper == 2) labels.push_back(t.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD", "FLOW RIGHT FACE ",
+                                                "FLOW LOWER FACE "}))
+        << "one row: no front-face record";
     auto net = cellBalance(terms, 2, 6, d);
     net[static_cast<std::size_t>(d.at(2, 1, 6))] += 2000.0;
     for (std::size_t n = 0; n < net.size(); ++n) EXPECT_LT(std::fabs(net[n]), 0.05) << "cell " << n;
