@@ -1,7 +1,9 @@
 // de45_test.cpp: the direct solver on small models built in memory, checked
-// against a dense elimination of the same flow equations in double precision.
+// against a dense elimination of the same flow equations in double precision,
+// and whole runs of the program on the models under tests/models/de4_*.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "model_checks.h"
 #include "solvers/de45.h"
 
 namespace {
@@ -642,6 +645,97 @@ TEST(De45, IterationSummaries) {
                   table)
             << c.input;
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Whole runs of the program on the models under tests/models/de4_*.
+
+namespace {
+
+TEST(De45Model, StripIsStraightLine) { gridtest::checkStrip("de4_strip"); }
+
+// The step length grows, so with IFREQ 1 every step eliminates anew; reusing
+// the first step's factors would miss the recurrence.
+TEST(De45Model, StorageCellFollowsImplicitEuler) { gridtest::checkStorageCell("de4_storage"); }
+
+TEST(De45Model, NoFlowBlockMatchesDenseElimination) {
+    const std::vector<double> dense = gridtest::blockDenseHeads();
+    const std::vector<float> heads = gridtest::blockHeads("de4_block2d");
+    ASSERT_EQ(heads.size(), 80u);
+    for (std::size_t n = 0; n < 80; ++n) {
+        const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
+        EXPECT_NEAR(heads[n], block ? 999.99f : dense[n], 1e-5) << n;
+    }
+}
+
+// Five layers of 6 rows x 4 columns (the column loop outermost in the
+// numbering) with constant heads in the top and bottom layers and no-flow
+// cells in between: the direct solver, a dense elimination, SIP and SOR.
+TEST(De45Model, LayeredModelAgreesWithDenseAndOtherSolvers) {
+    gridtest::GridProblem p(5, 6, 4);
+    for (int k = 1; k <= 5; ++k)
+        for (int i = 1; i <= 6; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                const int64 n = p.at(k, i, j);
+                const bool fixedTop = k == 1 && j == 1, fixedBottom = k == 5 && j == 4;
+                const bool noFlow = (k == 3 && (i == 3 || i == 4) && (j == 2 || j == 3)) ||
+                                    (k == 2 && i == 6 && j == 4);
+                p.ibound()[n] = fixedTop || fixedBottom ? -1 : noFlow ? 0 : 1;
+                p.hnew()[n] = fixedTop ? 20.0 : fixedBottom ? 5.0 : 12.0;
+            }
+    // T = 100 on square cells of 100; leakance 0.001 over 100 x 100.
+    p.uniformConductance(100.0f, 100.0f, 10.0f);
+    const std::vector<double> dense = p.denseHeads();
+
+    auto heads = [](const std::string& nameFile) {
+        const std::string dir = gridtest::runModel("de4_layers3d", nameFile + ".nam");
+        gridtest::expectBudgetsBalance(dir + "/" + nameFile + ".lst");
+        std::vector<float> all;
+        for (const auto& layer : gridtest::savedLayers(dir + "/" + nameFile + ".hds"))
+            all.insert(all.end(), layer.values.begin(), layer.values.end());
+        return std::make_pair(all, vtest::readRecords(dir + "/" + nameFile + ".lst"));
+    };
+    const auto [de4, listing] = heads("layers");
+    const auto sip = heads("layers_sip").first;
+    const auto sor = heads("layers_sor").first;
+    ASSERT_EQ(de4.size(), 120u);
+    ASSERT_EQ(sip.size(), 120u);
+    ASSERT_EQ(sor.size(), 120u);
+    for (std::size_t n = 0; n < 120; ++n) {
+        const double want = p.ibound()[n] == 0 ? 999.99f : dense[n];
+        EXPECT_NEAR(de4[n], want, 2e-5) << n;
+        EXPECT_NEAR(de4[n], sip[n], 1e-4) << n;
+        EXPECT_NEAR(de4[n], sor[n], 1e-4) << n;
+    }
+    auto has = [&](const std::string& r) {
+        return std::find(listing.begin(), listing.end(), r) != listing.end();
+    };
+    EXPECT_TRUE(has("      52 UPPER PART EQS.        51 LOWER PART EQS.    BAND WIDTH + 1 =   19"));
+    EXPECT_TRUE(has(" MAXIMUM BAND WIDTH OF [AL] PLUS 1:   21"));
+    EXPECT_TRUE(has("     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"));
+}
+
+// A band limit below the model's band stops the run at its first solve; an
+// external iteration that runs out of iterations leaves the step unconverged
+// and prints its table.
+TEST(De45Model, BandLimitStopsAndShortIterationFails) {
+    const std::string stopped = gridtest::runModel("de4_layers3d", "layers_band.nam", kExitErrorStop);
+    const auto lst = vtest::readRecords(stopped + "/layers_band.lst");
+    ASSERT_GE(lst.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lst.end() - 3, lst.end()),
+              (std::vector<std::string>{
+                  "      52 UPPER PART EQS.        51 LOWER PART EQS.    BAND WIDTH + 1 =   19",
+                  " INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXBW MUST BE AT LEAST   19"}));
+
+    const std::string slow = gridtest::runModel("de4_layers3d", "layers_slow.nam", kExitNotConverged);
+    const auto rec = vtest::readRecords(slow + "/layers_slow.lst");
+    const auto count = std::find(rec.begin(), rec.end(),
+                                 "     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1");
+    ASSERT_NE(count, rec.end());
+    ASSERT_GE(rec.end() - count, 7);
+    EXPECT_EQ(count[2], " MAXIMUM HEAD CHANGE FOR EACH ITERATION:");
 }
 
 }  // namespace
