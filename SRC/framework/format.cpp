@@ -9,6 +9,7 @@
 #include "framework/format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -54,15 +55,18 @@ bool nonFiniteText(double v, int w, std::string& out) {
 // p >= 0: 2a·10^p = M·5^p·2^(E+1+p), odd exactly when E+1+p = 0;
 // p < 0 (q = -p): M·2^(E+1-q)/5^q, odd exactly when E+1 = q and 5^q divides M.
 bool isTie(double a, int p) {
-    int e = 0;
-    const double f = std::frexp(a, &e);
-    auto M = static_cast<std::uint64_t>(std::ldexp(f, 53));
-    int E = e - 53;
-    if (M == 0) return false;
-    while ((M & 1u) == 0) {
-        M >>= 1;
-        ++E;
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    std::uint64_t M = bits & ((std::uint64_t{1} << 52) - 1);
+    int E = -1074;
+    if (biased != 0) {
+        M |= std::uint64_t{1} << 52;
+        E = biased - 1075;
     }
+    if (M == 0) return false;
+    const int tz = std::countr_zero(M);
+    M >>= tz;
+    E += tz;
     if (p >= 0) return E == -(p + 1);
     const int q = -p;
     if (E + 1 != q || q > 22) return false;  // 5^23 exceeds every 53-bit M
@@ -133,12 +137,12 @@ std::string roundAt(double a, int p) {
 
 // Parse "d.ddde±XX" from to_chars into digits and exponent.
 void splitScientific(const char* b, const char* e, std::string& digits, int& X) {
-    digits.clear();
-    const char* c = b;
-    for (; c != e && *c != 'e'; ++c)
-        if (*c != '.') digits.push_back(*c);
+    const char* ep = static_cast<const char*>(std::memchr(b, 'e', static_cast<std::size_t>(e - b)));
+    if (!ep) ep = e;
+    digits.assign(b, 1);
+    if (ep - b > 2) digits.append(b + 2, static_cast<std::size_t>(ep - b - 2));
     X = 0;
-    if (c != e) std::from_chars(c + 1 + (c[1] == '+'), e, X);
+    if (ep != e) std::from_chars(ep + 1 + (ep[1] == '+'), e, X);
 }
 
 // a (finite, > 0) rounded to n >= 1 significant digits, ties away from zero:
@@ -209,9 +213,16 @@ std::string fixedForm(double v, int w, int d, int k) {
     if (w <= 0) return std::string();
     if (d < 0) d = 0;
     const double a = std::fabs(v);
-    // Far too many integer digits: do not expand the number at all.
-    if (a != 0 && std::log10(a) + k > w + 1) return stars(w);
-    std::string body = fixedBody(a, d, k);
+    std::string body;
+    if (k == 0 && !isTie(a, d)) {
+        // No tie: the correctly rounded digits are the ones wanted.
+        char buf[kDigitBuf];
+        auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
+        body.assign(buf, r.ptr);
+        if (d == 0) body += '.';
+    } else {
+        body = fixedBody(a, d, k);
+    }
     if (!placeNumber(v < 0, body, w, out)) return stars(w);
     return out;
 }

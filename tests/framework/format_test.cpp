@@ -70,6 +70,8 @@ TEST(NumberForms, TableOfValuesAndForms) {
         {'E', 9.99994, 11, 4, " 9.9999E+00"},
         {'E', 8.5, 6, 0, "9.E+00"},            // exact ties, away from zero
         {'E', 9.5, 6, 0, "1.E+01"},
+        {'E', 25.0, 6, 0, "3.E+01"},            // a tie in the tens
+        {'E', 35.0, 7, 0, " 4.E+01"},
         {'E', 0.125, 9, 1, "  1.3E-01"},
         {'E', -2.5e-7, 10, 3, "-2.500E-07"},
         {'E', 1.234e100, 9, 3, "1.234+100"},   // three-digit exponent drops the E
@@ -238,6 +240,7 @@ TEST(FormatTexts, WriteRecords) {
     // kP scales a fixed field that follows it; 0P ends it.
     EXPECT_EQ(writeReals("(1PE9.2,F7.2,0PF6.2)", {0.5f, 0.5f, 0.5f}), (R{" 5.00E-01   5.00  0.50"}));
     EXPECT_EQ(writeReals("(-1PE10.2)", {0.5f}), (R{"  0.05E+01"}));
+    EXPECT_EQ(writeReals("(-2PF6.1,2PF8.1)", {25, 0.125f}), (R{"   0.3    12.5"}));
     // Nested groups with counts; nX writes blanks; slash ends a record.
     EXPECT_EQ(writeReals("(2(F4.1,2(1X,F3.0)),/,F4.1)", {1, 2, 3, 4, 5, 6, 7}),
               (R{" 1.0  2.  3. 4.0  5.  6.", " 7.0"}));
