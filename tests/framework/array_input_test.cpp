@@ -309,6 +309,7 @@ TEST_F(ArrayInput, RefusalsAndErrorsNameTheArray) {
         {"lower-case (free) is a format text", fixedRecord("15", "", "(free)", "1"), 'R', {}, true},
         {"(FREE) from column 22 is a format text", fixedRecord("15", "", " (FREE)", "1"), 'R', {}, true},
         {"missing values", "INTERNAL 1.0 (FREE) 1", 'R', {}, true},
+        {"missing unformatted records", "EXTERNAL 30 1 (BINARY) 1", 'I', {}, true},
     };
     vtest::writeFile(path("rows.dat"), "1 2 3\n4 5 6\n");
     vtest::writeFile(path("bin.dat"), "");
@@ -336,6 +337,8 @@ TEST_F(ArrayInput, RefusalsAndErrorsNameTheArray) {
                     EXPECT_NE(std::string(e.what()).find("in.dat"), std::string::npos) << e.what();
                     EXPECT_NE(std::string(e.what()).find("RECORD 1"), std::string::npos) << e.what();
                 }
+            } catch (const OrderlyStop&) {
+                ADD_FAILURE() << "an orderly stop where a run-time error was due";
             }
         } else {
             EXPECT_THROW(call(), OrderlyStop);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/format.h"
+#include "framework/stop.h"
 #include "framework/units.h"
 #include "framework/utl5.h"
 #include "support/vtest.h"
@@ -104,6 +105,11 @@ TEST_F(SaveRecords, FormattedLayerWithAndWithoutLabel) {
     rows(2);
     rows(1);
     EXPECT_EQ(vtest::readFile(path("save.dat")), vtest::crlf(expected));
+
+    openSave(Form::Formatted);  // a save format that is no format
+    EXPECT_THROW(ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 2, 3, kSave, "(10Q6.1)", 0,
+                        nullptr),
+                 RunTimeError);
 }
 
 TEST_F(SaveRecords, FullArrayAndCompactBudgetRecords) {
