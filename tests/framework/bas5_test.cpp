@@ -1,0 +1,337 @@
+// bas5_test.cpp: the basic package driven routine by routine on real files,
+// for what whole runs without a solver cannot reach: converged time steps
+// (the word-form blocks over several steps and periods, the budget table,
+// drawdowns that differ from zero), the time-step lengths, the time summary
+// in every unit and the budget value texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/bas5.h"
+#include "framework/format.h"
+#include "framework/model.h"
+#include "framework/stop.h"
+#include "framework/units.h"
+#include "support/vtest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// A model of the given basic input and output control in a fresh directory
+// (also the working directory, for the relative names of the name file),
+// defined, allocated and read by the basic package as the driver does.
+class BasModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = vtest::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        cwd = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        model.reset();
+        units.closeAll();
+        fs::current_path(cwd);
+    }
+    void build(const std::string& nameFile, const std::string& bas, const std::string& oc = "") {
+        vtest::writeFile("m.nam", nameFile);
+        vtest::writeFile("m.bas", bas);
+        if (!oc.empty()) vtest::writeFile("m.oc", oc);
+        units.open(99, "m.nam", Form::Formatted, Access::Sequential, 0, Status::Old);
+        model = std::make_unique<Model>(units);
+        BAS5DF(*model);
+        BAS5AL(*model);
+        BAS5RP(*model);
+        newRecords();
+    }
+    // One converged time step up to the end of output control (a solver
+    // would have run between BAS5AD and BAS5OC).
+    void stepToOutputControl(int kper, int kstp) {
+        Model& m = *model;
+        m.KPERIOD = kper;
+        if (kstp == 1) BAS5ST(m);
+        m.KSTEP = kstp;
+        BAS5AD(m);
+        m.ICONV = 1;
+        BAS5OC(m);
+        m.NBUD = 1;
+    }
+    // The listing records written since the last call.
+    std::vector<std::string> newRecords() {
+        units.flush(model->LSTUNIT);
+        auto all = vtest::readRecords("m.lst");
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
+        seen = all.size();
+        return fresh;
+    }
+    std::string dir;
+    fs::path cwd;
+    Units units;
+    std::unique_ptr<Model> model;
+    std::size_t seen = 0;
+};
+
+const std::string kNames = "LIST 6 m.lst\nBAS 1 m.bas\nOC 22 m.oc\n";
+
+// One layer of one row and two columns; `periods` holds the period records.
+std::string basInput(const std::string& periods, int nper, const std::string& storage = "0 1") {
+    return "title\ntitle\n1 1 2 " + std::to_string(nper) + " 4\nFREE\n" + storage +
+           "\nCONSTANT 1\n0.\nCONSTANT 10.\n" + periods;
+}
+
+TEST_F(BasModel, WordFormBlocksOverStepsAndPeriods) {
+    // The block for step 3 comes before the block for step 2: step 2 passes
+    // without output, and that block is applied, with a warning, at the first
+    // step of period 2.
+    build(kNames, basInput("3. 3 1.\n3. 3 1.\n", 2),
+          "PERIOD 1 STEP 3\n  PRINT BUDGET\nPERIOD 1 STEP 2\n\n  PRINT HEAD\n");
+    Model& m = *model;
+    struct Expected {
+        int kper, kstp, ihdout, ibudprt;
+        std::vector<std::string> lines;  // written by output control
+    };
+    const std::string none = " NO OUTPUT CONTROL FOR STRESS PERIOD";
+    const Expected steps[] = {
+        {1, 1, 0, 0, {"", none + "  1   TIME STEP  1"}},
+        {1, 2, 0, 0, {"", none + "  1   TIME STEP  2"}},
+        {1, 3, 0, 1, {"", " OUTPUT CONTROL FOR STRESS PERIOD  1   TIME STEP  3", "    PRINT BUDGET"}},
+        {2, 1, 1, 0,
+         {"", " OUTPUT CONTROL WAS SPECIFIED FOR A NONEXISTENT TIME STEP",
+          " OR OUTPUT CONTROL DATA ARE NOT ENTERED IN ASCENDING ORDER",
+          " OUTPUT CONTROL STRESS PERIOD  1   TIME STEP  2", " MODEL STRESS PERIOD  2   TIME STEP  1",
+          " APPLYING THE SPECIFIED OUTPUT CONTROL TO THE CURRENT TIME STEP", "",
+          " OUTPUT CONTROL FOR STRESS PERIOD  2   TIME STEP  1", "    PRINT HEAD FOR ALL LAYERS"}},
+        {2, 2, 0, 0, {"", none + "  2   TIME STEP  2"}},
+        // The end of a period prints the budget whatever the input says.
+        {2, 3, 0, 1, {"", none + "  2   TIME STEP  3"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE("period " + std::to_string(s.kper) + " step " + std::to_string(s.kstp));
+        stepToOutputControl(s.kper, s.kstp);
+        auto lines = newRecords();
+        if (s.kstp == 1) lines.erase(lines.begin(), lines.begin() + 9);  // the period header
+        EXPECT_EQ(lines, s.lines);
+        EXPECT_EQ(m.IHDOUT, s.ihdout);
+        EXPECT_EQ(m.IBUDPRT, s.ibudprt);
+        EXPECT_EQ(m.I(m.LXIOFLG)[0], s.ihdout);  // print-head flag of layer 1
+        BAS5OT(m);
+        newRecords();
+    }
+}
+
+TEST_F(BasModel, BudgetTableAndTimeSummaryOfAConvergedStep) {
+    build(kNames, basInput("4. 2 1.\n", 1), "0 0 0 0\n-1 0 0 1\n-1 0 0 0\n");
+    Model& m = *model;
+    int icbcfl[2] = {};
+    for (int kstp = 1; kstp <= 2; ++kstp) {
+        stepToOutputControl(1, kstp);
+        icbcfl[kstp - 1] = m.ICBCFL;
+        budgetRow(m, 100.0f, 0.0f, "         STORAGE");
+        budgetRow(m, 0.0f, 98.0f, "           WELLS");
+        newRecords();
+        BAS5OT(m);
+    }
+    // The step record -1 0 0 1 keeps the layer flags and asks for cell-by-cell
+    // flows in the full-array form; the budget is printed only at the end of
+    // the period.
+    EXPECT_EQ(icbcfl[0], 1);
+    EXPECT_EQ(icbcfl[1], 0);
+    EXPECT_EQ(m.IBUDPRT, 1);
+    const std::string v400 = "         400.0000", v0 = "           0.0000";
+    const std::vector<std::string> expected = {
+        "1",
+        "  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP  2 IN STRESS PERIOD  1",
+        "  " + std::string(77, '-'),
+        "",
+        B(5) + "CUMULATIVE VOLUMES" + B(6) + "L**3" + B(7) + "RATES FOR THIS TIME STEP" + B(6) + "L**3/T",
+        B(5) + std::string(18, '-') + B(17) + std::string(24, '-'),
+        "",
+        B(11) + "IN:" + B(38) + "IN:",
+        B(11) + "---" + B(38) + "---",
+        B(4) + "         STORAGE =" + v400 + B(6) + "         STORAGE =" + "         100.0000",
+        B(4) + "           WELLS =" + v0 + B(6) + "           WELLS =" + v0,
+        "",
+        B(12) + "TOTAL IN =" + v400 + B(14) + "TOTAL IN =" + "         100.0000",
+        "",
+        B(10) + "OUT:" + B(37) + "OUT:",
+        B(10) + "----" + B(37) + "----",
+        B(4) + "         STORAGE =" + v0 + B(6) + "         STORAGE =" + v0,
+        B(4) + "           WELLS =" + "         392.0000" + B(6) + "           WELLS =" + "          98.0000",
+        "",
+        B(11) + "TOTAL OUT =" + "         392.0000" + B(13) + "TOTAL OUT =" + "          98.0000",
+        "",
+        B(12) + "IN - OUT =" + "           8.0000" + B(14) + "IN - OUT =" + "           2.0000",
+        "",
+        " PERCENT DISCREPANCY =" + B(11) + "2.02" + B(5) + "PERCENT DISCREPANCY =" + B(11) + "2.02",
+        "", "", "",
+        "", "", "",
+        B(10) + "TIME SUMMARY AT END OF TIME STEP  2 IN STRESS PERIOD  1",
+        B(19) + " SECONDS     MINUTES      HOURS" + B(7) + "DAYS        YEARS",
+        B(20) + std::string(59, '-'),
+        "   TIME STEP LENGTH 1.72800E+05  2880.0      48.000      2.0000    " + std::string(" 5.47570E-03"),
+        " STRESS PERIOD TIME 3.45600E+05  5760.0      96.000      4.0000    " + std::string(" 1.09514E-02"),
+        "         TOTAL TIME 3.45600E+05  5760.0      96.000      4.0000    " + std::string(" 1.09514E-02"),
+        "1",
+    };
+    const auto lines = newRecords();
+    // The reused-flags line and the output-control lines of step 2 come first.
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
+}
+
+TEST_F(BasModel, DrawdownIsStartingHeadMinusHeadExceptAtNoFlowCells) {
+    build("LIST 6 m.lst\nBAS 1 m.bas\nOC 22 m.oc\nDATA(BINARY) 31 m.ddn\n",
+          "title\ntitle\n1 1 3 1 1\nFREE\n1 1\nINTERNAL 1 (FREE) -1\n-1 1 0\n999.\nCONSTANT 10.\n2. 1 1.\n",
+          "0 0 0 31\n0 1 0 0\n0 0 0 1\n");
+    Model& m = *model;
+    stepToOutputControl(1, 1);
+    m.D(m.LXHNEW)[1] = 7.25;      // the solver lowered the head of the active cell
+    m.D(m.LXHNEW)[0] = 10.000001;  // the difference is made in 8 bytes, then rounded
+    BAS5OT(m);
+    units.close(31);
+    const auto recs = vtest::readBinaryRecords("m.ddn");
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(std::string(recs[0].begin() + 16, recs[0].begin() + 32), "        DRAWDOWN");
+    EXPECT_FLOAT_EQ(vtest::f32At(recs[0], 8), 2.0f);  // time in the period
+    EXPECT_EQ(vtest::f32At(recs[1], 0), static_cast<float>(10.0 - 10.000001));
+    EXPECT_EQ(vtest::f32At(recs[1], 4), 2.75f);
+    EXPECT_EQ(vtest::f32At(recs[1], 8), 999.0f);  // a no-flow cell shows its head
+}
+
+TEST_F(BasModel, TimeStepLengths) {
+    struct Case {
+        const char* period;
+        std::vector<float> delt, timper;
+    };
+    const Case cases[] = {
+        {"100. 4 1.", {25.0f, 25.0f, 25.0f, 25.0f}, {25.0f, 50.0f, 75.0f, 100.0f}},
+        // 10 (1 - 2) / (1 - 2**3), then each step twice the previous one.
+        {"10. 3 2.", {1.42857146f, 2.8571429f, 5.7142859f}, {1.42857146f, 4.2857141f, 10.0f}},
+        // A multiplier only just above 1 still takes the geometric series.
+        {"1. 2 1.0000001", {0.49999997f, 0.5f}, {0.49999997f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.period);
+        units.closeAll();
+        seen = 0;
+        build("LIST 6 m.lst\nBAS 1 m.bas\n", basInput(std::string(c.period) + "\n", 1));
+        Model& m = *model;
+        m.KPERIOD = 1;
+        BAS5ST(m);
+        ASSERT_EQ(m.NSTEPS, static_cast<int>(c.delt.size()));
+        for (int k = 1; k <= m.NSTEPS; ++k) {
+            m.KSTEP = k;
+            BAS5AD(m);
+            EXPECT_EQ(m.DELT, c.delt[static_cast<std::size_t>(k - 1)]) << "step " << k;
+            EXPECT_EQ(m.TIMPER, c.timper[static_cast<std::size_t>(k - 1)]) << "step " << k;
+            EXPECT_EQ(m.TIMTOT, m.TIMPER);
+        }
+    }
+}
+
+TEST(BasTimeSummary, StepLengthInEveryUnit) {
+    const std::string dir = vtest::freshDir("time_summary");
+    Units units;
+    units.open(6, dir + "/t.lst", Form::Formatted, Access::Sequential, 0, Status::Replace);
+    Model m(units, 100);
+    m.LSTUNIT = 6;
+    m.KSTEP = 1;
+    m.KPERIOD = 1;
+    m.DELT = m.TIMPER = m.TIMTOT = 1.5f;
+    struct Case {
+        int itunit;
+        std::string stepRow;
+    };
+    const Case cases[] = {
+        {4, "   TIME STEP LENGTH 1.29600E+05  2160.0      36.000      1.5000     4.10678E-03"},
+        {1, "   TIME STEP LENGTH  1.5000     2.50000E-02 4.16667E-04 1.73611E-05 4.75321E-08"},
+        {5, "   TIME STEP LENGTH 4.73364E+07 7.88940E+05  13149.      547.88      1.5000    "},
+        {0, B(21) + "     TIME STEP LENGTH =    1.50000    "},
+    };
+    for (const auto& c : cases) {
+        m.ITUNIT = c.itunit;
+        SBAS5T(m);
+    }
+    units.flush(6);
+    const auto recs = vtest::readRecords(dir + "/t.lst");
+    // Four header records, then three rows (two more in a defined unit).
+    ASSERT_EQ(recs.size(), 3u * 9u + 7u);
+    const std::size_t stepRow[] = {6, 15, 24, 31};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(recs[stepRow[i]], cases[i].stepRow) << cases[i].itunit;
+}
+
+TEST(BasBudget, ValueTexts) {
+    struct Case {
+        float v;
+        bool difference;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, false, "           0.0000"},
+        {123.456f, false, "         123.4560"},
+        {0.1f, false, "           0.1000"},
+        {0.05f, false, "       5.0000E-02"},
+        {2.5E12f, false, "       2.5000E+12"},
+        {9.99999E11f, false, "       1.0000E+12"},  // at the bound: exponent form
+        {9.99998E11f, false, "999998029824.0000"},
+        {-0.03f, true, "      -3.0000E-02"},
+        {-2.0f, true, "          -2.0000"},
+        {9.99999E10f, true, "       1.0000E+11"},
+    };
+    for (const auto& c : cases) {
+        const float upper = c.difference ? 9.99999E10f : 9.99999E11f;
+        EXPECT_EQ(budgetValueText(c.v, upper, c.difference), c.text) << c.v;
+    }
+}
+
+TEST(BasBudget, RowsAccumulateAndStopPastTheTable) {
+    const std::string dir = vtest::freshDir("budget_rows");
+    Units units;
+    units.open(6, dir + "/b.lst", Form::Formatted, Access::Sequential, 0, Status::Replace);
+    Model m(units, 100);
+    m.LSTUNIT = 6;
+    m.DELT = 0.5f;
+    for (int step = 0; step < 2; ++step) {
+        m.NBUD = 1;
+        budgetRow(m, 3.0f, 1.0f, "WELLS");
+    }
+    EXPECT_EQ(m.NBUD, 2);
+    EXPECT_EQ(m.BUDVAL[0][0], 3.0f);  // cumulative in: two steps of 3 x 0.5
+    EXPECT_EQ(m.BUDVAL[0][1], 1.0f);
+    EXPECT_EQ(m.BUDLBL[0], "WELLS           ");
+
+    m.NBUD = 1;
+    for (int n = 1; n <= 40; ++n) budgetRow(m, 0.0f, 0.0f, "         STORAGE");
+    EXPECT_THROW(budgetRow(m, 0.0f, 0.0f, "           WELLS"), OrderlyStop);
+    EXPECT_EQ(m.NBUD, 41);
+    units.flush(6);
+    const auto recs = vtest::readRecords(dir + "/b.lst");
+    ASSERT_FALSE(recs.empty());
+    EXPECT_NE(recs.back().find("WELLS"), std::string::npos) << recs.back();
+}
+
+TEST(BasOutputControl, LayerListsWrapAfterFifteenLayers) {
+    const std::string dir = vtest::freshDir("layer_list");
+    Units units;
+    units.open(6, dir + "/l.lst", Form::Formatted, Access::Sequential, 0, Status::Replace);
+    Model m(units, 100);
+    m.LSTUNIT = 6;
+    m.NLAYS = 17;
+    m.LXIOFLG = 1;
+    std::string line = fixedText("SAVE HEAD 17 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 18 4", 80);
+    int icol = 11;
+    SBAS5L(m, 3, line, icol, "SAVE HEAD");
+    units.flush(6);
+    EXPECT_EQ(vtest::readRecords(dir + "/l.lst"),
+              (std::vector<std::string>{"    SAVE HEAD FOR LAYERS:  17  1  2  3  4  5  6  7  8  9 10 11 12 13 14",
+                                        "  15 16"}));
+    // 18 is beyond the grid and ends the list, so layer 4 is set only as listed.
+    for (int k = 1; k <= 17; ++k) EXPECT_EQ(m.I(1)[2 * 17 + k - 1], 1) << k;
+    EXPECT_EQ(m.I(1)[0], 0);  // print-head flags untouched
+}
+
+}  // namespace
