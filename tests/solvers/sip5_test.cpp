@@ -132,6 +132,73 @@ TEST(Sip5Parameters, CycleRunsFromZeroToOneMinusSeed) {
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(w[i], expected[i], 1e-6) << i;
 }
 
+TEST(Sip5Parameters, IterationsTakeTheCycleInTurnFromTheFirst) {
+    // Seed 1 makes every parameter 0; seed 0.001 gives 0 and 0.999. The first
+    // parameter is 0 in both, so iteration 1 must agree and iteration 2 not.
+    auto run = [](const char* seed, int iterations) {
+        auto p = makeCase("block2d");
+        p->solverInput(SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", seed, "1"}));
+        SIP5AL(p->m);
+        SIP5RP(p->m);
+        for (p->m.ITERNUM = 1; p->m.ITERNUM <= iterations; ++p->m.ITERNUM) SIP5AP(p->m);
+        return p;
+    };
+    auto heads = [](GridProblem& p) { return std::vector<double>(p.hnew(), p.hnew() + p.m.NCELLS); };
+    EXPECT_EQ(heads(*run("0.001", 1)), heads(*run("1.0", 1)));
+    EXPECT_NE(heads(*run("0.001", 2)), heads(*run("1.0", 2)));
+
+    // Iteration 3 takes parameter 1 and sweeps upwards again: from the heads
+    // after iteration 2 it does what iteration 1 does from them.
+    auto three = run("0.001", 3);
+    auto restart = makeCase("block2d");
+    const std::vector<double> afterTwo = heads(*run("0.001", 2));
+    std::copy(afterTwo.begin(), afterTwo.end(), restart->hnew());
+    restart->solverInput(SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", "0.001", "1"}));
+    SIP5AL(restart->m);
+    SIP5RP(restart->m);
+    restart->m.ITERNUM = 1;
+    SIP5AP(restart->m);
+    EXPECT_EQ(heads(*three), heads(*restart));
+}
+
+TEST(Sip5Parameters, EvenIterationsSweepRowsAndLayersBackwards) {
+    // With every parameter 0 only the sweep direction tells iterations apart:
+    // iteration 2 of a model must do what iteration 1 does on the model with
+    // its rows and layers reversed.
+    auto original = makeCase("layered");
+    const int NL = 3, NR = 4, NC = 5;
+    auto flipped = std::make_unique<GridProblem>(NL, NR, NC);
+    for (int k = 1; k <= NL; ++k)
+        for (int i = 1; i <= NR; ++i)
+            for (int j = 1; j <= NC; ++j) {
+                const int64 from = original->at(k, i, j), to = flipped->at(NL + 1 - k, NR + 1 - i, j);
+                flipped->ibound()[to] = original->ibound()[from];
+                original->hnew()[from] += 0.1 * i - 0.05 * k;  // an uneven start
+                flipped->hnew()[to] = original->hnew()[from];
+                flipped->cr()[to] = original->cr()[from];
+                flipped->hcof()[to] = original->hcof()[from];
+                flipped->rhs()[to] = original->rhs()[from];
+                // A face conductance sits at the lower-numbered cell of its pair.
+                if (i < NR) flipped->cc()[flipped->at(NL + 1 - k, NR - i, j)] = original->cc()[from];
+                if (k < NL) flipped->cv()[flipped->at(NL - k, NR + 1 - i, j)] = original->cv()[from];
+            }
+    for (GridProblem* p : {original.get(), flipped.get()}) {
+        p->solverInput(SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", "1.0", "1"}));
+        SIP5AL(p->m);
+        SIP5RP(p->m);
+    }
+    original->m.ITERNUM = 2;
+    SIP5AP(original->m);
+    flipped->m.ITERNUM = 1;
+    SIP5AP(flipped->m);
+    for (int k = 1; k <= NL; ++k)
+        for (int i = 1; i <= NR; ++i)
+            for (int j = 1; j <= NC; ++j)
+                EXPECT_EQ(original->hnew()[original->at(k, i, j)],
+                          flipped->hnew()[flipped->at(NL + 1 - k, NR + 1 - i, j)])
+                    << k << "," << i << "," << j;
+}
+
 TEST(Sip5Solve, MatchesDenseElimination) {
     for (const char* name : kCases) {
         auto p = makeCase(name);
