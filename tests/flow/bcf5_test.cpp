@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "bcf_grid.h"
 #include "framework/stop.h"
@@ -329,9 +330,28 @@ TEST(BcfConstantHead, ListedOnTheListingWhenTheOptionIsNegative) {
 }
 
 TEST(BcfConstantHead, RowWithoutConstantHeadCellsIsZero) {
+    // Compact form: the list still has its header records and a count of 0.
     Grid g(GridSpec{2, 1, {0}});
+    g.m.bcf5->ICBBCF = 40;
+    g.units.openMemory(40, "cbc", "", Form::Unformatted);
+    g.m.ICBCFL = 2;
     g.m.NBUD = 1;
     SBCF5F(g.m);
+    const std::string file = g.units.memoryContents(40);
+    std::vector<std::string> records;
+    for (std::size_t p = 0; p + 4 <= file.size();) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, file.data() + p, 4);
+        records.push_back(file.substr(p + 4, n));
+        p += n + 8;
+    }
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].substr(8, 16), "   CONSTANT HEAD");
+    std::int32_t type = 0, count = -1;
+    std::memcpy(&type, records[1].data(), 4);
+    std::memcpy(&count, records[2].data(), 4);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(count, 0);
     ASSERT_EQ(g.m.NBUD, 2);
     EXPECT_EQ(g.m.BUDLBL[0], "   CONSTANT HEAD");
     EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
