@@ -170,6 +170,8 @@ struct Harness {
     }
     void prepare() {
         DE45AL(*m);
+        // The run driver stops here when X is too small; so does the test.
+        ASSERT_LE(m->XNEXT - 1, m->XSIZE);
         DE45RP(*m);
     }
     // One time step as the run driver runs it: AP until ICONV or MXITER calls.
