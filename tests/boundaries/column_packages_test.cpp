@@ -44,36 +44,36 @@ struct ModelRun {
     std::vector<std::string> listing;
 };
 
-ModelRun runModel(const std::string& name, const ModelSpec& spec) {
+ModelRun runModel(const std::string& name, const ModelSpec& def) {
     const std::string dir = vtest::freshDir(name);
     std::ostringstream nam, bas, bcf, oc;
     nam << "LIST 6 m.lst\nBAS 1 m.bas\nBCF 11 m.bcf\nOC 22 m.oc\nSIP 23 m.sip\n"
         << "DATA(BINARY) 30 m.hds\n";
-    if (!spec.package.empty()) nam << spec.package << " 12 m.pkg\n";
+    if (!def.package.empty()) nam << def.package << " 12 m.pkg\n";
     bas << "test model\n" << name << "\n"
-        << spec.nlays << " 1 " << spec.ncols << " " << spec.periods.size() << " 4\nFREE\n0 0\n";
-    for (int k = 0; k < spec.nlays; ++k) bas << "INTERNAL 1 (FREE) -1\n" << joinInts(spec.ibound[k]) << "\n";
+        << def.nlays << " 1 " << def.ncols << " " << def.periods.size() << " 4\nFREE\n0 0\n";
+    for (int k = 0; k < def.nlays; ++k) bas << "INTERNAL 1 (FREE) -1\n" << joinInts(def.ibound[k]) << "\n";
     bas << "999.99\n";
-    for (int k = 0; k < spec.nlays; ++k) bas << "CONSTANT " << spec.strt << "\n";
-    for (const auto& p : spec.periods) bas << p.perlen << " " << p.nsteps << " " << p.tsmult << "\n";
-    bcf << (spec.transient ? 0 : 1) << " 0 -888.0 0 1.0 1 0\n";
-    for (int k = 0; k < spec.nlays; ++k) bcf << "0 ";
+    for (int k = 0; k < def.nlays; ++k) bas << "CONSTANT " << def.strt << "\n";
+    for (const auto& p : def.periods) bas << p.perlen << " " << p.nsteps << " " << p.tsmult << "\n";
+    bcf << (def.transient ? 0 : 1) << " 0 -888.0 0 1.0 1 0\n";
+    for (int k = 0; k < def.nlays; ++k) bcf << "0 ";
     bcf << "\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n";
-    for (int k = 0; k < spec.nlays; ++k) {
-        if (spec.transient) bcf << "CONSTANT " << spec.storage << "\n";
+    for (int k = 0; k < def.nlays; ++k) {
+        if (def.transient) bcf << "CONSTANT " << def.storage << "\n";
         bcf << "CONSTANT 1.0\n";
-        if (k + 1 < spec.nlays) bcf << "CONSTANT 1.0\n";
+        if (k + 1 < def.nlays) bcf << "CONSTANT 1.0\n";
     }
     oc << "HEAD SAVE UNIT 30\n";
-    for (std::size_t p = 0; p < spec.periods.size(); ++p)
-        for (int s = 1; s <= spec.periods[p].nsteps; ++s)
+    for (std::size_t p = 0; p < def.periods.size(); ++p)
+        for (int s = 1; s <= def.periods[p].nsteps; ++s)
             oc << "PERIOD " << p + 1 << " STEP " << s << "\n  SAVE HEAD\n  PRINT BUDGET\n";
     vtest::writeFile(dir + "/m.nam", nam.str());
     vtest::writeFile(dir + "/m.bas", bas.str());
     vtest::writeFile(dir + "/m.bcf", bcf.str());
     vtest::writeFile(dir + "/m.oc", oc.str());
     vtest::writeFile(dir + "/m.sip", "500 5\n1.0 1.0E-7 1 0.0 999\n");
-    if (!spec.package.empty()) vtest::writeFile(dir + "/m.pkg", spec.packageText);
+    if (!def.package.empty()) vtest::writeFile(dir + "/m.pkg", def.packageText);
     ModelRun run;
     run.status = vtest::runVorlane(dir, "m.nam\n").status;
     run.listing = vtest::readRecords(dir + "/m.lst");
@@ -108,15 +108,15 @@ TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
         {"rch_option3", 2, "3 0\n1\nCONSTANT 0.5\n"},
     };
     for (const auto& c : cases) {
-        ModelSpec spec;
-        spec.nlays = c.nlays;
-        spec.ncols = N;
-        spec.ibound = c.nlays == 1 ? std::vector<std::vector<int>>{strip}
+        ModelSpec def;
+        def.nlays = c.nlays;
+        def.ncols = N;
+        def.ibound = c.nlays == 1 ? std::vector<std::vector<int>>{strip}
                                    : std::vector<std::vector<int>>{none, strip};
-        spec.strt = h0;
-        spec.package = "RCH";
-        spec.packageText = c.input;
-        const ModelRun run = runModel(c.name, spec);
+        def.strt = h0;
+        def.package = "RCH";
+        def.packageText = c.input;
+        const ModelRun run = runModel(c.name, def);
         ASSERT_EQ(run.status, 0) << c.name;
         ASSERT_EQ(run.heads.size(), static_cast<std::size_t>(c.nlays)) << c.name;
         const std::vector<float>& h = run.heads.back();
@@ -133,11 +133,11 @@ TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
 }
 
 TEST(RechargeModels, RefusesALayerIndexOutsideTheGrid) {
-    ModelSpec spec;
-    spec.ibound = {{-1, 1, 1, 1, -1}};
-    spec.package = "RCH";
-    spec.packageText = "2 0\n1 1\nCONSTANT 0.5\nCONSTANT 3\n";
-    const ModelRun run = runModel("rch_badlayer", spec);
+    ModelSpec def;
+    def.ibound = {{-1, 1, 1, 1, -1}};
+    def.package = "RCH";
+    def.packageText = "2 0\n1 1\nCONSTANT 0.5\nCONSTANT 3\n";
+    const ModelRun run = runModel("rch_badlayer", def);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(listingHas(run.listing,
                            " RCH5: RECHARGE LAYER INDEX IRCH AT ROW 1, COLUMN 1 IS LAYER 3, OUTSIDE LAYERS 1 TO 1"));
@@ -158,14 +158,14 @@ TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
         {"evt_below", 20.0, 5.0, 10.0, 0.0},    // S - h = 10 >= X: none
     };
     for (const auto& c : cases) {
-        ModelSpec spec;
-        spec.ncols = 2;
-        spec.ibound = {{-1, 1}};
-        spec.package = "EVT";
+        ModelSpec def;
+        def.ncols = 2;
+        def.ibound = {{-1, 1}};
+        def.package = "EVT";
         std::ostringstream in;
         in << "1 0\n0 0 0\nCONSTANT " << c.surface << "\nCONSTANT 1.0\nCONSTANT " << c.depth << "\n";
-        spec.packageText = in.str();
-        const ModelRun run = runModel(c.name, spec);
+        def.packageText = in.str();
+        const ModelRun run = runModel(c.name, def);
         ASSERT_EQ(run.status, 0) << c.name;
         ASSERT_EQ(run.heads.size(), 1u) << c.name;
         EXPECT_NEAR(run.heads[0][1], c.head, 1e-4) << c.name;
@@ -180,22 +180,22 @@ TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
 // A specified-head cell gets, at the end of every step, the head interpolated
 // at the time elapsed in the period over the period's length.
 TEST(SpecifiedHeadModels, InterpolatesOverEachPeriodsLength) {
-    ModelSpec spec;
-    spec.ncols = 3;
-    spec.ibound = {{1, 1, 1}};
-    spec.transient = true;
-    spec.storage = 0.001;
+    ModelSpec def;
+    def.ncols = 3;
+    def.ibound = {{1, 1, 1}};
+    def.transient = true;
+    def.storage = 0.001;
     // Equal steps of 2.5; steps 1, 2, 4 long (multiplier 2); one step; and a
     // reused list over a period of a new length.
-    spec.periods = {{10.0, 4, 1.0}, {7.0, 3, 2.0}, {3.0, 1, 1.0}, {8.0, 2, 1.0}};
-    spec.package = "CHD";
-    spec.packageText =
+    def.periods = {{10.0, 4, 1.0}, {7.0, 3, 2.0}, {3.0, 1, 1.0}, {8.0, 2, 1.0}};
+    def.package = "CHD";
+    def.packageText =
         "         1\n"
         "         1\n         1         1         1      10.0      20.0\n"
         "         1\n         1         1         1      20.0      27.0\n"
         "         1\n         1         1         1      27.0      30.0\n"
         "        -1\n";
-    const ModelRun run = runModel("chd_interp", spec);
+    const ModelRun run = runModel("chd_interp", def);
     ASSERT_EQ(run.status, 0);
     const double expected[] = {12.5, 15.0, 17.5, 20.0, 21.0, 23.0, 27.0, 30.0, 28.5, 30.0};
     ASSERT_EQ(run.heads.size(), std::size(expected));
@@ -209,21 +209,21 @@ TEST(SpecifiedHeadModels, InterpolatesOverEachPeriodsLength) {
 TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
     constexpr int N = 6;
     constexpr double S = 0.5;  // storage capacity of every cell (coefficient x unit area)
-    ModelSpec spec;
-    spec.ncols = N;
-    spec.ibound = {std::vector<int>(N, 1)};
-    spec.strt = 0.0;
-    spec.transient = true;
-    spec.storage = S;
-    spec.periods = {{4.0, 4, 1.0}, {6.0, 3, 1.5}};
-    spec.package = "CHD";
-    spec.packageText =
+    ModelSpec def;
+    def.ncols = N;
+    def.ibound = {std::vector<int>(N, 1)};
+    def.strt = 0.0;
+    def.transient = true;
+    def.storage = S;
+    def.periods = {{4.0, 4, 1.0}, {6.0, 3, 1.5}};
+    def.package = "CHD";
+    def.packageText =
         "         2\n"
         "         2\n         1         1         1       0.0       8.0\n"
         "         1         1         6       0.0       2.0\n"
         "         2\n         1         1         1       8.0       4.0\n"
         "         1         1         6       2.0       6.0\n";
-    const ModelRun run = runModel("chd_euler", spec);
+    const ModelRun run = runModel("chd_euler", def);
     ASSERT_EQ(run.status, 0);
 
     // Step lengths and end-of-step period times as the program forms them.
@@ -231,7 +231,7 @@ TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
     std::size_t step = 0;
     const double ends[2][2][2] = {{{0.0, 8.0}, {0.0, 2.0}}, {{8.0, 4.0}, {2.0, 6.0}}};
     for (int p = 0; p < 2; ++p) {
-        const Period& per = spec.periods[static_cast<std::size_t>(p)];
+        const Period& per = def.periods[static_cast<std::size_t>(p)];
         double delt = per.tsmult == 1.0 ? per.perlen / per.nsteps
                                         : per.perlen * (1 - per.tsmult) / (1 - std::pow(per.tsmult, per.nsteps));
         double perdur = 0.0, d = delt;
@@ -280,11 +280,11 @@ TEST(SpecifiedHeadModels, RefusesCountsAndCellsBeyondTheList) {
         {"chd_negative", "        -1\n", " CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: -1"},
     };
     for (const auto& c : cases) {
-        ModelSpec spec;
-        spec.ibound = {{-1, 1, 1, 1, -1}};
-        spec.package = "CHD";
-        spec.packageText = c.input;
-        const ModelRun run = runModel(c.name, spec);
+        ModelSpec def;
+        def.ibound = {{-1, 1, 1, 1, -1}};
+        def.package = "CHD";
+        def.packageText = c.input;
+        const ModelRun run = runModel(c.name, def);
         EXPECT_NE(run.status, 0) << c.name;
         EXPECT_TRUE(listingHas(run.listing, c.message)) << c.name;
     }
