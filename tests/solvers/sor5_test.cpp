@@ -171,3 +171,24 @@ TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
         if (!block) EXPECT_NEAR(sor[n], dense[n], 1e-5) << n;
     }
 }
+
+TEST(Sor5Model, StopsAndUnconvergedStepsEndWithNonZeroStatus) {
+    struct Case { const char* model; const char* file; const char* input; int status; const char* line; };
+    const Case cases[] = {
+        {"sor_block2d", "block.sor", "2\n1.5 0.00001 1\n", kExitNotConverged,
+         "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"},
+        {"sor_block2d", "block.sor", "0\n1.5 0.00001 1\n", kExitErrorStop,
+         " SOR: MXITER = 0 IS NOT ALLOWED; IT MUST BE AT LEAST 1"},
+        {"sip_block2d", "block.sip", "10 1\n1.0 0.00001 1 0.001 1\n", kExitErrorStop,
+         " SIP: NITPAR = 1 IS NOT ALLOWED; IT MUST BE AT LEAST 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = vtest::freshDir(std::string("stop_") + c.model);
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
+        vtest::writeFile(dir + "/" + c.file, c.input);
+        const vtest::RunResult r = vtest::runVorlane(dir, "block.nam\n");
+        EXPECT_EQ(r.status, c.status) << c.input;
+        const auto lst = vtest::readRecords(dir + "/block.lst");
+        EXPECT_NE(std::find(lst.begin(), lst.end(), c.line), lst.end()) << c.input;
+    }
+}
