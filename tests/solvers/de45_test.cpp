@@ -255,9 +255,8 @@ TEST(De45, ThreeCellRowByHand) {
     EXPECT_NEAR(h[2], 31.0 / 13.0, 1e-6);
 
     EXPECT_TRUE(t.listed("       2 UPPER PART EQS.         1 LOWER PART EQS.    BAND WIDTH + 1 =    2"));
-    const float dmax = static_cast<float>(h[2]);
-    EXPECT_TRUE(t.listed(" MAXIMUM HEAD CHANGE IN TIME STEP  1 OF STRESS PERIOD  1 =" +
-                         fmtG(dmax, 15, 5, false) + " AT LAYER =  1, ROW =  1, COL=  3"));
+    EXPECT_TRUE(t.listed(" MAXIMUM HEAD CHANGE IN TIME STEP  1 OF STRESS PERIOD  1 =     2.3846    "
+                         " AT LAYER =  1, ROW =  1, COL=  3"));
 }
 
 // Every loop order of the numbering, reached by the grid's proportions, on a
@@ -541,8 +540,8 @@ TEST(De45, AllocationAndSettingsEcho) {
         "                     " + std::string(52, '-'),
         "",
         " MAXIMUM ITERATIONS =  3",
-        " RELAXATION-ACCELERATION PARAMETER =" + fmtF(1.0, 10, 6),
-        " HEAD CHANGE CRITERION FOR CLOSURE =" + fmtG(0.01f, 15, 5, false),
+        " RELAXATION-ACCELERATION PARAMETER =  1.000000",
+        " HEAD CHANGE CRITERION FOR CLOSURE =    0.10000E-01",
         " D4 PRINTOUT INTERVAL = 999",
         " NON-LINEAR PROBLEM -- [A] MATRIX ELIMINATED EVERY TIME EQUATIONS ARE REFORMULATED",
     };
