@@ -124,6 +124,25 @@ TEST(Sip5Listing, SpecifiedSeedInListForm) {
     EXPECT_FLOAT_EQ(p->m.R(p->m.LXDHHIST)[0], -3.0f);
 }
 
+TEST(Sip5Listing, ModelWithoutVariableHeadCells) {
+    // Nothing to average: the seed is reported as 0, no head changes and the
+    // step closes at once with one zero entry at location 0, 0, 0.
+    GridProblem p(1, 1, 2);
+    p.ibound()[0] = -1;
+    p.ibound()[1] = -1;
+    p.uniformConductance(1.0f, 0.0f, 0.0f);
+    p.solverInput(SLOT_SIP, fixedRecord({"5", "2"}) + fixedRecord({"1.0", "0.0", "1", "", "0"}));
+    SIP5AL(p.m);
+    SIP5RP(p.m);
+    EXPECT_EQ(p.solveStep(SIP5AP), 1);
+    EXPECT_EQ(p.m.ICONV, 1);
+    const auto lst = p.listing();
+    EXPECT_NE(std::find(lst.begin(), lst.end(), " AVERAGE SEED = 0.00000000"), lst.end());
+    EXPECT_NE(std::find(lst.begin(), lst.end(), " MINIMUM SEED = 1.00000000"), lst.end());
+    const std::vector<std::string> tail = {"      0.000    ", "  (  0,  0,  0)", " "};
+    EXPECT_EQ(std::vector<std::string>(lst.end() - 3, lst.end()), tail);
+}
+
 TEST(Sip5Parameters, CycleRunsFromZeroToOneMinusSeed) {
     float w[5];
     sipParameterCycle(0.001f, 5, w);
