@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/format.h"
 #include "framework/stop.h"
@@ -217,8 +218,11 @@ void printAndSave(Model& m, const LayerOutput& o, int& printed) {
     const std::int32_t* IBOUND = m.I(m.LXIBOUND);
     const int64 nrc = static_cast<int64>(m.NCOLS) * m.NROWS;
     auto print = [&](const float* a, int nrow, int layer) {
+        // A negative code prints in strips; the most negative integer has no
+        // positive counterpart and, like every code out of range, becomes 12.
         if (o.printCode < 0)
-            ULAPRS(u, a, o.label, m.KSTEP, m.KPERIOD, m.NCOLS, nrow, layer, -o.printCode, m.LSTUNIT);
+            ULAPRS(u, a, o.label, m.KSTEP, m.KPERIOD, m.NCOLS, nrow, layer,
+                   o.printCode == std::numeric_limits<int>::min() ? 0 : -o.printCode, m.LSTUNIT);
         else
             ULAPRW(u, a, o.label, m.KSTEP, m.KPERIOD, m.NCOLS, nrow, layer, o.printCode, m.LSTUNIT);
         printed = 1;

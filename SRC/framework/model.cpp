@@ -2,6 +2,8 @@
 // package shares (allocation report, budget rows, budget-unit check).
 #include "framework/model.h"
 
+#include <algorithm>
+
 #include "boundaries/chd1.h"
 #include "boundaries/evt5.h"
 #include "boundaries/listpkg.h"
@@ -39,7 +41,7 @@ void budgetRow(Model& m, float RIN, float ROUT, std::string_view label) {
     const int n = m.NBUD;
     if (n > kMaxBudgetRows)
         m.stop({" MORE THAN " + std::to_string(kMaxBudgetRows) + " BUDGET TERMS: NO ROW LEFT FOR " +
-                std::string(label)});
+                std::string(label.substr(std::min(label.find_first_not_of(' '), label.size())))});
     float* row = m.BUDVAL[n - 1];
     row[2] = RIN;
     row[3] = ROUT;

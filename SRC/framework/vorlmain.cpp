@@ -89,9 +89,10 @@ void runModel(Model& m) {
     if (on(SLOT_PCG)) PCG2RP(m);
     // GFD1RP, HFB1RP, IBS1RP, FHB1RP (slots GFD, HFB, IBS, FHB)
 
+    // Loop counters are 64-bit so that a count of INT_MAX still ends.
     const int nperiods = m.NPERIODS;
-    for (int kper = 1; kper <= nperiods; ++kper) {
-        m.KPERIOD = kper;
+    for (int64 kper = 1; kper <= nperiods; ++kper) {
+        m.KPERIOD = static_cast<int>(kper);
         // ---- stress period ----
         BAS5ST(m);
         if (on(SLOT_WEL)) WEL5RP(m);
@@ -104,8 +105,8 @@ void runModel(Model& m) {
         if (on(SLOT_CHD)) CHD1RP(m);
 
         const int nsteps = m.NSTEPS;
-        for (int kstp = 1; kstp <= nsteps; ++kstp) {
-            m.KSTEP = kstp;
+        for (int64 kstp = 1; kstp <= nsteps; ++kstp) {
+            m.KSTEP = static_cast<int>(kstp);
             // ---- advance ----
             BAS5AD(m);
             // TLK1AD (slot TLK)
@@ -115,8 +116,8 @@ void runModel(Model& m) {
 
             // ---- iterations ----
             const int mxiter = m.MXITER;
-            for (int kiter = 1; kiter <= mxiter; ++kiter) {
-                m.ITERNUM = kiter;
+            for (int64 kiter = 1; kiter <= mxiter; ++kiter) {
+                m.ITERNUM = static_cast<int>(kiter);
                 BAS5FM(m);
                 if (on(SLOT_BCF)) BCF5FM(m);
                 // GFD1FM, HFB1FM, TLK1FM (slots GFD, HFB, TLK)

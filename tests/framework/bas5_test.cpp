@@ -311,7 +311,7 @@ TEST(BasBudget, RowsAccumulateAndStopPastTheTable) {
     units.flush(6);
     const auto recs = vtest::readRecords(dir + "/b.lst");
     ASSERT_FALSE(recs.empty());
-    EXPECT_NE(recs.back().find("WELLS"), std::string::npos) << recs.back();
+    EXPECT_EQ(recs.back(), " MORE THAN 40 BUDGET TERMS: NO ROW LEFT FOR WELLS");
 }
 
 TEST(BasOutputControl, LayerListsWrapAfterFifteenLayers) {
