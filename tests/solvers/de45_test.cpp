@@ -718,6 +718,34 @@ TEST(De45Model, LayeredModelAgreesWithDenseAndOtherSolvers) {
     EXPECT_TRUE(has("     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"));
 }
 
+// Cells dry and wet again: each change of the equation counts is listed once,
+// and the heads follow the SIP run of the same model.
+TEST(De45Model, WettingAndDryingMatchesSip) {
+    const std::string dir = gridtest::runModel("de4_wetting", "wetting.nam");
+    const std::string sipDir = gridtest::runModel("bcf_wetting", "wetting.nam");
+    gridtest::expectBudgetsBalance(dir + "/wetting.lst");
+    const auto de4 = gridtest::savedLayers(dir + "/wetting.hds");
+    const auto sip = gridtest::savedLayers(sipDir + "/wetting.hds");
+    ASSERT_EQ(de4.size(), sip.size());
+    ASSERT_FALSE(de4.empty());
+    for (std::size_t r = 0; r < de4.size(); ++r) {
+        ASSERT_EQ(de4[r].values.size(), sip[r].values.size());
+        for (std::size_t n = 0; n < de4[r].values.size(); ++n)
+            EXPECT_NEAR(de4[r].values[n], sip[r].values[n], 1e-5)
+                << "record " << r << " cell " << n;
+    }
+    std::vector<std::string> sizes;
+    int tables = 0;
+    for (const std::string& rec : vtest::readRecords(dir + "/wetting.lst")) {
+        if (rec.find("UPPER PART EQS.") != std::string::npos) sizes.push_back(rec);
+        if (rec == " MAXIMUM HEAD CHANGE FOR EACH ITERATION:") ++tables;
+    }
+    EXPECT_EQ(tables, 0);
+    ASSERT_GE(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0], "       6 UPPER PART EQS.         5 LOWER PART EQS.    BAND WIDTH + 1 =    3");
+    for (std::size_t n = 1; n < sizes.size(); ++n) EXPECT_NE(sizes[n], sizes[n - 1]) << n;
+}
+
 // A band limit below the model's band stops the run at its first solve; an
 // external iteration that runs out of iterations leaves the step unconverged
 // and prints its table.
