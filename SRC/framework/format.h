@@ -5,7 +5,13 @@
 //
 // Rounding is to nearest with ties away from zero, applied to the exact
 // decimal value of the stored binary number. A value too wide for its field
-// is written as w asterisks.
+// is written as w asterisks. The leading zero of a magnitude below 1 is left
+// out only when the field has no room for it. A negative zero is written as
+// zero; a negative value that rounds to zero keeps its sign ("-0.00"). NaN
+// and infinities are written "NaN", "Infinity", "-Infinity" when they fit.
+// In a format text, nX on output writes its blanks only when a field follows
+// in the same record, and the scale factor kP stays in force (also after
+// reversion) until the next kP.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

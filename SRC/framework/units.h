@@ -7,7 +7,11 @@
 //    count as a 4-byte little-endian integer before and after.
 //  - Direct access: fixed-length records without framing; the record length
 //    of an unformatted direct file counts 4-byte words, of a formatted one
-//    characters.
+//    characters. A written record is padded to its length (blanks, or zero
+//    bytes when unformatted); reading a record not wholly in the file is a
+//    run-time error.
+//  - A sequential file that was written ends, when it is closed, at the end
+//    of the last record written (an old longer file loses its tail).
 //
 // Unit 0 is the console: writes go to standard output (records end with a
 // plain LF there), reads come from standard input.
