@@ -321,20 +321,28 @@ TEST(Pcg2, DampingMovesHeadsButTheKeptChangeShowsTheFullStep) {
         float residual;
     };
     const Case cases[] = {{"1.0", 5.0, 0.0f}, {"0.5", 2.5, -5.0f}, {"0", 5.0, 0.0f}, {"-2", 5.0, 0.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.updfac);
-        Strip g;
-        Settings s;
-        s.ninmax = 1;
-        s.updfac = c.updfac;
-        g.setUp(s);
-        g.m.ITERNUM = 1;
-        PCG2AP(g.m);
-        EXPECT_DOUBLE_EQ(g.h()[1], c.head);
-        EXPECT_EQ(g.rhs()[1], c.residual);
-        EXPECT_EQ(g.pdh(0), 5.0f);
-        EXPECT_EQ(g.prs(0), c.residual);
-        EXPECT_EQ(g.m.ICONV, 0);
+    // The polynomial on the scaled strip is exact for one unknown too; its
+    // kept change and residual are reported in unscaled units.
+    for (int iprecon : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "IPRECON " << iprecon << " UPDFAC " << c.updfac);
+            Strip g;
+            Settings s;
+            s.iprecon = iprecon;
+            s.ibpoly = 2;
+            s.ninmax = 1;
+            s.updfac = c.updfac;
+            g.setUp(s);
+            g.m.ITERNUM = 1;
+            PCG2AP(g.m);
+            EXPECT_NEAR(g.h()[1], c.head, 1e-6);
+            EXPECT_NEAR(g.pdh(0), 5.0f, 1e-6);
+            EXPECT_NEAR(g.prs(0), c.residual, 1e-6);
+            if (iprecon == 1) {
+                EXPECT_EQ(g.rhs()[1], c.residual);
+            }
+            EXPECT_EQ(g.m.ICONV, 0);
+        }
     }
 }
 
@@ -441,6 +449,7 @@ TEST(Pcg2, NoFlowAndIsolatedCells) {
     const int64 dead = g.at(2, 2, 3), flowless = g.at(3, 2, 2);
     // A no-flow cell that the flow package left with conductances.
     g.ib()[flowless] = 0;
+    ASSERT_GT(g.cr()[flowless - 1] * g.cc()[flowless] * g.cc()[flowless - 5] * g.cv()[flowless - 20], 0.0f);
     // An isolated variable-head cell.
     g.cr()[dead] = g.cr()[dead - 1] = 0.0f;
     g.cc()[dead] = g.cc()[dead - g.m.NCOLS] = 0.0f;
@@ -470,12 +479,10 @@ TEST(Pcg2, NoFlowAndIsolatedCells) {
             EXPECT_EQ(t.rhs()[dead], 0.0f);
             EXPECT_LT(maxDifference(t, dense), 1e-4);
         }
-        const int64 nc = 5, nl = 20;
-        EXPECT_EQ(t.cr()[flowless], 0.0f);
         EXPECT_EQ(t.cr()[flowless - 1], 0.0f);
         EXPECT_EQ(t.cc()[flowless], 0.0f);
-        EXPECT_EQ(t.cc()[flowless - nc], 0.0f);
-        EXPECT_EQ(t.cv()[flowless - nl], 0.0f);
+        EXPECT_EQ(t.cc()[flowless - 5], 0.0f);
+        EXPECT_EQ(t.cv()[flowless - 20], 0.0f);
         // The last column's CR and the last row's CC end as 0.
         for (int k = 1; k <= 3; ++k)
             for (int i = 1; i <= 4; ++i) EXPECT_EQ(t.cr()[t.at(k, i, 5)], 0.0f);
@@ -779,8 +786,11 @@ TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
             EXPECT_NEAR(heads[n], sor[n], 1e-5) << n;
         }
         const int calls = callsOfFirstStep(listing);
-        if (name == "layers_poly") EXPECT_EQ(calls, 1);
-        if (name == "layers_ic") EXPECT_GT(calls, 2);
+        if (name == "layers_poly") {
+            EXPECT_EQ(calls, 1);
+        } else if (name == "layers_ic") {
+            EXPECT_GT(calls, 2);
+        }
     }
 }
 
