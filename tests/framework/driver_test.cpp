@@ -174,6 +174,10 @@ std::vector<ErrorCase> errorCases() {
     huge.dims = "    100000    100000    100000         1         0";
     BasInput beyond;
     beyond.dims = "2000000000" "2000000000" "2000000000" "         1" "         0";
+    BasInput full, oneOver;  // BAS alone reserves exactly 1,500,000 and 1,500,001 elements
+    full.dims = "         1         6     24590         1         0";
+    full.storage = "         1         1";
+    oneOver.dims = "         1         2     88235         1         0";
     BasInput noSteps, noLength, noMultiplier, keepHeads;
     noSteps.period = "       0.0         0       1.0";
     noLength.period = "       0.0         1       1.0";
@@ -220,6 +224,11 @@ std::vector<ErrorCase> errorCases() {
          {" CROSS SECTION OPTION IS SPECIFIED", "", " BAS: THE CROSS SECTION OPTION NEEDS NROWS = 1, BUT NROWS = 2"}},
         {"WorkArrayTooSmall", kListBas, overX, "", 1, false,
          {"   89002040 ELEMENTS IN X ARRAY ARE USED BY BAS", "   89002040 ELEMENTS OF X ARRAY USED OUT OF    1500000",
+          "    ***X ARRAY MUST BE DIMENSIONED LARGER***"}},
+        // Using every element is allowed: the run reaches its first time step.
+        {"WorkArrayExactlyFull", kListBas + "OC 22 m.oc\n", full, "0 0 0 0\n-1 0 0 0\n", 2, false, {"1"}},
+        {"WorkArrayOneElementOver", kListBas, oneOver, "", 1, false,
+         {"    1500001 ELEMENTS IN X ARRAY ARE USED BY BAS", "    1500001 ELEMENTS OF X ARRAY USED OUT OF    1500000",
           "    ***X ARRAY MUST BE DIMENSIONED LARGER***"}},
         {"HugeGridReachesTheOverflowReport", kListBas, huge, "", 1, false,
          {" ********** ELEMENTS IN X ARRAY ARE USED BY BAS", " ********** ELEMENTS OF X ARRAY USED OUT OF    1500000",
