@@ -368,24 +368,56 @@ TEST(Pcg2, SummaryAndHistoryTables) {
         "   1 " + zero + " (  0,  0,  0)  0 " + zero + " (  0,  0,  0)  1 " + zero + " (  0,  0,  0)",
         "0",
     };
+    // ISILPCG, the step and the print interval decide what is printed: the
+    // separator only in step 1, the tables only in a step that is a
+    // multiple of the interval, unconverged or the last of the period.
     struct Case {
-        int isil;
-        std::size_t lines;  // leading lines of `full` expected
+        int isil, kstep, nsteps, nprt;
+        std::size_t first, last;  // the lines of `full` expected
     };
-    for (const Case c : {Case{0, full.size()}, Case{1, 3}, Case{2, 0}}) {
-        SCOPED_TRACE(c.isil);
+    const Case cases[] = {{0, 1, 1, 0, 0, full.size()}, {1, 1, 1, 0, 0, 3}, {2, 1, 1, 0, 0, 0},
+                          {0, 2, 5, 2, 1, full.size()}, {0, 3, 5, 2, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ISILPCG " << c.isil << " KSTEP " << c.kstep);
         Strip g;
         Settings s;
         s.isil = c.isil;
+        s.nprt = c.nprt;
         g.setUp(s);
+        g.m.KSTEP = c.kstep;
+        g.m.NSTEPS = c.nsteps;
         const std::size_t before = g.listing().size();
         EXPECT_EQ(g.solveStep(), 2);
         EXPECT_EQ(g.h()[1], 5.0);
         EXPECT_EQ(g.m.NINTIT, 0);
         const std::vector<std::string> lst = g.listing();
         const std::vector<std::string> tail(lst.begin() + before, lst.end());
-        EXPECT_EQ(tail, std::vector<std::string>(full.begin(), full.begin() + c.lines));
+        std::vector<std::string> want(full.begin() + c.first, full.begin() + std::max(c.first, c.last));
+        for (std::string& w : want) {
+            if (w.find(" CALLS TO PCG ROUTINE") != std::string::npos) w.replace(41, 4, fmtI(c.kstep, 4));
+        }
+        EXPECT_EQ(tail, want);
     }
+}
+
+// The bound of the polynomial computed from the scaled strip: the middle
+// row has 1/sqrt(2) on each side of its unit diagonal.
+TEST(Pcg2, PolynomialBoundIsTheLargestScaledRowSum) {
+    Strip g;
+    Settings s;
+    s.iprecon = 2;
+    s.ibpoly = 0;
+    s.ninmax = 1;
+    s.isil = 0;
+    g.setUp(s);
+    g.m.ITERNUM = g.m.MXITER;  // the last call prints the tables
+    PCG2AP(g.m);
+    const double side = float(1.0 / std::sqrt(2.0));
+    const float B = float(side + 1.0 + side);
+    EXPECT_EQ(g.m.pcg2->BPOLY, B);
+    const std::vector<std::string> lst = g.listing();
+    EXPECT_NE(std::find(lst.begin(), lst.end(), "0B OF THE POLYNOMIAL PRECONDITIONING METHOD:   0.2414E+01"),
+              lst.end());
 }
 
 TEST(Pcg2, EchoAndAllocation) {
