@@ -113,8 +113,9 @@ void ocSummaryLines(Model& m) {
           fmtI(m.IDDSAV, 4));
 }
 
-// A save unit must be a sequential file of the name file: formatted when a
-// save format is given, unformatted otherwise.
+// A save unit must be a sequential file of the name file, formatted when a
+// save format is given, unformatted otherwise, and none of the model's input
+// files.
 void checkSaveUnit(Model& m, const char* what, int unit, const std::string& format) {
     if (unit <= 0) return;
     const bool formatted = !isBlank(format);
@@ -122,6 +123,12 @@ void checkSaveUnit(Model& m, const char* what, int unit, const std::string& form
                         bas(m).openedUnits.end();
     const bool right = opened && m.units.isOpen(unit) && !m.units.isDirect(unit) &&
                        (formatted ? m.units.isFormatted(unit) : m.units.isUnformatted(unit));
+    // Saving onto the basic input or a package's input would overwrite it.
+    bool input = unit == m.BASUNIT;
+    for (int slot = 1; slot <= kPackageSlots; ++slot) input = input || m.PKGUNIT[slot] == unit;
+    if (right && input)
+        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
+                        ", WHICH IS AN INPUT FILE OF THE MODEL"});
     if (!right)
         m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
                         ", WHICH IS NOT A FILE OPENED " +

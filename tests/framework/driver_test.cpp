@@ -251,6 +251,8 @@ std::vector<ErrorCase> errorCases() {
          "HEAD SAVE UNIT 30\nHEAD SAVE FORMAT (10F8.2)\n", 1, false,
          {"", " OUTPUT CONTROL: HEADS ARE TO BE SAVED ON UNIT 30, WHICH IS NOT A FILE OPENED FORMATTED AND "
               "SEQUENTIAL BY THE NAME FILE"}},
+        {"SaveOntoAnInputFile", kListBas + "OC 22 m.oc\n", {}, "HEAD SAVE FORMAT (10F8.2)\nHEAD SAVE UNIT 1\n", 1,
+         false, {"", " OUTPUT CONTROL: HEADS ARE TO BE SAVED ON UNIT 1, WHICH IS AN INPUT FILE OF THE MODEL"}},
         {"WordFormError", kListBas + "OC 22 m.oc\n", {}, "HEAD PRINT 5\n", 1, false,
          {"", " ERROR READING OUTPUT CONTROL INPUT DATA:", " HEAD PRINT 5" + std::string(68, ' ')}},
         {"PeriodWithoutStep", kListBas + "OC 22 m.oc\n", {}, "PERIOD 1 STEX 1\n", 1, false,
