@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Build the benchmark in Release, generate the benchmark models and print the
+# tables: the solvers side by side on one steady system at two sizes, and the
+# transient run with the share of time in the solver.
+#
+#   bash bench/run.sh            # everything (about 5 minutes on 15 cores)
+#   RUNS=5 bash bench/run.sh     # timed repetitions per measurement (default 5)
+#   PROFILE=1 bash bench/run.sh  # also profile the transient run with perf
+#
+# On a fresh Debian machine it installs what it needs (Eigen, a compiler,
+# CMake) through apt-get when run as root.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${BUILD_DIR:-$root/build-bench}"
+work="${WORK_DIR:-$build/bench-models}"
+runs="${RUNS:-5}"
+
+need=()
+[ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v python3 >/dev/null || need+=(python3)
+if [ "${PROFILE:-0}" = 1 ] && ! command -v perf >/dev/null; then need+=(linux-perf); fi
+if [ ${#need[@]} -gt 0 ]; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
+    else
+        echo "missing: ${need[*]} (install them, or run as root)" >&2
+        exit 1
+    fi
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BENCH=ON -DVORLANE_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vorlane vorlane_bench >/dev/null
+bench="$build/bench/vorlane_bench"
+program="$build/vorlane"
+
+echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores," \
+     "$(free -g | awk '/^Mem:/{print $2}') GiB; $(g++ --version | head -1)"
+
+for size in "100 100 7" "100 50 7"; do
+    set -- $size
+    dir="$work/steady-$1x$2x$3"
+    rm -rf "$dir"
+    python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run steady
+    "$bench" solvers "$dir" --runs "$runs"
+done
+
+for size in "100 100 7" "100 50 7"; do
+    set -- $size
+    dir="$work/transient-$1x$2x$3"
+    rm -rf "$dir"
+    python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run transient
+    "$bench" transient "$dir" --runs "$runs"
+    # The same input through the program itself (wall time of the whole
+    # process, median of the runs).
+    python3 - "$dir" "$program" "$runs" "$1 x $2 x $3" <<'PY'
+import statistics, subprocess, sys, time
+d, prog, runs, size = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+t = []
+for _ in range(runs):
+    t0 = time.perf_counter()
+    subprocess.run([prog], cwd=d, input=b"pcg.nam\n", stdout=subprocess.DEVNULL, check=True)
+    t.append(time.perf_counter() - t0)
+print(f"The program itself on the same input ({size}): {statistics.median(t):.3f} s (median of {runs})")
+PY
+done
+
+if [ "${PROFILE:-0}" = 1 ]; then
+    dir="$work/transient-100x100x7"
+    (cd "$dir" && echo pcg.nam | perf record -q -o perf.data "$program" >/dev/null 2>&1 &&
+        perf report -i perf.data --stdio --sort symbol 2>/dev/null | grep -v '^#' | grep -v '^$' | head -12)
+fi

@@ -1,0 +1,667 @@
+// vorlane_bench: timing harness for the solvers and for whole runs.
+//
+//   vorlane_bench solvers DIR [--target E] [--runs N]
+//       Assembles the steady system of the model in DIR once per solver
+//       through the program's own basic, flow and well routines, then solves
+//       that same system with PCG2AP (three preconditioners), SIP5AP, SOR5AP,
+//       DE45AP, Eigen's ConjugateGradient with IncompleteCholesky and a
+//       sparse direct factorisation (the reference head). Each iterative
+//       solver's closure is set to the loosest value of a fixed ladder whose
+//       largest head difference from the reference is within E (default
+//       1e-3); at that closure the solve is timed N times (default 7) and the
+//       median reported.
+//
+//   vorlane_bench transient DIR [--runs N]
+//       Runs the transient model in DIR (name file pcg.nam) through the same
+//       call sequence as the program's driver, with clocks around each group
+//       of calls: solver, formulation, budget, output, set-up.
+//
+// Eigen lives only here. Heap allocations are counted by replacing the
+// global operator new, so the harness can tell how many a solver call makes.
+#include <unistd.h>
+
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "boundaries/wel5.h"
+#include "flow/bcf5.h"
+#include "framework/bas5.h"
+#include "framework/model.h"
+#include "framework/stop.h"
+#include "framework/units.h"
+#include "solvers/de45.h"
+#include "solvers/pcg2.h"
+#include "solvers/sip5.h"
+#include "solvers/sor5.h"
+
+// ------------------------------------------------------- allocation count ----
+
+static std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The work array is sized far beyond need so that every solver fits,
+// including the direct solver's band.
+constexpr int64 kXSize = 200'000'000;
+
+enum class Kind { PCG, SIP, SOR, DE4 };
+
+const char* nameFile(Kind k) {
+    switch (k) {
+        case Kind::PCG: return "pcg.nam";
+        case Kind::SIP: return "sip.nam";
+        case Kind::SOR: return "sor.nam";
+        case Kind::DE4: return "de4.nam";
+    }
+    return "";
+}
+
+// One model opened from its name file and taken through allocation and
+// read-and-prepare, in the driver's order, for the packages the benchmark
+// model uses.
+struct Session {
+    Units units;
+    std::unique_ptr<Model> m;
+
+    explicit Session(const std::string& nam) {
+        units.open(99, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
+        m = std::make_unique<Model>(units, kXSize);
+        Model& M = *m;
+        auto on = [&M](int slot) { return M.PKGUNIT[slot] > 0; };
+        BAS5DF(M);
+        BAS5AL(M);
+        if (on(SLOT_BCF)) BCF5AL(M);
+        if (on(SLOT_WEL)) WEL5AL(M);
+        if (on(SLOT_SIP)) SIP5AL(M);
+        if (on(SLOT_DE4)) DE45AL(M);
+        if (on(SLOT_SOR)) SOR5AL(M);
+        if (on(SLOT_PCG)) PCG2AL(M);
+        if (M.XNEXT - 1 > M.XSIZE) stopRun(kExitErrorStop);
+        BAS5RP(M);
+        if (on(SLOT_BCF)) BCF5RP(M);
+        if (on(SLOT_SIP)) SIP5RP(M);
+        if (on(SLOT_DE4)) DE45RP(M);
+        if (on(SLOT_SOR)) SOR5RP(M);
+        if (on(SLOT_PCG)) PCG2RP(M);
+    }
+    ~Session() {
+        m.reset();
+        units.closeAll();
+    }
+};
+
+// What the FM routines build in every iteration.
+void formulate(Model& m) {
+    BAS5FM(m);
+    if (m.PKGUNIT[SLOT_BCF] > 0) BCF5FM(m);
+    if (m.PKGUNIT[SLOT_WEL] > 0) WEL5FM(m);
+}
+
+// The arrays a solver sees, as the formulation leaves them before the first
+// solver call of the first time step.
+struct Snapshot {
+    std::vector<double> HNEW;
+    std::vector<std::int32_t> IBOUND;
+    std::vector<float> CR, CC, CV, HCOF, RHS;
+};
+
+Snapshot take(Model& m) {
+    const int64 n = m.NCELLS, ncv = int64{m.NCOLS} * m.NROWS * (m.NLAYS - 1);
+    Snapshot s;
+    s.HNEW.assign(m.D(m.LXHNEW), m.D(m.LXHNEW) + n);
+    s.IBOUND.assign(m.I(m.LXIBOUND), m.I(m.LXIBOUND) + n);
+    s.CR.assign(m.R(m.LXCR), m.R(m.LXCR) + n);
+    s.CC.assign(m.R(m.LXCC), m.R(m.LXCC) + n);
+    s.CV.assign(m.R(m.LXCV), m.R(m.LXCV) + ncv);
+    s.HCOF.assign(m.R(m.LXHCOF), m.R(m.LXHCOF) + n);
+    s.RHS.assign(m.R(m.LXRHS), m.R(m.LXRHS) + n);
+    return s;
+}
+
+void restore(Model& m, const Snapshot& s) {
+    std::copy(s.HNEW.begin(), s.HNEW.end(), m.D(m.LXHNEW));
+    std::copy(s.IBOUND.begin(), s.IBOUND.end(), m.I(m.LXIBOUND));
+    std::copy(s.CR.begin(), s.CR.end(), m.R(m.LXCR));
+    std::copy(s.CC.begin(), s.CC.end(), m.R(m.LXCC));
+    std::copy(s.CV.begin(), s.CV.end(), m.R(m.LXCV));
+    std::copy(s.HCOF.begin(), s.HCOF.end(), m.R(m.LXHCOF));
+    std::copy(s.RHS.begin(), s.RHS.end(), m.R(m.LXRHS));
+}
+
+bool sameSystem(const Snapshot& a, const Snapshot& b) {
+    return a.HNEW == b.HNEW && a.IBOUND == b.IBOUND && a.CR == b.CR && a.CC == b.CC && a.CV == b.CV &&
+           a.HCOF == b.HCOF && a.RHS == b.RHS;
+}
+
+// First stress period and time step, up to the first formulation.
+void startFirstStep(Model& m) {
+    m.KPERIOD = 1;
+    BAS5ST(m);
+    if (m.PKGUNIT[SLOT_WEL] > 0) WEL5RP(m);
+    m.KSTEP = 1;
+    BAS5AD(m);
+    if (m.PKGUNIT[SLOT_BCF] > 0) BCF5AD(m);
+    m.ITERNUM = 1;
+    formulate(m);
+}
+
+// ------------------------------------------------------------ the system ----
+
+// The same equations as a symmetric positive definite matrix in the
+// variable-head cells: sum_m c(n,m)*(h(m) - h(n)) + HCOF(n)*h(n) = RHS(n)
+// becomes (sum c - HCOF)*h(n) - sum_{m variable} c*h(m)
+//        = -RHS(n) + sum_{m constant head} c*h(m).
+struct Linear {
+    std::vector<int64> cellOf;    // unknown -> cell
+    std::vector<int64> unknown;   // cell -> unknown or -1
+    Eigen::SparseMatrix<double> A;
+    Eigen::VectorXd b, start;
+};
+
+Linear linearSystem(const Model& m, const Snapshot& s) {
+    const int64 nc = m.NCOLS, nr = m.NROWS, nl = m.NLAYS, nlayer = nc * nr, n = m.NCELLS;
+    Linear L;
+    L.unknown.assign(n, -1);
+    for (int64 c = 0; c < n; ++c)
+        if (s.IBOUND[c] > 0) {
+            L.unknown[c] = static_cast<int64>(L.cellOf.size());
+            L.cellOf.push_back(c);
+        }
+    const int64 N = static_cast<int64>(L.cellOf.size());
+    std::vector<Eigen::Triplet<double>> t;
+    t.reserve(7 * N);
+    L.b.resize(N);
+    L.start.resize(N);
+    for (int64 u = 0; u < N; ++u) {
+        const int64 c = L.cellOf[u];
+        const int64 k = c / nlayer, i = (c % nlayer) / nc, j = c % nc;
+        double diag = -double(s.HCOF[c]);
+        double rhs = -double(s.RHS[c]);
+        auto face = [&](bool present, int64 other, float cond) {
+            if (!present || cond == 0.0f || s.IBOUND[other] == 0) return;
+            diag += cond;
+            if (s.IBOUND[other] > 0) t.emplace_back(u, L.unknown[other], -double(cond));
+            else rhs += double(cond) * s.HNEW[other];
+        };
+        face(j > 0, c - 1, j > 0 ? s.CR[c - 1] : 0.0f);
+        face(j < nc - 1, c + 1, s.CR[c]);
+        face(i > 0, c - nc, i > 0 ? s.CC[c - nc] : 0.0f);
+        face(i < nr - 1, c + nc, s.CC[c]);
+        face(k > 0, c - nlayer, k > 0 ? s.CV[c - nlayer] : 0.0f);
+        face(k < nl - 1, c + nlayer, k < nl - 1 ? s.CV[c] : 0.0f);
+        t.emplace_back(u, u, diag);
+        L.b[u] = rhs;
+        L.start[u] = s.HNEW[c];
+    }
+    L.A.resize(N, N);
+    L.A.setFromTriplets(t.begin(), t.end());
+    L.A.makeCompressed();
+    return L;
+}
+
+double maxDifference(const Linear& L, const double* head, const Eigen::VectorXd& ref) {
+    double e = 0.0;
+    for (std::size_t u = 0; u < L.cellOf.size(); ++u)
+        e = std::max(e, std::fabs(head[L.cellOf[u]] - ref[static_cast<Eigen::Index>(u)]));
+    return e;
+}
+
+// ---------------------------------------------------------------- results ----
+
+struct Result {
+    std::string name, closure;
+    int iterations = 0;
+    bool converged = false;
+    double seconds = 0.0, error = 0.0;
+    double setupSeconds = 0.0;  // factorisation share where the solver has one
+    long allocations = 0;       // heap allocations during the timed solve
+    int calls = 0;              // solver calls (outer iterations)
+};
+
+// ------------------------------------------------- the program's solvers ----
+
+struct ProgramSolver {
+    Kind kind;
+    int IPRECON = 1;  // PCG only
+    std::string label;
+};
+
+// Solve the snapshot once with the closure `dh` (PCG: RESLIM = 100*dh, so
+// the residual bound matches a head change dh in a cell of median
+// transmissivity). Returns iterations, time in the solver calls, error.
+Result solveOnce(Session& S, const Snapshot& snap, const ProgramSolver& ps, double dh, const Linear& L,
+                 const Eigen::VectorXd& ref, int sipSeedSource) {
+    Model& m = *S.m;
+    restore(m, snap);
+    m.DHLIM = float(dh);
+    m.KSTEP = 1;
+    // One step of many, so no solver prints its history table (the print
+    // rule also fires at the last step of a period): only count lines.
+    m.NSTEPS = 1000;
+    int mxiter = m.MXITER;
+    if (ps.kind == Kind::PCG) {
+        Pcg2State& s = *m.pcg2;
+        m.RESLIM = float(100.0 * dh);
+        s.IPRECON = ps.IPRECON;
+        m.NINTIT = 0;
+        std::fill_n(m.I(s.LXIFIRST), s.NHIST, -1);
+    } else if (ps.kind == Kind::SIP) {
+        m.sip5->IPARSRC = sipSeedSource;
+    } else if (ps.kind == Kind::DE4) {
+        std::fill_n(m.R(m.LXDHHIST), m.de45->MXITD4, std::nanf(""));
+    }
+    Result r;
+    r.name = ps.label;
+    const long a0 = gAllocations.load();
+    long inSolver = 0;
+    double t = 0.0;
+    int it = 1;
+    for (; it <= mxiter; ++it) {
+        m.ITERNUM = it;
+        if (it > 1) formulate(m);  // the first formulation is the snapshot
+        const long b0 = gAllocations.load();
+        const auto t0 = Clock::now();
+        switch (ps.kind) {
+            case Kind::PCG: PCG2AP(m); break;
+            case Kind::SIP: SIP5AP(m); break;
+            case Kind::SOR: SOR5AP(m); break;
+            case Kind::DE4: DE45AP(m); break;
+        }
+        t += seconds(t0, Clock::now());
+        inSolver += gAllocations.load() - b0;
+        if (m.ICONV == 1) break;
+    }
+    (void)a0;
+    r.calls = std::min(it, mxiter);
+    r.converged = m.ICONV == 1;
+    r.seconds = t;
+    r.allocations = inSolver;
+    switch (ps.kind) {
+        case Kind::PCG: {
+            const Pcg2State& s = *m.pcg2;
+            const std::int32_t* first = m.I(s.LXIFIRST);
+            r.iterations = static_cast<int>(std::count_if(first, first + s.NHIST, [](int v) { return v >= 0; }));
+            break;
+        }
+        case Kind::DE4: {
+            const float* h = m.R(m.LXDHHIST);
+            r.iterations = static_cast<int>(
+                std::count_if(h, h + m.de45->MXITD4, [](float v) { return !std::isnan(v); }));
+            break;
+        }
+        default: r.iterations = r.calls;
+    }
+    r.error = maxDifference(L, m.D(m.LXHNEW), ref);
+    return r;
+}
+
+// The closure ladder, loosest first.
+std::vector<double> ladder() {
+    std::vector<double> v;
+    for (double e = 1e-1; e > 1e-9; e /= 10.0)
+        for (double f : {1.0, 0.5, 0.2}) v.push_back(e * f);
+    return v;
+}
+
+std::string sci(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.0e", v);
+    return b;
+}
+
+Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Linear& L,
+                          const Eigen::VectorXd& href, double target, int runs) {
+    Session S(nameFile(ps.kind));
+    Model& m = *S.m;
+    startFirstStep(m);
+    if (!sameSystem(take(m), ref)) {
+        std::fprintf(stderr, "%s: the assembled system differs from the reference\n", ps.label.c_str());
+        std::exit(1);
+    }
+    if (ps.kind == Kind::PCG) {
+        // One outer iteration of as many inner ones as the history holds:
+        // the linear system is solved by one conjugate-gradient recurrence.
+        m.MXITER = 1;
+        m.pcg2->NINMAX = static_cast<int>(m.pcg2->NHIST);
+        m.pcg2->ISILPCG = 1;
+    }
+    const int sipSeed = ps.kind == Kind::SIP ? m.sip5->IPARSRC : 0;
+
+    Result chosen;
+    double closure = 0.0;
+    for (double dh : ladder()) {
+        Result r = solveOnce(S, ref, ps, dh, L, href, sipSeed);
+        if (r.converged && r.error <= target) {
+            chosen = r;
+            closure = dh;
+            break;
+        }
+        chosen = r;
+        closure = dh;
+        // A solver that can no longer converge within its limit will not
+        // at a tighter closure either.
+        if (!r.converged) break;
+    }
+    std::vector<double> times;
+    long allocations = 0;
+    for (int k = 0; k < runs; ++k) {
+        Result r = solveOnce(S, ref, ps, closure, L, href, sipSeed);
+        times.push_back(r.seconds);
+        allocations = std::max(allocations, r.allocations);
+    }
+    chosen.seconds = median(times);
+    chosen.allocations = allocations;
+    chosen.closure = "DHLIM " + sci(closure) + (ps.kind == Kind::PCG ? ", RESLIM " + sci(100 * closure) : "");
+    if (!chosen.converged) chosen.closure += " (no closure)";
+    return chosen;
+}
+
+// ------------------------------------------------------------ Eigen side ----
+
+template <class Precond>
+Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::VectorXd& href, double target,
+                    int runs) {
+    using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper, Precond>;
+    Result chosen;
+    chosen.name = label;
+    auto once = [&](double tol, Result& r) {
+        CG cg;
+        cg.setTolerance(tol);
+        cg.setMaxIterations(20000);
+        const auto t0 = Clock::now();
+        cg.compute(L.A);
+        const auto t1 = Clock::now();
+        Eigen::VectorXd x = cg.solveWithGuess(L.b, L.start);
+        const auto t2 = Clock::now();
+        r.seconds = seconds(t0, t2);
+        r.setupSeconds = seconds(t0, t1);
+        r.iterations = static_cast<int>(cg.iterations());
+        r.converged = cg.info() == Eigen::Success;
+        r.error = (x - href).cwiseAbs().maxCoeff();
+    };
+    double tol = 0.0;
+    for (double t : ladder()) {
+        Result r;
+        r.name = label;
+        once(t, r);
+        chosen = r;
+        tol = t;
+        if (r.converged && r.error <= target) break;
+    }
+    std::vector<double> times, setups;
+    for (int k = 0; k < runs; ++k) {
+        Result r;
+        once(tol, r);
+        times.push_back(r.seconds);
+        setups.push_back(r.setupSeconds);
+    }
+    chosen.seconds = median(times);
+    chosen.setupSeconds = median(setups);
+    chosen.closure = "|r|/|b| " + sci(tol);
+    chosen.allocations = -1;
+    return chosen;
+}
+
+Result benchDirect(const Linear& L, Eigen::VectorXd& x, int runs) {
+    Result r;
+    r.name = "Eigen SimplicialLDLT (reference)";
+    std::vector<double> times;
+    for (int k = 0; k < runs; ++k) {
+        const auto t0 = Clock::now();
+        Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(L.A);
+        x = ldlt.solve(L.b);
+        times.push_back(seconds(t0, Clock::now()));
+        if (ldlt.info() != Eigen::Success) {
+            std::fprintf(stderr, "direct factorisation failed\n");
+            std::exit(1);
+        }
+    }
+    r.seconds = median(times);
+    r.iterations = 1;
+    r.converged = true;
+    r.closure = "direct";
+    r.allocations = -1;
+    // Residual of the reference, relative to b.
+    return r;
+}
+
+void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
+    std::printf("\nSolvers on the identical steady system: %lld cells, %lld unknowns\n",
+                static_cast<long long>(cells), static_cast<long long>(unknowns));
+    std::printf("| solver | closure | iterations | time (ms) | time/iteration (ms) | max |dh| vs direct | "
+                "heap allocations in solver |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    for (const Result& r : rows) {
+        std::string alloc = r.allocations < 0 ? "-" : std::to_string(r.allocations);
+        std::printf("| %s | %s | %d | %.2f | %.4f | %.1e | %s |\n", r.name.c_str(), r.closure.c_str(),
+                    r.iterations, 1e3 * r.seconds, 1e3 * r.seconds / std::max(r.iterations, 1), r.error,
+                    alloc.c_str());
+    }
+}
+
+int runSolvers(double target, int runs) {
+    // Reference system: assembled through the PCG name file.
+    Snapshot ref;
+    int64 cells = 0;
+    Linear L;
+    {
+        Session S(nameFile(Kind::PCG));
+        startFirstStep(*S.m);
+        ref = take(*S.m);
+        cells = S.m->NCELLS;
+        L = linearSystem(*S.m, ref);
+    }
+    Eigen::VectorXd href;
+    std::vector<Result> rows;
+    rows.push_back(benchDirect(L, href, runs));
+    {
+        const double res = (L.A * href - L.b).cwiseAbs().maxCoeff();
+        std::printf("reference solve: max |A h - b| = %.2e\n", res);
+    }
+    const std::vector<ProgramSolver> solvers = {
+        {Kind::PCG, 1, "PCG2AP, modified incomplete Cholesky (IPRECON 1)"},
+        {Kind::PCG, 3, "PCG2AP, incomplete Cholesky (IPRECON 3)"},
+        {Kind::PCG, 2, "PCG2AP, polynomial (IPRECON 2)"},
+        {Kind::SIP, 0, "SIP5AP, 5 parameters"},
+        {Kind::SOR, 0, "SOR5AP, ACCFAC 1.8"},
+        {Kind::DE4, 0, "DE45AP, one elimination + refinement"},
+    };
+    for (const ProgramSolver& ps : solvers) {
+        rows.push_back(benchProgramSolver(ps, ref, L, href, target, runs));
+        std::fprintf(stderr, "  %s: %d iterations, %.1f ms\n", rows.back().name.c_str(),
+                     rows.back().iterations, 1e3 * rows.back().seconds);
+    }
+    rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double>>(
+        "Eigen CG + IncompleteCholesky (AMD order)", L, href, target, runs));
+    rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
+        "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
+    printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
+    std::printf("\nEqual accuracy: each iterative solver at the loosest closure of the ladder "
+                "1e-1, 5e-2, 2e-2, 1e-2, ... whose largest head difference from the direct solve "
+                "is <= %.0e.\n", target);
+    // Ratios that the README quotes.
+    auto find = [&](const std::string& prefix) -> const Result* {
+        for (const Result& r : rows)
+            if (r.name.rfind(prefix, 0) == 0) return &r;
+        return nullptr;
+    };
+    const Result* pcg = find("PCG2AP, modified");
+    const Result* eig = find("Eigen CG + IncompleteCholesky (AMD");
+    if (pcg && eig) {
+        std::printf("PCG time / Eigen ICCG time at equal accuracy: %.2fx\n", pcg->seconds / eig->seconds);
+        std::printf("PCG time per iteration / Eigen's: %.2fx\n",
+                    (pcg->seconds / pcg->iterations) / (eig->seconds / eig->iterations));
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------- transient ----
+
+struct Clocks {
+    double setup = 0, formulation = 0, solver = 0, budget = 0, output = 0;
+    int steps = 0, outer = 0;
+    double total() const { return setup + formulation + solver + budget + output; }
+};
+
+// The driver's call sequence for the packages of the benchmark model, with a
+// clock around each group of calls.
+Clocks transientOnce(const std::string& nam) {
+    Clocks c;
+    auto timed = [](double& acc, auto&& f) {
+        const auto t0 = Clock::now();
+        f();
+        acc += seconds(t0, Clock::now());
+    };
+    Units units;
+    units.open(99, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
+    {
+        Model m(units);  // the program's own work-array size
+        auto on = [&m](int slot) { return m.PKGUNIT[slot] > 0; };
+        timed(c.setup, [&] {
+            BAS5DF(m);
+            BAS5AL(m);
+            if (on(SLOT_BCF)) BCF5AL(m);
+            if (on(SLOT_WEL)) WEL5AL(m);
+            if (on(SLOT_PCG)) PCG2AL(m);
+            if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
+            BAS5RP(m);
+            if (on(SLOT_BCF)) BCF5RP(m);
+            if (on(SLOT_PCG)) PCG2RP(m);
+        });
+        for (int kper = 1; kper <= m.NPERIODS; ++kper) {
+            m.KPERIOD = kper;
+            timed(c.setup, [&] {
+                BAS5ST(m);
+                if (on(SLOT_WEL)) WEL5RP(m);
+            });
+            const int nsteps = m.NSTEPS;
+            for (int kstp = 1; kstp <= nsteps; ++kstp) {
+                m.KSTEP = kstp;
+                timed(c.formulation, [&] {
+                    BAS5AD(m);
+                    if (on(SLOT_BCF)) BCF5AD(m);
+                });
+                for (int kiter = 1; kiter <= m.MXITER; ++kiter) {
+                    m.ITERNUM = kiter;
+                    timed(c.formulation, [&] {
+                        BAS5FM(m);
+                        if (on(SLOT_BCF)) BCF5FM(m);
+                        if (on(SLOT_WEL)) WEL5FM(m);
+                    });
+                    timed(c.solver, [&] { PCG2AP(m); });
+                    ++c.outer;
+                    if (m.ICONV == 1) break;
+                }
+                timed(c.output, [&] { BAS5OC(m); });
+                m.NBUD = 1;
+                timed(c.budget, [&] {
+                    if (on(SLOT_BCF)) SBCF5S(m);
+                    if (on(SLOT_BCF)) SBCF5F(m);
+                    for (int iface = 1; iface <= 3; ++iface)
+                        if (on(SLOT_BCF)) SBCF5B(m, iface);
+                    if (on(SLOT_WEL)) WEL5BD(m);
+                });
+                timed(c.output, [&] { BAS5OT(m); });
+                if (m.ICONV == 0) {
+                    std::fprintf(stderr, "time step %d of period %d did not converge\n", kstp, kper);
+                    std::exit(1);
+                }
+                ++c.steps;
+            }
+        }
+    }
+    timed(c.output, [&] { units.closeAll(); });
+    return c;
+}
+
+int runTransient(int runs) {
+    std::vector<Clocks> all;
+    for (int k = 0; k < runs; ++k) all.push_back(transientOnce("pcg.nam"));
+    std::vector<double> tot;
+    for (const Clocks& c : all) tot.push_back(c.total());
+    // Report the run whose total is the median.
+    std::vector<std::size_t> idx(all.size());
+    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+    std::sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return tot[a] < tot[b]; });
+    const Clocks& c = all[idx[idx.size() / 2]];
+    const double T = c.total();
+    std::printf("\nTransient run: %d time steps, %d solver calls, heads and budgets saved every step "
+                "(median of %d runs)\n", c.steps, c.outer, runs);
+    std::printf("| part of the run | time (s) | share |\n|---|---:|---:|\n");
+    auto row = [&](const char* name, double v) { std::printf("| %s | %.3f | %.1f %% |\n", name, v, 100 * v / T); };
+    row("solver (PCG2AP)", c.solver);
+    row("formulation (BAS5AD, BCF5AD, BAS5FM, BCF5FM, WEL5FM)", c.formulation);
+    row("budget (SBCF5S, SBCF5F, SBCF5B, WEL5BD)", c.budget);
+    row("output (BAS5OC, BAS5OT, closing files)", c.output);
+    row("input and set-up (DF, AL, RP, ST)", c.setup);
+    std::printf("| total | %.3f | 100 %% |\n", T);
+    std::printf("Work outside the solver: %.1f %% of the run\n", 100 * (T - c.solver) / T);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s solvers|transient DIR [--target E] [--runs N]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    double target = 1e-3;
+    int runs = 7;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--target") == 0) target = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (chdir(argv[2]) != 0) {
+        std::perror(argv[2]);
+        return 2;
+    }
+    try {
+        if (mode == "solvers") return runSolvers(target, runs);
+        if (mode == "transient") return runTransient(runs);
+    } catch (const OrderlyStop& s) {
+        std::fprintf(stderr, "the model stopped (status %d); see its listing file\n", s.status);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}
