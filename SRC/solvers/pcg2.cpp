@@ -204,13 +204,14 @@ float polynomialBound(const Arrays& a) {
 
 // -------------------------------------------------------- preconditioners ----
 
-// Forward pass of the incomplete Cholesky factor: WORKV = L^-1 * RHS in
-// natural order. With FACTOR (first inner iteration of the call) the pivots
-// DFACT are computed on the way, the diagonal raised by the perturbation
-// delta; MODIFIED adds the relaxed modification terms. Returns false as
-// soon as a pivot's sign differs from the first pivot's (or is 0).
-template <bool FACTOR, bool MODIFIED>
-bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
+// Forward pass of the incomplete Cholesky factor with the pivots computed on
+// the way (first inner iteration of a call): WORKV = L^-1 * RHS and DFACT,
+// in natural order, the diagonal raised by the perturbation delta; MODIFIED
+// adds the relaxed modification terms. Returns false as soon as a pivot's
+// sign differs from the first pivot's (or is 0). It runs strictly in natural
+// order, since the first nonzero pivot becomes the reference r0.
+template <bool MODIFIED>
+bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
     for (int64 k = 0; k < a.nlay; ++k) {
@@ -242,9 +243,9 @@ bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
             const float* cH = hasH ? cc : Z;
             const float* cS = hasS ? a.CV + n0 : Z;
             bool definite = true;
-            // The previous column's value and pivot, carried in registers:
-            // the pass is a recurrence along the row. A cell that is not
-            // variable-head has pivot 0, which drops its term.
+            // The previous column's value and pivot, carried in registers.
+            // A cell that is not variable-head has pivot 0, which drops its
+            // term.
             float wBefore = 0.0f, dBefore = 0.0f;
             forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
                 if (!definite) return;
@@ -257,27 +258,23 @@ bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
                 if (hasD && dBefore != 0.0f) {
                     const double fb = cr[j - 1];
                     fv = fb * wBefore / dBefore;
-                    if (FACTOR) ff = fb * fb / dBefore;
-                    if (FACTOR && MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
+                    ff = fb * fb / dBefore;
+                    if (MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
                 }
                 if (const float dd = dB[j]; dd != 0.0f) {
                     const double hb = cB[j];
                     hv = hb * wB[j] / dd;
-                    if (FACTOR) hh = hb * hb / dd;
-                    if (FACTOR && MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
+                    hh = hb * hb / dd;
+                    if (MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
                 }
                 if (const float dd = dZ[j]; dd != 0.0f) {
                     const double sb = cZ[j];
                     sv = sb * wZ[j] / dd;
-                    if (FACTOR) ss = sb * sb / dd;
-                    if (FACTOR && MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
+                    ss = sb * sb / dd;
+                    if (MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
                 }
                 wBefore = float(double(rhs[j]) - fv - hv - sv);
                 w[j] = wBefore;
-                if (!FACTOR) {
-                    dBefore = df[j];
-                    return;
-                }
                 double diag = double(hc[j]) - cZ[j] - cB[j];
                 if (hasD) diag -= cr[j - 1];
                 if (hasF) diag -= cr[j];
@@ -296,43 +293,141 @@ bool forwardPass(const Arrays& a, double delta, float& r0, float relax) {
     return true;
 }
 
-// Backward pass: ZRES = U^-1 * WORKV, layers, rows and columns descending.
-void backwardPass(const Arrays& a) {
-    const int64 nc = a.ncol, nl = a.nlayer;
-    const float* Z = a.zero;
-    for (int64 k = a.nlay - 1; k >= 0; --k) {
-        const bool hasS = k < a.nlay - 1;
-        for (int64 i = a.nrow - 1; i >= 0; --i) {
-            const bool hasH = i < a.nrow - 1;
-            const int64 n0 = (k * a.nrow + i) * nc;
-            const std::int32_t* ib = a.IBOUND + n0;
-            const float* w = a.WORKV + n0;
-            const float* df = a.DFACT + n0;
-            const float* cr = a.CR + n0;
-            float* z = a.ZRES + n0;
-            const float* cH = hasH ? a.CC + n0 : Z;
-            const float* zH = hasH ? z + nc : Z;
-            const float* cS = hasS ? a.CV + n0 : Z;
-            const float* zS = hasS ? z + nl : Z;
-            // ZRES of the next column, carried in a register (0 on cells
-            // that are not variable-head, where ZRES stays 0).
-            float zAfter = 0.0f;
-            auto cell = [&](int64 j, bool hasF) __attribute__((always_inline)) {
-                if (ib[j] <= 0) {
-                    zAfter = 0.0f;
-                    return;
-                }
-                const double dd = df[j];
-                double v = w[j] / dd;
-                if (hasF) v -= double(cr[j]) * zAfter / dd;
-                v -= double(cH[j]) * zH[j] / dd;
-                v -= double(cS[j]) * zS[j] / dd;
-                zAfter = float(v);
-                z[j] = zAfter;
-            };
-            cell(nc - 1, false);
-            for (int64 j = nc - 2; j >= 0; --j) cell(j, true);
+// Row r of the grid (layers, then rows), 0-based: its first cell.
+inline int64 rowStart(const Arrays& a, int64 r) { return r * a.ncol; }
+
+// One row of the forward substitution WORKV = L^-1 * RHS with the pivots
+// already in DFACT. A cell depends on the cell before it in its row (its
+// value and pivot carried in registers), on the same column of the row
+// above and of the layer above.
+struct ForwardRow {
+    const std::int32_t* ib;
+    const float *rhs, *cr, *df, *cB, *wB, *dB, *cZ, *wZ, *dZ;
+    float* w;
+    float wBefore = 0.0f, dBefore = 0.0f;
+
+    ForwardRow(const Arrays& a, int64 r) {
+        const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
+        const bool hasB = r % a.nrow > 0, hasZ = n0 >= nl;
+        const float* Z = a.zero;
+        ib = a.IBOUND + n0;
+        rhs = a.RHS + n0;
+        cr = a.CR + n0;
+        df = a.DFACT + n0;
+        w = a.WORKV + n0;
+        cB = hasB ? a.CC + n0 - nc : Z;
+        wB = hasB ? w - nc : Z;
+        dB = hasB ? df - nc : Z;
+        cZ = hasZ ? a.CV + n0 - nl : Z;
+        wZ = hasZ ? w - nl : Z;
+        dZ = hasZ ? df - nl : Z;
+    }
+    __attribute__((always_inline)) void cell(int64 j, bool hasD) {
+        if (ib[j] <= 0) {
+            dBefore = 0.0f;
+            return;
         }
+        double fv = 0.0, hv = 0.0, sv = 0.0;
+        if (hasD && dBefore != 0.0f) fv = double(cr[j - 1]) * wBefore / dBefore;
+        if (const float dd = dB[j]; dd != 0.0f) hv = double(cB[j]) * wB[j] / dd;
+        if (const float dd = dZ[j]; dd != 0.0f) sv = double(cZ[j]) * wZ[j] / dd;
+        wBefore = float(double(rhs[j]) - fv - hv - sv);
+        w[j] = wBefore;
+        dBefore = df[j];
+    }
+};
+
+// One row of the backward substitution ZRES = U^-1 * WORKV, columns
+// descending. A cell depends on the cell after it in its row (carried in a
+// register; 0 on cells that are not variable-head, where ZRES stays 0), on
+// the same column of the row below and of the layer below.
+struct BackwardRow {
+    const std::int32_t* ib;
+    const float *w, *df, *cr, *cH, *zH, *cS, *zS;
+    float* z;
+    float zAfter = 0.0f;
+
+    BackwardRow(const Arrays& a, int64 r) {
+        const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
+        const bool hasH = r % a.nrow < a.nrow - 1, hasS = n0 + nl < a.ncells;
+        const float* Z = a.zero;
+        ib = a.IBOUND + n0;
+        w = a.WORKV + n0;
+        df = a.DFACT + n0;
+        cr = a.CR + n0;
+        z = a.ZRES + n0;
+        cH = hasH ? a.CC + n0 : Z;
+        zH = hasH ? z + nc : Z;
+        cS = hasS ? a.CV + n0 : Z;
+        zS = hasS ? z + nl : Z;
+    }
+    __attribute__((always_inline)) void cell(int64 j, bool hasF) {
+        if (ib[j] <= 0) {
+            zAfter = 0.0f;
+            return;
+        }
+        const double dd = df[j];
+        double v = w[j] / dd;
+        if (hasF) v -= double(cr[j]) * zAfter / dd;
+        v -= double(cH[j]) * zH[j] / dd;
+        v -= double(cS[j]) * zS[j] / dd;
+        zAfter = float(v);
+        z[j] = zAfter;
+    }
+};
+
+// Both substitutions are recurrences along a row whose every step waits for
+// the one before. Two rows are swept together, the second one column behind
+// the first: a cell needs only cells of earlier rows in the same column or
+// before, and earlier cells of its own row, so every value is the one the
+// plain natural-order sweep computes, while the two chains overlap.
+void forwardSolve(const Arrays& a) {
+    const int64 nc = a.ncol, rows = a.nlay * a.nrow;
+    int64 r = 0;
+    for (; r + 1 < rows; r += 2) {
+        ForwardRow A(a, r), B(a, r + 1);
+        A.cell(0, false);
+        if (nc > 1) {
+            A.cell(1, true);
+            B.cell(0, false);
+            for (int64 j = 2; j < nc; ++j) {
+                A.cell(j, true);
+                B.cell(j - 1, true);
+            }
+            B.cell(nc - 1, true);
+        } else {
+            B.cell(0, false);
+        }
+    }
+    if (r < rows) {
+        ForwardRow A(a, r);
+        A.cell(0, false);
+        for (int64 j = 1; j < nc; ++j) A.cell(j, true);
+    }
+}
+
+void backwardSolve(const Arrays& a) {
+    const int64 nc = a.ncol, rows = a.nlay * a.nrow;
+    int64 r = rows - 1;
+    for (; r >= 1; r -= 2) {
+        BackwardRow A(a, r), B(a, r - 1);
+        A.cell(nc - 1, false);
+        if (nc > 1) {
+            A.cell(nc - 2, true);
+            B.cell(nc - 1, false);
+            for (int64 j = nc - 3; j >= 0; --j) {
+                A.cell(j, true);
+                B.cell(j + 1, true);
+            }
+            B.cell(0, true);
+        } else {
+            B.cell(0, false);
+        }
+    }
+    if (r == 0) {
+        BackwardRow A(a, 0);
+        A.cell(nc - 1, false);
+        for (int64 j = nc - 2; j >= 0; --j) A.cell(j, true);
     }
 }
 
@@ -343,17 +438,17 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
     if (inner == 1) {
         double delta = 0.0;
         for (;;) {
-            const bool definite = s.IPRECON == 1 ? forwardPass<true, true>(a, delta, r0, s.CHOLRLX)
-                                                 : forwardPass<true, false>(a, delta, r0, s.CHOLRLX);
+            const bool definite = s.IPRECON == 1 ? factorPass<true>(a, delta, r0, s.CHOLRLX)
+                                                 : factorPass<false>(a, delta, r0, s.CHOLRLX);
             if (definite) break;
             delta = 1.5 * delta + double(0.001f);
             if (delta > 0.5)
                 m.stop({" MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP EXECUTION"});
         }
     } else {
-        forwardPass<false, false>(a, 0.0, r0, s.CHOLRLX);
+        forwardSolve(a);
     }
-    backwardPass(a);
+    backwardSolve(a);
 }
 
 // ------------------------------------------------------------ iteration ----
@@ -504,12 +599,11 @@ void PCG2RP(Model& m) {
     m.NINTIT = 0;
 }
 
-void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
-    Pcg2State& s = *m.pcg2;
-    const Arrays a = arrays(m, s);
+// out = c*RHS + A*v on the variable-head cells, 0 on the others.
+template <bool SCALED>
+void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
-    const double cc = c;
     for (int64 k = 0; k < a.nlay; ++k) {
         const bool hasZ = k > 0, hasS = k < a.nlay - 1;
         for (int64 i = 0; i < a.nrow; ++i) {
@@ -534,20 +628,27 @@ void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
             // is cleared there and the output is 0 there), so its term
             // vanishes without a test.
             forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
-                // Formed for every cell and then selected (the value of a
-                // cell that is not variable-head is dropped), so the loop
-                // body has no branch.
-                double u = cc * rhs[j];
+                double u = c * rhs[j];
                 u += double(cZ[j]) * xZ[j];
                 u += double(cB[j]) * xB[j];
                 if (hasD) u += double(cr[j - 1]) * x[j - 1];
-                u += scaled == 1 ? -double(x[j]) : double(hc[j]) * x[j];
+                u += SCALED ? -double(x[j]) : double(hc[j]) * x[j];
                 if (hasF) u += double(cr[j]) * x[j + 1];
                 u += double(cH[j]) * xH[j];
                 u += double(cS[j]) * xS[j];
-                o[j] = ib[j] > 0 ? float(u) : 0.0f;
+                const float r = float(u);
+                o[j] = ib[j] > 0 ? r : 0.0f;
             });
         }
+    }
+}
+
+void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
+    const Arrays a = arrays(m, *m.pcg2);
+    if (scaled == 1) {
+        polynomialStep<true>(a, v, out, c);
+    } else {
+        polynomialStep<false>(a, v, out, c);
     }
 }
 
