@@ -8,7 +8,10 @@
 
 void readColumnFlags(Model& m, int unit, int n, int* values) {
     if (m.IFREE != 0) {
+        // Values the record leaves out (after a slash, between two commas)
+        // keep what the caller holds: the flags of the last stress period.
         std::int32_t v[4] = {0, 0, 0, 0};
+        for (int k = 0; k < n; ++k) v[k] = values[k];
         listRead(m.units, unit, v, n);
         for (int k = 0; k < n; ++k) values[k] = v[k];
         return;

@@ -9,7 +9,7 @@
 #include "framework/model.h"
 
 // Read n integers of one record: fixed 10-column fields, or the list form
-// when IFREE is set.
+// when IFREE is set (values the record leaves out keep their contents).
 void readColumnFlags(Model& m, int unit, int n, int* values);
 
 // rate(J,I) = rate(J,I) x DELR(J) x DELC(I), formed in 8 bytes, rows outer.

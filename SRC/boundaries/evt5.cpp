@@ -33,7 +33,7 @@ void EVT5AL(Model& m) {
     const int64 xnext0 = m.XNEXT;
     m.lst(" ");
     m.lst(" EVT5 -- EVAPOTRANSPIRATION PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
-    int rec1[2];
+    int rec1[2] = {0, 0};
     readColumnFlags(m, in, 2, rec1);
     s.IOPEVT = rec1[0];
     s.ICBEVT = rec1[1];

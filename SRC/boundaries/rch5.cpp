@@ -40,7 +40,7 @@ void RCH5AL(Model& m) {
     const int64 xnext0 = m.XNEXT;
     m.lst(" ");
     m.lst(" RCH5 -- RECHARGE PACKAGE, VERSION 5, 6/1/95 INPUT READ FROM UNIT" + fmtI(in, 3));
-    int rec1[2];
+    int rec1[2] = {0, 0};
     readColumnFlags(m, in, 2, rec1);
     s.IOPRCH = rec1[0];
     s.ICBRCH = rec1[1];
