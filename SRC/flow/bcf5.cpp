@@ -66,12 +66,28 @@ void checkWidths(Model& m, const float* w, int n, const char* array, const char*
     }
 }
 
+// True when cell c (0-based within the layer) of layer K can take part in
+// the flow equations at some time: it is not no-flow at the start, or it can
+// be wetted (a layer of type 1 or 3 with wetting on). A cell that is no-flow
+// at the start and can never be wetted stays no-flow for the whole run: its
+// conductances are cleared before any mean is formed and it gets no storage
+// term, so the values given for it are never used.
+bool mayBeActive(Model& m, int K, int64 c) {
+    if (m.I(m.LXIBOUND)[static_cast<int64>(K - 1) * m.NCOLS * m.NROWS + c] != 0) return true;
+    return m.bcf5->IWETOPT != 0 && hasSlot13(m.LAYCON[K]);
+}
+
 // Aquifer properties must not be negative (nor not-a-number): the
 // logarithmic and harmonic means would turn them into NaN conductances.
-void checkLayerValues(Model& m, const float* a, std::string_view label, int K) {
+// Values of cells that are never used are not checked, so that no-data
+// values can stay in no-flow cells. K2: for a vertical leakance, the layer
+// below, whose cell must be usable too; 0 otherwise.
+void checkLayerValues(Model& m, const float* a, std::string_view label, int K, int K2) {
     for (int i = 1; i <= m.NROWS; ++i) {
         for (int j = 1; j <= m.NCOLS; ++j) {
-            const float v = a[static_cast<int64>(i - 1) * m.NCOLS + (j - 1)];
+            const int64 c = static_cast<int64>(i - 1) * m.NCOLS + (j - 1);
+            if (!mayBeActive(m, K, c) || (K2 != 0 && !mayBeActive(m, K2, c))) continue;
+            const float v = a[c];
             if (!(v >= 0.0f))
                 m.stop({" BCF: " + trimmed(label) + " OF LAYER " + num(int64{K}) + " ROW " +
                         num(int64{i}) + " COLUMN " + num(int64{j}) + " IS " + num(v) +
@@ -298,7 +314,7 @@ void BCF5RP(Model& m) {
 
     const auto read = [&](float* a, std::string_view label, int K, bool nonNegative) {
         U2DREL(units, a, label, NR, NC, K, in, out);
-        if (nonNegative) checkLayerValues(m, a, label, K);
+        if (nonNegative) checkLayerValues(m, a, label, K, 0);
     };
     int k13 = 0, k23 = 0;
     for (int K = 1; K <= NL; ++K) {
@@ -313,7 +329,13 @@ void BCF5RP(Model& m) {
         } else {
             read(m.R(m.LXCC) + layer, "    TRANSMIS. ALONG ROWS", K, true);
         }
-        if (K < NL) read(m.R(m.LXCV) + layer, "VERT HYD COND /THICKNESS", K, true);
+        if (K < NL) {
+            // The leakance links layer K with layer K + 1: it is used only
+            // when both cells can take part.
+            float* cv = m.R(m.LXCV) + layer;
+            U2DREL(units, cv, "VERT HYD COND /THICKNESS", NR, NC, K, in, out);
+            checkLayerValues(m, cv, "VERT HYD COND /THICKNESS", K, K + 1);
+        }
         if (hasSlot23(type)) {
             if (transient)
                 read(m.R(m.LXSTOR2) + (k23 - 1) * nlcell, "  SECONDARY STORAGE COEF", K, true);

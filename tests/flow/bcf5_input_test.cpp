@@ -244,10 +244,86 @@ TEST(BcfInput, RefusedWidthsAndNegativeProperties) {
         m.LXDELC = m.LXDELR + 1;
         m.LXCV = m.LXDELC + 1;
         m.LXBUFF = m.LXCV;
+        m.I(m.LXIBOUND)[0] = 1;
         EXPECT_THROW(BCF5RP(m), OrderlyStop) << c.name;
         const std::string last = a.listing().back();
         EXPECT_EQ(last.rfind(c.head, 0), 0u) << c.name << ": " << last;
         EXPECT_TRUE(last.size() >= c.tail.size() && last.compare(last.size() - c.tail.size(), c.tail.size(), c.tail) == 0)
             << c.name << ": " << last;
+    }
+}
+
+TEST(BcfInput, NegativeValuesAreRefusedOnlyWhereTheCellCanTakePart) {
+    // 2 x 1 x 2, transient; layer 1 column 2 is no-flow, layer 2 type 0 and
+    // active. One array of layer 1 holds -999 in one column. A no-flow cell
+    // that cannot be wetted never takes part, so its value is accepted; with
+    // wetting on, a no-flow cell of a type-3 layer may become active.
+    struct Case {
+        const char* name;
+        const char* codes;
+        bool wetting;
+        std::string label;   // array holding the negative value
+        int col;             // its column
+        bool refused;
+    };
+    const Case cases[] = {
+        {"transmissivity of a no-flow cell", " 0 0", false, "    TRANSMIS. ALONG ROWS", 2, false},
+        {"storage of a no-flow cell", " 0 0", false, "    PRIMARY STORAGE COEF", 2, false},
+        {"leakance to a no-flow cell", " 0 0", false, "VERT HYD COND /THICKNESS", 2, false},
+        {"leakance between active cells", " 0 0", false, "VERT HYD COND /THICKNESS", 1, true},
+        {"transmissivity of an active cell", " 0 0", false, "    TRANSMIS. ALONG ROWS", 1, true},
+        {"conductivity, no wetting", " 3 0", false, "   HYD. COND. ALONG ROWS", 2, false},
+        {"secondary storage, no wetting", " 3 0", false, "  SECONDARY STORAGE COEF", 2, false},
+        {"conductivity of a wettable cell", " 3 0", true, "   HYD. COND. ALONG ROWS", 2, true},
+        {"storage of a wettable cell", " 3 0", true, "  SECONDARY STORAGE COEF", 2, true},
+        {"leakance of a wettable cell", " 3 0", true, "VERT HYD COND /THICKNESS", 2, true},
+    };
+    for (const auto& c : cases) {
+        const std::string negative = c.col == 1 ? "-999 1" : "1 -999";
+        const auto arr = [&](const std::string& label, const char* constant = "1") {
+            if (label == c.label) return "INTERNAL 1 (FREE) -1\r\n" + negative + "\r\n";
+            return "CONSTANT " + std::string(constant) + "\r\n";
+        };
+        const bool type3 = c.codes[1] == '3';
+        std::string input = std::string("         0         0     -999.") + (c.wetting ? "         1" : "         0") +
+                            "       1.0         1         0\r\n" + c.codes + "\r\n" +
+                            "CONSTANT 1\r\nCONSTANT 1\r\nCONSTANT 1\r\n";  // ANISO, DELR, DELC
+        input += arr("    PRIMARY STORAGE COEF");
+        if (type3)
+            input += arr("   HYD. COND. ALONG ROWS") + "CONSTANT 0\r\n";  // BOTTOM
+        else
+            input += arr("    TRANSMIS. ALONG ROWS");
+        input += arr("VERT HYD COND /THICKNESS");
+        if (type3) input += arr("  SECONDARY STORAGE COEF") + "CONSTANT 10\r\n";  // TOP
+        if (type3 && c.wetting) input += "CONSTANT 1\r\n";                          // WETDRY
+        input += "CONSTANT 1\r\nCONSTANT 1\r\n";  // layer 2: STOR1, transmissivity
+
+        AlModel a(2, 1, 2, input);
+        Model& m = a.m;
+        BCF5AL(m);
+        const int64 N = m.NCELLS;
+        if (m.XNEXT % 2 == 0) ++m.XNEXT;
+        auto reserve = [&](int64& lx, int64 count) { lx = m.XNEXT; m.XNEXT += count; };
+        reserve(m.LXHNEW, 2 * N);
+        reserve(m.LXIBOUND, N);
+        reserve(m.LXCR, N);
+        reserve(m.LXCC, N);
+        reserve(m.LXCV, 2);
+        reserve(m.LXDELR, 2);
+        reserve(m.LXDELC, 1);
+        reserve(m.LXBUFF, N);
+        const int ibound[] = {1, 0, 1, 1};
+        for (int64 n = 0; n < N; ++n) m.I(m.LXIBOUND)[n] = ibound[n];
+        if (!c.refused) {
+            EXPECT_NO_THROW(BCF5RP(m)) << c.name;
+            EXPECT_EQ(m.R(m.LXCV)[1], 0.0f) << c.name << ": the no-flow cell has no vertical link";
+            EXPECT_EQ(m.R(m.LXCC)[1], 0.0f) << c.name;
+            continue;
+        }
+        EXPECT_THROW(BCF5RP(m), OrderlyStop) << c.name;
+        std::string label = c.label.substr(c.label.find_first_not_of(' '));
+        const std::string head = " BCF: " + label + " OF LAYER 1 ROW 1 COLUMN " + std::to_string(c.col) + " IS -999.";
+        const std::string last = a.listing().back();
+        EXPECT_EQ(last.rfind(head, 0), 0u) << c.name << ": " << last;
     }
 }
