@@ -1,0 +1,347 @@
+// bad_input_test.cpp: whole runs of the program on working test models with
+// one input record (or file) spoiled at a time. Every run must end, within a
+// time limit, with its message where it belongs (the listing, or standard
+// error for a run-time error, or the console when the listing is not open
+// yet) and the exit status of that kind of stop; the listing must be whole up
+// to the stop (its last record the message, ended by CR LF), and every other
+// output file must hold only complete records.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/vtest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How the run must end and where its message goes.
+// ListingEarlier: the message is followed by the output of the step it ends.
+enum class Where { Listing, ListingEarlier, Stderr, Console };
+
+struct Edit {
+    enum Op { Set, Keep, Insert, Remove } op;
+    const char* file;
+    int record = 0;           // 0-based; Keep: the number of records kept
+    const char* text = "";    // Set, Insert
+};
+
+struct BadCase {
+    const char* name;
+    const char* model;
+    std::vector<Edit> edits;
+    int status;
+    Where where;
+    const char* message;  // part of the message record (or standard error text)
+};
+
+constexpr const char* kStrip = "wel_strip";  // BAS, BCF, WEL, OC, SIP; saves heads unformatted
+constexpr const char* kWord = "bas_word";    // free format, word-form output control, formatted saves
+
+const BadCase kCases[] = {
+    // ---- truncated and missing files ----
+    {"bas_truncated", kStrip, {{Edit::Keep, "strip.bas", 3}}, 3, Where::Stderr,
+     "END OF FILE: A RECORD IS MISSING (UNIT 1, FILE strip.bas, RECORD 3)"},
+    {"bcf_empty", kStrip, {{Edit::Keep, "strip.bcf", 0}}, 3, Where::Stderr,
+     "END OF FILE: A RECORD IS MISSING (UNIT 11, FILE strip.bcf, RECORD 0)"},
+    {"wel_entry_missing", kStrip, {{Edit::Keep, "strip.wel", 3}}, 3, Where::Stderr,
+     "END OF FILE: A RECORD IS MISSING (UNIT 12, FILE strip.wel, RECORD 3)"},
+    {"wel_file_missing", kStrip, {{Edit::Remove, "strip.wel"}}, 3, Where::Stderr,
+     "END OF FILE: A RECORD IS MISSING (UNIT 12, FILE strip.wel, RECORD 0)"},
+    {"name_file_missing", kStrip, {{Edit::Remove, "strip.nam"}}, 3, Where::Stderr,
+     "END OF CONSOLE INPUT WHILE WAITING FOR THE NAME OF THE NAME FILE"},
+    {"second_period_missing", kStrip, {{Edit::Set, "strip.bas", 2, "         1         1         5         2         4"}},
+     3, Where::Stderr, "END OF FILE: A RECORD IS MISSING (UNIT 1, FILE strip.bas, RECORD 10)"},
+
+    // ---- wrong counts ----
+    {"wel_count_over_maximum", kStrip, {{Edit::Set, "strip.wel", 1, "         3"}}, 1, Where::Listing,
+     " NWELLS(   3) IS GREATER THAN MXWELL(   2)"},
+    {"wel_maximum_negative", kStrip, {{Edit::Set, "strip.wel", 0, "        -2         0"}}, 1, Where::Listing,
+     " WEL5: MAXIMUM MXWELL -2 IS NEGATIVE"},
+    {"no_time_steps", kStrip, {{Edit::Set, "strip.bas", 9, "       1.0         0       1.0"}}, 1,
+     Where::Listing, " THERE MUST BE AT LEAST ONE TIME STEP"},
+    {"period_length_negative", kStrip, {{Edit::Set, "strip.bas", 9, "      -1.0         1       1.0"}}, 1,
+     Where::Listing, " PERLEN MUST BE GREATER THAN 0.0"},
+
+    // ---- cells outside the grid ----
+    {"wel_layer_outside", kStrip, {{Edit::Set, "strip.wel", 2, "         2         1         3      -4.0"}}, 1,
+     Where::Listing, " WEL5: WELL 1: LAYER 2 IS OUTSIDE THE GRID (1 TO 1)"},
+    {"wel_row_zero", kStrip, {{Edit::Set, "strip.wel", 3, "         1         0         2       1.0"}}, 1,
+     Where::Listing, " WEL5: WELL 2: ROW 0 IS OUTSIDE THE GRID (1 TO 1)"},
+    {"wel_column_outside", kStrip, {{Edit::Set, "strip.wel", 2, "         1         1         6      -4.0"}}, 1,
+     Where::Listing, " WEL5: WELL 1: COLUMN 6 IS OUTSIDE THE GRID (1 TO 5)"},
+    // Period 1 runs and saves its heads; period 2 refuses its well.
+    {"wel_outside_in_second_period", kStrip,
+     {{Edit::Set, "strip.bas", 2, "         1         1         5         2         4"},
+      {Edit::Insert, "strip.bas", 10, "       1.0         1       1.0"},
+      {Edit::Insert, "strip.wel", 4, "         1"},
+      {Edit::Insert, "strip.wel", 5, "         1         1        -3       1.0"}},
+     1, Where::Listing, " WEL5: WELL 1: COLUMN -3 IS OUTSIDE THE GRID (1 TO 5)"},
+
+    // ---- values that are not numbers ----
+    {"dimension_not_a_number", kStrip, {{Edit::Set, "strip.bas", 2, "         1       one         5         1         4"}},
+     3, Where::Stderr, "CANNOT READ \"       one\" AS AN INTEGER IN COLUMNS 11-20 (UNIT 1, FILE strip.bas"},
+    {"boundary_value_not_a_number", kStrip, {{Edit::Set, "strip.bas", 6, "-1 1 x 1 -1"}}, 3, Where::Stderr,
+     "CANNOT READ \"x\" AS AN INTEGER (UNIT 1, FILE strip.bas, RECORD 7)"},
+    {"rate_not_a_number", kStrip, {{Edit::Set, "strip.wel", 2, "         1         1         3      four"}}, 3,
+     Where::Stderr, "CANNOT READ \"      four\" AS A REAL NUMBER IN COLUMNS 31-40 (UNIT 12, FILE strip.wel, RECORD 3)"},
+    {"solver_value_not_a_number", kStrip, {{Edit::Set, "strip.sip", 1, "       x.0    1.0E-6         1       0.0       999"}},
+     3, Where::Stderr, "CANNOT READ \"       x.0\" AS A REAL NUMBER IN COLUMNS 1-10 (UNIT 23, FILE strip.sip, RECORD 2)"},
+    {"free_dimension_not_a_number", kWord, {{Edit::Set, "word.bas", 2, "2 2 x 1 0"}}, 1, Where::Listing,
+     " 2 2 x 1 0"},
+    {"output_control_word_unknown", kWord, {{Edit::Set, "word.oc", 5, "COMPACTED"}}, 1, Where::Listing,
+     " COMPACTED"},
+
+    // ---- huge sizes ----
+    {"grid_over_work_array", kStrip, {{Edit::Set, "strip.bas", 2, "         1         1 2000000000         1         4"}},
+     1, Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***"},
+    {"grid_too_many_cells", kStrip,
+     {{Edit::Set, "strip.bas", 2, "2000000000 2000000000 2000000000         1         4"}}, 1, Where::Listing,
+     "HAS TOO MANY CELLS"},
+    {"wel_maximum_over_work_array", kStrip, {{Edit::Set, "strip.wel", 0, " 999999999         0"}}, 1,
+     Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***"},
+    {"repeat_count_huge", kStrip, {{Edit::Set, "strip.bcf", 4, "INTERNAL 1.0 (2000000000F5.1) 1"}}, 3,
+     Where::Stderr, "INVALID REPEAT COUNT"},
+
+    // ---- zero and negative sizes and widths ----
+    {"no_layers", kStrip, {{Edit::Set, "strip.bas", 2, "         0         1         5         1         4"}}, 1,
+     Where::Listing, " BAS: GRID DIMENSION NLAYS = 0 IS BELOW 1; THE GRID NEEDS AT LEAST ONE LAYER, ROW AND COLUMN"},
+    {"negative_columns", kStrip, {{Edit::Set, "strip.bas", 2, "         1         1        -5         1         4"}},
+     1, Where::Listing, " BAS: GRID DIMENSION NCOLS = -5 IS BELOW 1; THE GRID NEEDS AT LEAST ONE LAYER, ROW AND COLUMN"},
+    {"field_width_zero", kStrip, {{Edit::Set, "strip.bcf", 4, "INTERNAL 1.0 (5F0.2) 1"}}, 3, Where::Stderr,
+     "INVALID FORMAT \"(5F0.2)\": INVALID FIELD WIDTH (UNIT 11, FILE strip.bcf, RECORD 5)"},
+    {"repeat_count_zero", kStrip, {{Edit::Set, "strip.bcf", 4, "INTERNAL 1.0 (0F5.2) 1"}}, 3, Where::Stderr,
+     "INVALID FORMAT \"(0F5.2)\": INVALID REPEAT COUNT (UNIT 11, FILE strip.bcf, RECORD 5)"},
+    // The heads of step 1 are printed, then their save format is refused.
+    {"save_format_width_zero", kWord, {{Edit::Set, "word.oc", 1, "HEAD SAVE FORMAT (3F0.2) LABEL"}}, 3,
+     Where::Stderr, "INVALID FIELD WIDTH"},
+    {"direct_record_length_zero", kWord, {{Edit::Set, "word.nam", 5, "data 42 word.dir direct 0"}}, 1,
+     Where::Listing, " data 42 word.dir direct 0"},
+
+    // ---- units not opened, or not opened in the right form ----
+    {"head_save_unit_not_opened", kStrip, {{Edit::Set, "strip.oc", 0, "HEAD SAVE UNIT 31"}}, 1, Where::Listing,
+     " OUTPUT CONTROL: HEADS ARE TO BE SAVED ON UNIT 31, WHICH IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"},
+    {"drawdown_save_unit_direct", kWord, {{Edit::Set, "word.oc", 4, "DRAWDOWN SAVE UNIT 42"}}, 1, Where::Listing,
+     "WHICH IS NOT A FILE OPENED FORMATTED AND SEQUENTIAL BY THE NAME FILE"},
+    {"budget_unit_not_opened", kStrip, {{Edit::Set, "strip.wel", 0, "         2        50"}}, 1, Where::Listing,
+     " WEL5: CELL-BY-CELL UNIT 50 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
+    {"array_unit_not_opened", kStrip, {{Edit::Set, "strip.bcf", 4, "EXTERNAL 77 1.0 (FREE) 1"}}, 1, Where::Listing,
+     " ERROR READING DELC: UNIT 77 IS NOT OPEN"},
+    {"array_binary_unit_formatted", kStrip, {{Edit::Set, "strip.bcf", 5, "EXTERNAL 12 1.0 (BINARY) 1"}}, 1,
+     Where::Listing, ": UNIT 12 IS NOT OPEN AS AN UNFORMATTED FILE"},
+    {"array_one_dimensional_binary", kStrip, {{Edit::Set, "strip.bcf", 4, "EXTERNAL 12 1.0 (BINARY) 1"}}, 1,
+     Where::Listing, " ERROR READING DELC: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)"},
+
+    // ---- the name file ----
+    {"first_entry_not_listing", kStrip, {{Edit::Set, "strip.nam", 0, "BAS 1 strip.bas"}}, 1, Where::Console,
+     "FIRST ENTRY IN NAME FILE MUST BE \"LIST\"."},
+    {"listing_cannot_open", kStrip, {{Edit::Set, "strip.nam", 0, "LIST 6 nodir/strip.lst"}}, 3, Where::Stderr,
+     "CANNOT OPEN FILE nodir/strip.lst ON UNIT 6"},
+    {"unit_zero", kStrip, {{Edit::Set, "strip.nam", 3, "WEL 0 strip.wel"}}, 1, Where::Listing, " WEL 0 strip.wel"},
+    {"unit_used_twice", kStrip, {{Edit::Set, "strip.nam", 3, "WEL 11 strip.wel"}}, 1, Where::Listing,
+     " WEL 11 strip.wel"},
+    {"file_type_unknown", kStrip, {{Edit::Set, "strip.nam", 3, "WELL 12 strip.wel"}}, 1, Where::Listing,
+     " ILLEGAL FILE TYPE IN NAME FILE: WELL"},
+    {"unit_not_a_number", kStrip, {{Edit::Set, "strip.nam", 3, "WEL twelve strip.wel"}}, 1, Where::Listing,
+     " FILE UNIT  99 : ERROR CONVERTING \"twelve\" TO AN INTEGER IN LINE:"},
+
+    // ---- a step that does not converge ----
+    {"solver_not_converged", kStrip,
+     {{Edit::Set, "strip.sip", 0, "         1         5"},
+      {Edit::Set, "strip.sip", 1, "       1.0    1.0E-9         1       0.0       999"}},
+     2, Where::ListingEarlier, "****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD  1****"},
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+// Records of a text file as written (split at LF, CR kept off).
+std::vector<std::string> records(const std::string& path) { return vtest::readRecords(path); }
+
+void applyEdit(const std::string& dir, const Edit& e) {
+    const std::string path = dir + "/" + e.file;
+    if (e.op == Edit::Remove) {
+        fs::remove(path);
+        return;
+    }
+    std::vector<std::string> recs = records(path);
+    const auto at = static_cast<std::size_t>(e.record);
+    switch (e.op) {
+    case Edit::Set:
+        ASSERT_LT(at, recs.size()) << e.file;
+        recs[at] = e.text;
+        break;
+    case Edit::Keep:
+        ASSERT_LE(at, recs.size()) << e.file;
+        recs.resize(at);
+        break;
+    case Edit::Insert:
+        ASSERT_LE(at, recs.size()) << e.file;
+        recs.insert(recs.begin() + static_cast<long>(at), e.text);
+        break;
+    case Edit::Remove:
+        break;
+    }
+    std::string text;
+    for (const auto& r : recs) text += r + "\n";
+    vtest::writeFile(path, text);
+}
+
+struct RunEnd {
+    int status = -1;  // exit status; -1 when killed by a signal
+    std::string out, err;
+};
+
+// The program in `dir` with the name file's name on the console, stopped
+// after 20 seconds (the timeout command then exits 124).
+RunEnd runWithTimeout(const std::string& dir, const std::string& nameFile) {
+    vtest::writeFile(dir + "/.stdin", nameFile + "\n");
+    const std::string cmd =
+        "cd '" + dir + "' && timeout 20 '" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
+    const int rc = std::system(cmd.c_str());
+    RunEnd r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = vtest::readFile(dir + "/.stdout");
+    r.err = vtest::readFile(dir + "/.stderr");
+    for (const char* f : {"/.stdin", "/.stdout", "/.stderr"}) fs::remove(dir + f);
+    return r;
+}
+
+// The files the name file lists, by the form it opens them in.
+struct Opened {
+    std::vector<std::string> text, binary;
+    std::string listing;
+};
+
+Opened openedFiles(const std::string& dir, const std::string& nameFile) {
+    Opened o;
+    std::ifstream in(dir + "/" + nameFile);
+    std::string type, unit, name;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        if (!(words >> type >> unit >> name)) continue;
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (type == "LIST" && o.listing.empty()) o.listing = name;
+        if (type == "DATA(BINARY)") o.binary.push_back(name);
+        else if (type == "DATA" && line.find("irect") == std::string::npos) o.text.push_back(name);
+    }
+    return o;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, EndsWithItsMessageAndCompleteFiles) {
+    const BadCase& c = GetParam();
+    const std::string dir = vtest::freshDir(std::string("bad_input_") + c.name);
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
+    const std::string nameFile = std::string(c.model) == kStrip ? "strip.nam" : "word.nam";
+    // The files as the intact name file lists them (an edit may spoil it).
+    const Opened files = openedFiles(dir, nameFile);
+    for (const Edit& e : c.edits) {
+        applyEdit(dir, e);
+        if (HasFatalFailure()) return;
+    }
+
+    const RunEnd r = runWithTimeout(dir, nameFile);
+    ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+
+    const std::string listingPath = dir + "/" + files.listing;
+    const std::string listing = vtest::readFile(listingPath);
+    switch (c.where) {
+    case Where::Listing: {
+        ASSERT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
+        const auto recs = records(listingPath);
+        ASSERT_FALSE(recs.empty());
+        // The message is the last record, or the one before the record it quotes.
+        const bool last = recs.back().find(c.message) != std::string::npos;
+        const bool oneBefore = recs.size() >= 2 && recs[recs.size() - 2].find(c.message) != std::string::npos;
+        EXPECT_TRUE(last || oneBefore) << "last records: [" << (recs.size() >= 2 ? recs[recs.size() - 2] : "")
+                                       << "] [" << recs.back() << "]";
+        EXPECT_EQ(r.err, "");
+        break;
+    }
+    case Where::ListingEarlier:
+        EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
+        EXPECT_NE(listing.find(c.message), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        break;
+    case Where::Stderr:
+        EXPECT_NE(r.err.find("RUN-TIME ERROR: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (!listing.empty()) {
+            EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing ends inside a record";
+        }
+        break;
+    case Where::Console:
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_FALSE(vtest::fileExists(listingPath));
+        break;
+    }
+
+    // Every output opened before the stop holds whole records only.
+    for (const auto& f : files.binary) {
+        if (vtest::fileExists(dir + "/" + f)) {
+            EXPECT_NO_THROW(vtest::readBinaryRecords(dir + "/" + f)) << f;
+        }
+    }
+    for (const auto& f : files.text) {
+        const std::string s = vtest::readFile(dir + "/" + f);
+        if (!s.empty()) {
+            EXPECT_TRUE(endsWith(s, "\r\n")) << f << " ends inside a record";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, BadInput, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// The intact models, so that each failure above is the edit's doing: the
+// strip runs to its normal end and saves its heads; the word model has no
+// solver and stops after its first step (status 2).
+TEST(BadInput, IntactModelsRunAsBefore) {
+    struct Intact {
+        const char* model;
+        const char* nameFile;
+        int status;
+    };
+    for (const Intact& m : {Intact{kStrip, "strip.nam", 0}, Intact{kWord, "word.nam", 2}}) {
+        const std::string dir = vtest::freshDir(std::string("bad_input_intact_") + m.model);
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + m.model, dir);
+        const RunEnd r = runWithTimeout(dir, m.nameFile);
+        EXPECT_EQ(r.status, m.status) << m.model << ": " << r.err;
+        EXPECT_EQ(r.err, "") << m.model;
+    }
+}
+
+// A model that saves heads in period 1 and stops in period 2 keeps the
+// saved record pair of period 1 intact.
+TEST(BadInput, OutputSavedBeforeTheStopIsKept) {
+    const std::string dir = vtest::freshDir("bad_input_saved_before_stop");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kStrip, dir);
+    for (const BadCase& c : kCases)
+        if (std::string(c.name) == "wel_outside_in_second_period")
+            for (const Edit& e : c.edits) applyEdit(dir, e);
+    const RunEnd r = runWithTimeout(dir, "strip.nam");
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto recs = vtest::readBinaryRecords(dir + "/strip.hds");
+    ASSERT_EQ(recs.size(), 2u);  // header and the layer of period 1
+    EXPECT_EQ(vtest::i32At(recs[0], 4), 1);  // stress period 1
+    EXPECT_EQ(recs[1].size(), 5u * 4u);
+}
+
+}  // namespace
