@@ -569,6 +569,7 @@ void PCG2AL(Model& m) {
     if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
 
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
+    s.record.reserve(256);
 }
 
 void PCG2RP(Model& m) {
@@ -653,24 +654,40 @@ void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
 }
 
 void SPCG2P(Model& m) {
-    const Pcg2State& s = *m.pcg2;
+    Pcg2State& s = *m.pcg2;
+    std::string& line = s.record;
     const int64 count = std::min<int64>(m.NINTIT, s.NHIST);
     const std::int32_t* first = m.I(s.LXIFIRST);
-    if (s.IPRECON == 2) m.lst("0B OF THE POLYNOMIAL PRECONDITIONING METHOD: " + fmtE(s.BPOLY, 12, 4, false));
+    if (s.IPRECON == 2) {
+        line.assign("0B OF THE POLYNOMIAL PRECONDITIONING METHOD: ");
+        line += fmtE(s.BPOLY, 12, 4, false);
+        m.lst(line);
+    }
     auto table = [&](std::string_view title, std::string_view heading, const float* values,
                      const std::int32_t* loc) {
         m.lst(title);
-        std::string head = "0";
-        for (int c = 0; c < 4; ++c) head += heading;
-        m.lst(head);
-        m.lst(" " + std::string(120, '-'));
+        line.assign("0");
+        for (int c = 0; c < 4; ++c) line += heading;
+        m.lst(line);
+        line.assign(" ");
+        line.append(120, '-');
+        m.lst(line);
         for (int64 e0 = 0; e0 < count; e0 += 4) {
-            std::string record = " ";
-            for (int64 e = e0; e < count && e < e0 + 4; ++e)
-                record += "  " + fmtI(first[e], 1) + " " + fmtG(values[e], 12, 4, false) + " (" +
-                          fmtI(loc[3 * e], 3) + "," + fmtI(loc[3 * e + 1], 3) + "," + fmtI(loc[3 * e + 2], 3) +
-                          ")";
-            m.lst(record);
+            line.assign(" ");
+            for (int64 e = e0; e < count && e < e0 + 4; ++e) {
+                line += "  ";
+                line += fmtI(first[e], 1);
+                line += " ";
+                line += fmtG(values[e], 12, 4, false);
+                line += " (";
+                line += fmtI(loc[3 * e], 3);
+                line += ",";
+                line += fmtI(loc[3 * e + 1], 3);
+                line += ",";
+                line += fmtI(loc[3 * e + 2], 3);
+                line += ")";
+            }
+            m.lst(line);
         }
         m.lst("0");
     };
@@ -813,8 +830,19 @@ void PCG2AP(Model& m) {
 
     if (m.ICONV == 1 || m.ITERNUM == m.MXITER) {
         if (s.ISILPCG < 2) {
-            printIterationCount(m, m.ITERNUM, " CALLS TO PCG ROUTINE FOR TIME STEP", "0");
-            m.lst(" " + fmtI(m.NINTIT, 5) + " TOTAL ITERATIONS");
+            std::string& line = s.record;
+            if (m.KSTEP == 1) m.lst("0");
+            line.assign(" ");
+            line += fmtI(m.ITERNUM, 5);
+            line += " CALLS TO PCG ROUTINE FOR TIME STEP";
+            line += fmtI(m.KSTEP, 4);
+            line += " IN STRESS PERIOD";
+            line += fmtI(m.KPERIOD, 3);
+            m.lst(line);
+            line.assign(" ");
+            line += fmtI(m.NINTIT, 5);
+            line += " TOTAL ITERATIONS";
+            m.lst(line);
             if (s.ISILPCG != 1 && historyDue(m, s.NPRTPCG)) SPCG2P(m);
         }
         m.NINTIT = 0;

@@ -8,6 +8,7 @@
 // polynomial in the scaled matrix (IPRECON 2). PCG2AL reads the iteration
 // limits and reserves the arrays, PCG2RP reads the closure and print settings.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "framework/model.h"
@@ -27,6 +28,9 @@ struct Pcg2State {
     // One grid row of zeros, read in place of a neighbour row that lies
     // outside the grid, so the kernels need no test per cell for it.
     std::vector<float> zeroRow;
+    // The listing record being built, its storage reserved once, so that
+    // the summaries of the solution routine allocate nothing.
+    std::string record;
 };
 
 void PCG2AL(Model& m);
