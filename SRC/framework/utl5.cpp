@@ -7,6 +7,8 @@
 #include "framework/utl5.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -37,6 +39,10 @@ std::string rtrim(const std::string& field) {
     std::size_t b = field.find_last_not_of(' ');
     return b == std::string::npos ? std::string() : field.substr(0, b + 1);
 }
+
+// True when a value read in 8 bytes also has a finite 4-byte value: below
+// the midpoint between the largest float and 2^128 (exact in a double).
+bool fitsFloat(double v) { return std::fabs(v) < static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103); }
 
 const std::string kFree = fixedText("(FREE)", 20);
 const std::string kBinary = fixedText("(BINARY)", 20);
@@ -126,7 +132,7 @@ void URWORD(Units& units, std::string& LINE, int& ICOL, int& ISTART, int& ISTOP,
             if (ok) N = v;
         } else {
             double v = 0.0;
-            ok = parseRealField(field, 0, v);
+            ok = parseRealField(field, 0, v) && fitsFloat(v);
             // The same field read straight to 4 bytes (one rounding only).
             if (ok) R = fieldReal(units, IN, field, 1, 20, 0);
         }
@@ -252,7 +258,7 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
         if (kind == ArrayKind::Int2D)
             ok = ok && parseIntField(std::string_view(CNTRL).substr(10, 10), imult);
         else
-            ok = ok && parseRealField(std::string_view(CNTRL).substr(10, 10), 0, mult);
+            ok = ok && parseRealField(std::string_view(CNTRL).substr(10, 10), 0, mult) && fitsFloat(mult);
         ok = ok && parseIntField(std::string_view(CNTRL).substr(40, 10), iprn);
         if (!ok) {
             units.write(IOUT, " ");

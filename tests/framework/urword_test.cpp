@@ -113,6 +113,7 @@ TEST(Urword, SilentFailureMarksTheLastColumn) {
         {"1.0", 2, 0, 0},
         {"abc", 3, 0, 0},
         {"1.00000000000000000000", 3, 0, 0},  // a valid number of 22 characters
+        {"1E39", 3, 0, 0},                    // beyond the range of 4 bytes
     };
     Units units;
     for (const auto& c : cases) {
