@@ -132,11 +132,9 @@ std::vector<double> denseHeads(const Grid& g) {
 struct Harness {
     Units units;
     std::unique_ptr<Model> m;
-    // Each harness is its own run of the program: what the solver keeps for
-    // the whole run is swapped in while this harness solves.
-    De45RunMemory memory;
 
     Harness(const Grid& g, const std::string& de4Input, int64 xsize = 200000) {
+        de45RunMemory() = De45RunMemory{};  // each harness is a fresh run of the program
         units.openMemory(kListUnit, "de4.lst", "", Form::Formatted);
         units.openMemory(kDe4Unit, "model.de4", de4Input, Form::Formatted);
         m = std::make_unique<Model>(units, xsize);
@@ -184,11 +182,6 @@ struct Harness {
         x.KSTEP = kstp;
         x.DELT = delt;
         x.NSTEPS = nsteps;
-        std::swap(memory, de45RunMemory());
-        struct SwapBack {
-            De45RunMemory& a;
-            ~SwapBack() { std::swap(a, de45RunMemory()); }
-        } swapBack{memory};
         for (x.ITERNUM = 1; x.ITERNUM <= x.MXITER; ++x.ITERNUM) {
             DE45AP(x);
             if (x.ICONV == 1) break;
