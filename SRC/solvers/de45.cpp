@@ -70,11 +70,6 @@ void printHeading(Model& m, const std::string& text) {
 
 }  // namespace
 
-De45RunMemory& de45RunMemory() {
-    static De45RunMemory memory;
-    return memory;
-}
-
 void DE45AL(Model& m) {
     m.de45 = std::make_unique<De45State>();
     De45State& s = *m.de45;
@@ -342,10 +337,9 @@ void DE45AP(Model& m) {
     m.ICONV = 0;
     int c = 0;
     bool keep = false;
-    De45RunMemory& run = de45RunMemory();
-    if (s.IFREQ == 2) keep = m.KSTEP != 1 && m.DELT == run.previousDelt;
-    else if (s.IFREQ == 1) keep = m.DELT == run.previousDelt && !(m.KSTEP == 1 && m.KPERIOD == 1);
-    run.previousDelt = m.DELT;
+    if (s.IFREQ == 2) keep = m.KSTEP != 1 && m.DELT == s.previousDelt;
+    else if (s.IFREQ == 1) keep = m.DELT == s.previousDelt && !(m.KSTEP == 1 && m.KPERIOD == 1);
+    s.previousDelt = m.DELT;
     // A cell that changed state (wetted, dried, made no-flow) changes the
     // numbering and the matrix: the old factors no longer apply.
     if (keep && (!s.factored ||
@@ -454,13 +448,13 @@ void DE45AP(Model& m) {
             }
             // No coupled upper row: the lower part has no couplings either.
             s.band = hi - lo + 1 < 1 ? 1 : hi - lo + 1;
-            if (s.band != run.printedBand || U != run.printedUpper || L != run.printedLower) {
+            if (s.band != s.printedBand || U != s.printedUpper || L != s.printedLower) {
                 m.lst(" ");
                 m.lst(" " + fmtI(U, 7) + " UPPER PART EQS." + fmtI(L, 10) +
                       " LOWER PART EQS.    BAND WIDTH + 1 =" + fmtI(s.band, 5));
-                run.printedBand = s.band;
-                run.printedUpper = U;
-                run.printedLower = L;
+                s.printedBand = s.band;
+                s.printedUpper = U;
+                s.printedLower = L;
             }
             if (s.band > s.MXBW)
                 m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",

@@ -29,17 +29,9 @@ struct De45State {
     int nUpper = 0, nLower = 0, band = 0;
     bool factored = false;                 // AUPPER/AL hold a valid elimination
     std::vector<std::int32_t> iboundAtFactor;  // IBOUND when the factors were made
+    float previousDelt = 0.0f;             // DELT of the previous call
+    int printedUpper = 0, printedLower = 0, printedBand = 0;  // last sizes line
 };
-
-// What the direct solver remembers for the whole run of the program, also
-// from one model of a batch run to the next: the time-step length of its
-// previous call and the matrix sizes it listed last (a model whose sizes
-// equal the last ones listed does not list them again).
-struct De45RunMemory {
-    float previousDelt = 0.0f;
-    int printedUpper = 0, printedLower = 0, printedBand = 0;
-};
-De45RunMemory& de45RunMemory();
 
 void DE45AL(Model& m);
 void DE45RP(Model& m);

@@ -134,7 +134,6 @@ struct Harness {
     std::unique_ptr<Model> m;
 
     Harness(const Grid& g, const std::string& de4Input, int64 xsize = 200000) {
-        de45RunMemory() = De45RunMemory{};  // each harness is a fresh run of the program
         units.openMemory(kListUnit, "de4.lst", "", Form::Formatted);
         units.openMemory(kDe4Unit, "model.de4", de4Input, Form::Formatted);
         m = std::make_unique<Model>(units, xsize);
@@ -745,30 +744,6 @@ TEST(De45Model, WettingAndDryingMatchesSip) {
     ASSERT_GE(sizes.size(), 3u);
     EXPECT_EQ(sizes[0], "       6 UPPER PART EQS.         5 LOWER PART EQS.    BAND WIDTH + 1 =    3");
     for (std::size_t n = 1; n < sizes.size(); ++n) EXPECT_NE(sizes[n], sizes[n - 1]) << n;
-}
-
-// The sizes last listed are remembered from one model of a batch run to the
-// next: the same model run again does not list them again.
-TEST(De45Model, BatchRunListsUnchangedSizesOnlyOnce) {
-    const std::string dir = vtest::freshDir("de4_batch");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/de4_strip", dir);
-    std::string names = vtest::readFile(dir + "/strip.nam");
-    for (const std::string ext : {".lst", ".hds"})
-        names.replace(names.find("strip" + ext), 5 + ext.size(), "again" + ext);
-    vtest::writeFile(dir + "/again.nam", names);
-    vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nagain.nam\n");
-    const vtest::RunResult r = vtest::runVorlane(dir);
-    ASSERT_EQ(r.status, 0) << r.err;
-    auto sizeLines = [&](const std::string& listing) {
-        int n = 0;
-        for (const std::string& rec : vtest::readRecords(dir + "/" + listing))
-            if (rec.find("UPPER PART EQS.") != std::string::npos) ++n;
-        return n;
-    };
-    EXPECT_EQ(sizeLines("strip.lst"), 1);
-    EXPECT_EQ(sizeLines("again.lst"), 0);
-    EXPECT_EQ(gridtest::savedLayers(dir + "/again.hds")[0].values,
-              gridtest::savedLayers(dir + "/strip.hds")[0].values);
 }
 
 // A band limit below the model's band stops the run at its first solve; an
