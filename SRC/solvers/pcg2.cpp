@@ -12,8 +12,8 @@
 // in 8 bytes in the order written and rounded once on store, so heads are
 // reproducible. The kernels walk the grid row by row with the views taken
 // once; a neighbour row outside the grid is read from a row of zeros, and
-// the first and last columns are peeled off, so the only test per cell is the
-// IBOUND test the method itself needs.
+// the first and last columns are peeled off, so the only tests per cell are
+// those of the method itself (IBOUND, and a zero pivot in the factor).
 #include "solvers/pcg2.h"
 
 #include <algorithm>

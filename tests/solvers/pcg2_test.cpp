@@ -232,7 +232,7 @@ void fillHeterogeneous(Grid& g) {
                     g.rhs()[n] = -storage * 6.0f;
                 }
             }
-    g.rhs()[g.at(1, m.NROWS, m.NCOLS - 1)] += 2.0f;  // a pumping well
+    g.rhs()[g.at(m.NLAYS, m.NROWS, std::max(m.NCOLS - 1, 1))] += 2.0f;  // a pumping well
 }
 
 // Largest head difference over the variable-head cells.
@@ -264,6 +264,7 @@ TEST(Pcg2, HeterogeneousModelsReachTheDenseSolution) {
         {1, 9, 11, 1, 50, 30}, {1, 9, 11, 2, 50, 30}, {1, 9, 11, 3, 50, 30}, {1, 9, 11, 1, 1, 200},
         {3, 6, 7, 1, 50, 30},  {3, 6, 7, 2, 50, 30},  {3, 6, 7, 3, 50, 30},  {3, 6, 7, 2, 1, 200},
         {4, 1, 12, 3, 50, 30},  // a cross-section: one row, several layers
+        {2, 7, 1, 1, 50, 30},   // one column
     };
     const double closure = 1.0e-5;
     std::vector<double> cholesky;
