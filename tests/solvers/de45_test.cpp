@@ -746,6 +746,27 @@ TEST(De45Model, WettingAndDryingMatchesSip) {
     for (std::size_t n = 1; n < sizes.size(); ++n) EXPECT_NE(sizes[n], sizes[n - 1]) << n;
 }
 
+// Every model of a batch starts from a clean state: the same model run twice
+// in one batch writes the same listing (its matrix sizes included) and heads.
+TEST(De45Model, BatchModelListsAsWhenRunAlone) {
+    const std::string dir = vtest::freshDir("de4_batch");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/de4_strip", dir);
+    std::string names = vtest::readFile(dir + "/strip.nam");
+    for (const std::string ext : {".lst", ".hds"})
+        names.replace(names.find("strip" + ext), 5 + ext.size(), "again" + ext);
+    vtest::writeFile(dir + "/again.nam", names);
+    vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nagain.nam\n");
+    const vtest::RunResult r = vtest::runVorlane(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> first = vtest::readRecords(dir + "/strip.lst");
+    std::vector<std::string> second = vtest::readRecords(dir + "/again.lst");
+    ASSERT_FALSE(first.empty());
+    for (std::string& rec : second)  // the two name files differ in their output names only
+        for (std::size_t at; (at = rec.find("again.")) != std::string::npos;) rec.replace(at, 5, "strip");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(vtest::readFile(dir + "/strip.hds"), vtest::readFile(dir + "/again.hds"));
+}
+
 // A band limit below the model's band stops the run at its first solve; an
 // external iteration that runs out of iterations leaves the step unconverged
 // and prints its table.
