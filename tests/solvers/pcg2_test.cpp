@@ -18,6 +18,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "model_checks.h"
 #include "solvers/pcg2.h"
 
 namespace {
@@ -690,7 +691,6 @@ TEST(Pcg2, NonFiniteChangeNeverConverges) {
 
 // ------------------------------------------------ models run by the program ----
 
-#include "model_checks.h"
 
 namespace {
 
