@@ -93,6 +93,19 @@ TEST(DriverBatch, SecondModelStopsTheBatch) {
     expectSameRecords(alone + "/second.lst", dir + "/second.lst");
 }
 
+// A solver that remembers its last step length and the matrix sizes it
+// listed: the second model of the batch lists them again, as when run alone.
+TEST(DriverBatch, SolverMemoryDoesNotCarryOverToTheNextModel) {
+    const std::string alone = copyModel("de4_strip", "alone");
+    ASSERT_EQ(vtest::runVorlane(alone, "strip.nam\n").status, 0);
+    const std::string dir = copyModel("de4_strip", "batch");
+    vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nstrip.nam\n");
+    const auto run = vtest::runVorlane(dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The listing of the second model replaced that of the first.
+    expectSameRecords(dir + "/strip.lst", alone + "/strip.lst");
+}
+
 TEST(DriverBatch, EndOfTheListIsANormalEnd) {
     const std::string dir = copyModel("bas_batch", "end");
     vtest::writeFile(dir + "/vorlane.bf", "first.nam\n\n   \nfirst.nam\n");
