@@ -2,7 +2,9 @@
 // model context laid out as the basic package lays it out. Heads are checked
 // against a dense elimination of the same equations done here; small cases
 // whose every step can be worked by hand check the listing, the damping and
-// the rules that change the shared arrays.
+// the rules that change the shared arrays. The models of tests/models/pcg_*
+// run through the program and are checked against worked answers, a dense
+// solve and the other iterative solvers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -690,7 +692,6 @@ TEST(Pcg2, NonFiniteChangeNeverConverges) {
 }  // namespace
 
 // ------------------------------------------------ models run by the program ----
-
 
 namespace {
 
