@@ -57,4 +57,9 @@ void checkBudgetUnit(Model& m, std::string_view package, int unit) {
     if (unit > 0 && !m.units.isUnformatted(unit))
         m.stop({" " + std::string(package) + ": CELL-BY-CELL UNIT " + std::to_string(unit) +
                 " IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"});
+    // The flows are written as sequential records, which a direct-access
+    // file cannot take.
+    if (unit > 0 && m.units.isDirect(unit))
+        m.stop({" " + std::string(package) + ": CELL-BY-CELL UNIT " + std::to_string(unit) +
+                " IS A DIRECT-ACCESS FILE; CELL-BY-CELL FLOWS NEED A SEQUENTIAL FILE"});
 }

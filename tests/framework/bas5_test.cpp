@@ -314,6 +314,34 @@ TEST(BasBudget, RowsAccumulateAndStopPastTheTable) {
     EXPECT_EQ(recs.back(), " MORE THAN 40 BUDGET TERMS: NO ROW LEFT FOR WELLS");
 }
 
+// A cell-by-cell unit must take sequential unformatted records.
+TEST(BasBudget, CellByCellUnitMustBeSequentialUnformatted) {
+    const std::string dir = vtest::freshDir("budget_unit");
+    Units units;
+    units.open(6, dir + "/b.lst", Form::Formatted, Access::Sequential, 0, Status::Replace);
+    units.open(50, dir + "/seq.cbc", Form::Unformatted);
+    units.open(51, dir + "/dir.cbc", Form::Unformatted, Access::Direct, 10);
+    units.open(52, dir + "/text.cbc", Form::Formatted);
+    Model m(units, 100);
+    m.LSTUNIT = 6;
+    EXPECT_NO_THROW(checkBudgetUnit(m, "WEL5", 0));
+    EXPECT_NO_THROW(checkBudgetUnit(m, "WEL5", -1));
+    EXPECT_NO_THROW(checkBudgetUnit(m, "WEL5", 50));
+    const struct {
+        int unit;
+        const char* message;
+    } refused[] = {
+        {51, " WEL5: CELL-BY-CELL UNIT 51 IS A DIRECT-ACCESS FILE; CELL-BY-CELL FLOWS NEED A SEQUENTIAL FILE"},
+        {52, " WEL5: CELL-BY-CELL UNIT 52 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
+        {53, " WEL5: CELL-BY-CELL UNIT 53 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_THROW(checkBudgetUnit(m, "WEL5", c.unit), OrderlyStop) << c.unit;
+        units.flush(6);
+        EXPECT_EQ(vtest::readRecords(dir + "/b.lst").back(), c.message);
+    }
+}
+
 TEST(BasOutputControl, LayerListsWrapAfterFifteenLayers) {
     const std::string dir = vtest::freshDir("layer_list");
     Units units;
