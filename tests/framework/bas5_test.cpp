@@ -123,6 +123,47 @@ TEST_F(BasModel, WordFormBlocksOverStepsAndPeriods) {
     }
 }
 
+TEST_F(BasModel, NumericFormFlagCodes) {
+    // Two layers; step 1 gives one flags record for all layers, step 2 reuses
+    // them, step 3 gives one record per layer.
+    build(kNames, "title\ntitle\n2 1 2 1 4\nFREE\n0 1\nCONSTANT 1\nCONSTANT 1\n0.\nCONSTANT 10.\nCONSTANT 10.\n3. 3 1.\n",
+          "0 0 0 0\n0 1 0 1\n1 0 1 0\n-1 1 1 0\n1 0 0 0\n1 1 0 0\n0 0 1 1\n");
+    Model& m = *model;
+    const std::string flagsHead = "   HEAD    DRAWDOWN  HEAD  DRAWDOWN";
+    struct Expected {
+        int ihdout, ibudprt, icbcfl;
+        std::vector<int> flags;  // IOFLG: print head, print drawdown, save head, save drawdown; layer fastest
+        std::vector<std::string> lines;
+    };
+    const Expected steps[] = {
+        {1, 0, 1, {1, 1, 0, 0, 1, 1, 0, 0},
+         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 1     TOTAL BUDGET PRINTOUT FLAG = 0", " CELL-BY-CELL FLOW TERM FLAG = 1",
+          "", " OUTPUT FLAGS FOR ALL LAYERS ARE THE SAME:", flagsHead, " PRINTOUT  PRINTOUT  SAVE    SAVE",
+          " " + std::string(34, '-'), "     1         0       1       0"}},
+        {1, 1, 0, {1, 1, 0, 0, 1, 1, 0, 0},
+         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 1     TOTAL BUDGET PRINTOUT FLAG = 1", " CELL-BY-CELL FLOW TERM FLAG = 0",
+          " REUSING PREVIOUS VALUES OF IOFLG"}},
+        // The last step of the period prints the budget whatever the record says.
+        {0, 1, 0, {1, 0, 1, 0, 0, 1, 0, 1},
+         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 0     TOTAL BUDGET PRINTOUT FLAG = 0", " CELL-BY-CELL FLOW TERM FLAG = 0",
+          "", " OUTPUT FLAGS FOR EACH LAYER:", B(10) + "HEAD    DRAWDOWN  HEAD  DRAWDOWN",
+          " LAYER  PRINTOUT  PRINTOUT  SAVE    SAVE", " " + std::string(41, '-'),
+          "    1       1         1       0       0", "    2       0         0       1       1"}},
+    };
+    for (int kstp = 1; kstp <= 3; ++kstp) {
+        SCOPED_TRACE("step " + std::to_string(kstp));
+        const Expected& s = steps[kstp - 1];
+        stepToOutputControl(1, kstp);
+        auto lines = newRecords();
+        if (kstp == 1) lines.erase(lines.begin(), lines.begin() + 9);  // the period header
+        EXPECT_EQ(lines, s.lines);
+        EXPECT_EQ(m.IHDOUT, s.ihdout);
+        EXPECT_EQ(m.IBUDPRT, s.ibudprt);
+        EXPECT_EQ(m.ICBCFL, s.icbcfl);
+        EXPECT_EQ(std::vector<int>(m.I(m.LXIOFLG), m.I(m.LXIOFLG) + 8), s.flags);
+    }
+}
+
 TEST_F(BasModel, BudgetTableAndTimeSummaryOfAConvergedStep) {
     build(kNames, basInput("4. 2 1.\n", 1), "0 0 0 0\n-1 0 0 1\n-1 0 0 0\n");
     Model& m = *model;
