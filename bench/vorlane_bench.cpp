@@ -6,10 +6,11 @@
 //       that same system with PCG2AP (three preconditioners), SIP5AP, SOR5AP,
 //       DE45AP, Eigen's ConjugateGradient with IncompleteCholesky and a
 //       sparse direct factorisation (the reference head). Each iterative
-//       solver's closure is set to the loosest value of a fixed ladder whose
-//       largest head difference from the reference is within E (default
-//       1e-3); at that closure the solve is timed N times (default 7) and the
-//       median reported.
+//       solver's closure is set to the loosest value of a ladder (decades,
+//       refined by steps of sqrt 2) whose largest head difference from the
+//       reference is within E (default 1e-3); at that closure the solve is
+//       timed N times (default 7) and the median reported. --only TEXT keeps the rows whose name holds TEXT
+//       (the direct reference is always solved).
 //
 //   vorlane_bench transient DIR [--runs N]
 //       Runs the transient model in DIR (name file pcg.nam) through the same
@@ -250,6 +251,7 @@ struct Result {
     double seconds = 0.0, error = 0.0;
     double setupSeconds = 0.0;  // factorisation share where the solver has one
     long allocations = 0;       // heap allocations during the timed solve
+    long quietAllocations = 0;  // of those, in calls that neither began nor ended the solve
     int calls = 0;              // solver calls (outer iterations)
 };
 
@@ -303,8 +305,12 @@ Result solveOnce(Session& S, const Snapshot& snap, const ProgramSolver& ps, doub
             case Kind::DE4: DE45AP(m); break;
         }
         t += seconds(t0, Clock::now());
-        inSolver += gAllocations.load() - b0;
+        const long made = gAllocations.load() - b0;
+        inSolver += made;
         if (m.ICONV == 1) break;
+        // The first call may print set-up lines (the SIP seed); the last
+        // prints the count line. Every call in between is pure iteration.
+        if (it > 1 && it < mxiter) r.quietAllocations += made;
     }
     (void)a0;
     r.calls = std::min(it, mxiter);
@@ -330,17 +336,31 @@ Result solveOnce(Session& S, const Snapshot& snap, const ProgramSolver& ps, doub
     return r;
 }
 
-// The closure ladder, loosest first.
-std::vector<double> ladder() {
-    std::vector<double> v;
-    for (double e = 1e-1; e > 1e-9; e /= 10.0)
-        for (double f : {1.0, 0.5, 0.2}) v.push_back(e * f);
-    return v;
+// The loosest closure whose solve is within the target, on a ladder of
+// decades 1e-1, 1e-2, ... refined in steps of sqrt(2) inside the first decade
+// that reaches the target: the first rung that meets it is taken. A solver
+// that stops converging within its iteration limit ends the search (it will
+// not converge at a tighter closure either); its last result is reported.
+template <class Solve>
+std::pair<double, Result> chooseClosure(Solve&& solve, double target) {
+    auto good = [&](const Result& r) { return r.converged && r.error <= target; };
+    double d = 1e-1;
+    Result r = solve(d);
+    while (!good(r) && r.converged && d > 1e-9) {
+        d /= 10.0;
+        r = solve(d);
+    }
+    if (!good(r) || d == 1e-1) return {d, r};
+    for (double f : {7.0710678, 5.0, 3.5355339, 2.5, 1.7677670, 1.25}) {
+        Result t = solve(d * f);
+        if (good(t)) return {d * f, t};
+    }
+    return {d, r};
 }
 
 std::string sci(double v) {
     char b[32];
-    std::snprintf(b, sizeof b, "%.0e", v);
+    std::snprintf(b, sizeof b, "%.1e", v);
     return b;
 }
 
@@ -362,30 +382,19 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
     }
     const int sipSeed = ps.kind == Kind::SIP ? m.sip5->IPARSRC : 0;
 
-    Result chosen;
-    double closure = 0.0;
-    for (double dh : ladder()) {
-        Result r = solveOnce(S, ref, ps, dh, L, href, sipSeed);
-        if (r.converged && r.error <= target) {
-            chosen = r;
-            closure = dh;
-            break;
-        }
-        chosen = r;
-        closure = dh;
-        // A solver that can no longer converge within its limit will not
-        // at a tighter closure either.
-        if (!r.converged) break;
-    }
+    auto [closure, chosen] = chooseClosure(
+        [&](double dh) { return solveOnce(S, ref, ps, dh, L, href, sipSeed); }, target);
     std::vector<double> times;
-    long allocations = 0;
+    long allocations = 0, quiet = 0;
     for (int k = 0; k < runs; ++k) {
         Result r = solveOnce(S, ref, ps, closure, L, href, sipSeed);
         times.push_back(r.seconds);
         allocations = std::max(allocations, r.allocations);
+        quiet = std::max(quiet, r.quietAllocations);
     }
     chosen.seconds = median(times);
     chosen.allocations = allocations;
+    chosen.quietAllocations = quiet;
     chosen.closure = "DHLIM " + sci(closure) + (ps.kind == Kind::PCG ? ", RESLIM " + sci(100 * closure) : "");
     if (!chosen.converged) chosen.closure += " (no closure)";
     return chosen;
@@ -414,15 +423,15 @@ Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::Vect
         r.converged = cg.info() == Eigen::Success;
         r.error = (x - href).cwiseAbs().maxCoeff();
     };
-    double tol = 0.0;
-    for (double t : ladder()) {
-        Result r;
-        r.name = label;
-        once(t, r);
-        chosen = r;
-        tol = t;
-        if (r.converged && r.error <= target) break;
-    }
+    auto [tol, best] = chooseClosure(
+        [&](double t) {
+            Result r;
+            r.name = label;
+            once(t, r);
+            return r;
+        },
+        target);
+    chosen = best;
     std::vector<double> times, setups;
     for (int k = 0; k < runs; ++k) {
         Result r;
@@ -460,21 +469,30 @@ Result benchDirect(const Linear& L, Eigen::VectorXd& x, int runs) {
     return r;
 }
 
+std::string fixed2(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    return b;
+}
+
 void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
     std::printf("\nSolvers on the identical steady system: %lld cells, %lld unknowns\n",
                 static_cast<long long>(cells), static_cast<long long>(unknowns));
-    std::printf("| solver | closure | iterations | time (ms) | time/iteration (ms) | max |dh| vs direct | "
-                "heap allocations in solver |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| solver | closure | iterations | time (ms) | of which set-up (ms) | time/iteration (ms) | "
+                "max abs(h - h_direct) | heap allocations per solve (in calls between the first and last) |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Result& r : rows) {
-        std::string alloc = r.allocations < 0 ? "-" : std::to_string(r.allocations);
-        std::printf("| %s | %s | %d | %.2f | %.4f | %.1e | %s |\n", r.name.c_str(), r.closure.c_str(),
-                    r.iterations, 1e3 * r.seconds, 1e3 * r.seconds / std::max(r.iterations, 1), r.error,
-                    alloc.c_str());
+        std::string alloc = r.allocations < 0 ? "-"
+                            : std::to_string(r.allocations) + " (" + std::to_string(r.quietAllocations) + ")";
+        std::string setup = r.setupSeconds > 0 ? fixed2(1e3 * r.setupSeconds) : "-";
+        std::printf("| %s | %s | %d | %.2f | %s | %.3f | %.1e | %s |\n", r.name.c_str(), r.closure.c_str(),
+                    r.iterations, 1e3 * r.seconds, setup.c_str(), 1e3 * r.seconds / std::max(r.iterations, 1),
+                    r.error, alloc.c_str());
     }
 }
 
-int runSolvers(double target, int runs) {
+int runSolvers(double target, int runs, const std::string& only) {
+    auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
     // Reference system: assembled through the PCG name file.
     Snapshot ref;
     int64 cells = 0;
@@ -488,7 +506,7 @@ int runSolvers(double target, int runs) {
     }
     Eigen::VectorXd href;
     std::vector<Result> rows;
-    rows.push_back(benchDirect(L, href, runs));
+    rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
     {
         const double res = (L.A * href - L.b).cwiseAbs().maxCoeff();
         std::printf("reference solve: max |A h - b| = %.2e\n", res);
@@ -502,18 +520,21 @@ int runSolvers(double target, int runs) {
         {Kind::DE4, 0, "DE45AP, one elimination + refinement"},
     };
     for (const ProgramSolver& ps : solvers) {
+        if (!wanted(ps.label)) continue;
         rows.push_back(benchProgramSolver(ps, ref, L, href, target, runs));
         std::fprintf(stderr, "  %s: %d iterations, %.1f ms\n", rows.back().name.c_str(),
                      rows.back().iterations, 1e3 * rows.back().seconds);
     }
-    rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double>>(
-        "Eigen CG + IncompleteCholesky (AMD order)", L, href, target, runs));
-    rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
-        "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
+    if (wanted("Eigen CG"))
+        rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double>>(
+            "Eigen CG + IncompleteCholesky (AMD order)", L, href, target, runs));
+    if (wanted("Eigen CG"))
+        rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
+            "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
     printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
-    std::printf("\nEqual accuracy: each iterative solver at the loosest closure of the ladder "
-                "1e-1, 5e-2, 2e-2, 1e-2, ... whose largest head difference from the direct solve "
-                "is <= %.0e.\n", target);
+    std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
+                "then steps of sqrt 2) whose largest head difference from the direct solve is <= %.0e.\n",
+                target);
     // Ratios that the README quotes.
     auto find = [&](const std::string& prefix) -> const Result* {
         for (const Result& r : rows)
@@ -644,16 +665,18 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     double target = 1e-3;
     int runs = 7;
+    std::string only;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--target") == 0) target = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
     }
     if (chdir(argv[2]) != 0) {
         std::perror(argv[2]);
         return 2;
     }
     try {
-        if (mode == "solvers") return runSolvers(target, runs);
+        if (mode == "solvers") return runSolvers(target, runs, only);
         if (mode == "transient") return runTransient(runs);
     } catch (const OrderlyStop& s) {
         std::fprintf(stderr, "the model stopped (status %d); see its listing file\n", s.status);
