@@ -123,6 +123,49 @@ TEST_F(BasModel, WordFormBlocksOverStepsAndPeriods) {
     }
 }
 
+TEST_F(BasModel, OptionWordsAndTimeUnit) {
+    struct Case {
+        const char* options;
+        int itunit;
+        int ifree, ixsect, ichflow, itunitKept;
+        std::vector<std::string> lines;  // from the options to the time unit and option lines
+    };
+    const std::string freeLine = " THE FREE FORMAT OPTION HAS BEEN SELECTED";
+    const std::string dims = "    1 LAYERS         1 ROWS         2 COLUMNS";
+    const std::string periods = "   1 STRESS PERIOD(S) IN SIMULATION";
+    const std::string xsect = " CROSS SECTION OPTION IS SPECIFIED";
+    const Case cases[] = {
+        {"free,xsection", 4, 1, 1, 0, 4, {freeLine, dims, periods, " MODEL TIME UNIT IS DAYS", xsect}},
+        {"  XSECTION , , free", 5, 1, 1, 0, 5, {freeLine, dims, periods, " MODEL TIME UNIT IS YEARS", xsect}},
+        // A word that merely begins with FREE is no option; each FREE is listed.
+        {"FREEDOM chtoch", 9, 0, 0, 1, 0,
+         {dims, periods, " MODEL TIME UNITS ARE UNDEFINED", " CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS"}},
+        {"FREE FREE", -1, 1, 0, 0, 0, {freeLine, freeLine, dims, periods, " MODEL TIME UNITS ARE UNDEFINED"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        units.closeAll();
+        seen = 0;
+        const bool free = c.ifree != 0;  // the options decide the form of records 3 and 5
+        const std::string record3 = free ? "1 1 2 1 " + std::to_string(c.itunit)
+                                         : "         1         1         2         1" + fmtI(c.itunit, 10);
+        const std::string record5 = free ? "0 0" : "         0         0";
+        build("LIST 6 m.lst\nBAS 1 m.bas\n", "title\ntitle\n" + record3 + "\n" + c.options + "\n" + record5 +
+                                                 "\nCONSTANT 1\n0.\nCONSTANT 10.\n");
+        const Model& m = *model;
+        EXPECT_EQ(m.IFREE, c.ifree);
+        EXPECT_EQ(m.IXSECT, c.ixsect);
+        EXPECT_EQ(m.ICHFLOW, c.ichflow);
+        EXPECT_EQ(m.ITUNIT, c.itunitKept);
+        const auto all = vtest::readRecords("m.lst");
+        // Name-file echo (5), banner (2), an empty record and the two titles.
+        ASSERT_GT(all.size(), 10u + c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 10, all.begin() + 10 + static_cast<long>(c.lines.size())),
+                  c.lines);
+        EXPECT_EQ(all[10 + c.lines.size()], "");  // the basic package's allocation lines follow
+    }
+}
+
 TEST_F(BasModel, NumericFormFlagCodes) {
     // Two layers; step 1 gives one flags record for all layers, step 2 reuses
     // them, step 3 gives one record per layer.
