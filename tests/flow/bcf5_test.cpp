@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "bcf_grid.h"
 #include "framework/stop.h"
@@ -539,4 +541,186 @@ TEST(BcfAdvance, WettableDryCellsStartTheStepAtTheirBottom) {
     EXPECT_EQ(g.hprev(1, 1, 1), 1.0f);
     EXPECT_EQ(g.hprev(1, 1, 2), 9.0f);
     EXPECT_EQ(g.hprev(1, 1, 3), 9.0f);
+}
+
+// ---- widths and expression order ----
+
+namespace {
+
+float f4(double v) { return static_cast<float>(v); }
+
+// The logarithmic mean as the formulation defines it: ratio and difference
+// rounded to 4 bytes, the mean itself rounded to 4 bytes.
+float logMeanOf(float v1, float v2) {
+    const float r = f4(static_cast<double>(v2) / v1);
+    if (r > 1.005f || r < 0.995f) return f4(static_cast<double>(f4(static_cast<double>(v2) - v1)) / std::log(static_cast<double>(r)));
+    return f4((static_cast<double>(v1) + v2) * 0.5);
+}
+
+}  // namespace
+
+TEST(BcfArithmetic, ConductancesInDoubleInTheWrittenOrderRoundedOnce) {
+    // Uneven values on a 2 x 2 layer, 50 sets from a fixed sequence; the
+    // expected values are the written formulas evaluated in double precision
+    // left to right and rounded once. A sum or product taken in 4 bytes, or in
+    // another order, changes the last bit of some of them.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int set = 0; set < 50; ++set) {
+        float v[2][2], b[2][2], dr[2], dc[2];  // v, b: [row][col]
+        for (auto& row : v) for (float& x : row) x = next(0.1f, 50.0f);
+        for (auto& row : b) for (float& x : row) x = next(0.5f, 20.0f);
+        for (float& x : dr) x = next(1.0f, 300.0f);
+        for (float& x : dc) x = next(1.0f, 300.0f);
+        const float an = next(0.2f, 3.0f);
+        const float a2 = f4(2.0 * an);
+        struct Want { double cr11, cr21, cc11, cc12; };
+        const auto harmonicRow = [&](int i) {
+            const double v1 = v[i][0], v2 = v[i][1];
+            return f4(2.0 * v2 * v1 * dc[i] / (v1 * dr[1] + v2 * dr[0]));
+        };
+        const auto harmonicCol = [&](int j) {
+            const double v1 = v[0][j], v2 = v[1][j];
+            return f4(static_cast<double>(a2) * v2 * v1 * dr[j] / (v1 * dc[1] + v2 * dc[0]));
+        };
+        const auto arithRow = [&](int i) {
+            return f4((static_cast<double>(v[i][0]) + v[i][1]) * dc[i] / (static_cast<double>(dr[1]) + dr[0]));
+        };
+        const auto arithCol = [&](int j) {
+            return f4((static_cast<double>(v[0][j]) + v[1][j]) * an * dr[j] / (static_cast<double>(dc[1]) + dc[0]));
+        };
+        const auto logRow = [&](int i) {
+            return f4(2.0 * dc[i] * logMeanOf(v[i][0], v[i][1]) / (static_cast<double>(dr[1]) + dr[0]));
+        };
+        const auto logCol = [&](int j) {
+            return f4(static_cast<double>(a2) * dr[j] * logMeanOf(v[0][j], v[1][j]) / (static_cast<double>(dc[1]) + dc[0]));
+        };
+        const auto unconfRow = [&](int i) {
+            return f4(static_cast<double>(logMeanOf(v[i][0], v[i][1])) * dc[i] *
+                      (static_cast<double>(b[i][0]) + b[i][1]) / (static_cast<double>(dr[1]) + dr[0]));
+        };
+        const auto unconfCol = [&](int j) {
+            return f4(static_cast<double>(an) * dr[j] * logMeanOf(v[0][j], v[1][j]) *
+                      (static_cast<double>(b[0][j]) + b[1][j]) / (static_cast<double>(dc[1]) + dc[0]));
+        };
+        const std::pair<int, Want> cases[] = {
+            {0, {harmonicRow(0), harmonicRow(1), harmonicCol(0), harmonicCol(1)}},
+            {10, {arithRow(0), arithRow(1), arithCol(0), arithCol(1)}},
+            {20, {logRow(0), logRow(1), logCol(0), logCol(1)}},
+            {31, {unconfRow(0), unconfRow(1), unconfCol(0), unconfCol(1)}},
+        };
+        for (const auto& [code, want] : cases) {
+            Grid g(GridSpec{2, 2, {code}});
+            for (int j = 1; j <= 2; ++j) g.delr(j) = dr[j - 1];
+            for (int i = 1; i <= 2; ++i) g.delc(i) = dc[i - 1];
+            g.aniso(1) = an;
+            for (int i = 1; i <= 2; ++i)
+                for (int j = 1; j <= 2; ++j) {
+                    g.cc(1, i, j) = v[i - 1][j - 1];
+                    g.buff(1, i, j) = b[i - 1][j - 1];
+                }
+            switch (code) {
+                case 0: SBCF5C(g.m, 1); break;
+                case 10: SBCF5A(g.m, 1); break;
+                case 20: SBCF5L(g.m, 1); break;
+                default: SBCF5U(g.m, 1); break;
+            }
+            const std::string name = "set " + std::to_string(set) + " code " + std::to_string(code);
+            EXPECT_EQ(g.cr(1, 1, 1), static_cast<float>(want.cr11)) << name;
+            EXPECT_EQ(g.cr(1, 2, 1), static_cast<float>(want.cr21)) << name;
+            EXPECT_EQ(g.cc(1, 1, 1), static_cast<float>(want.cc11)) << name;
+            EXPECT_EQ(g.cc(1, 1, 2), static_cast<float>(want.cc12)) << name;
+        }
+    }
+}
+
+TEST(BcfArithmetic, HeadTermsInTheirWidths) {
+    // Two type-2 layers of six columns, transient, DELT 3 (RD 1/3 as 4
+    // bytes), unit cell area; column 2 of layer 1 is a constant-head cell.
+    // Heads carry more digits than 4 bytes hold; the expected values follow
+    // the written expressions: HS (4 bytes) against TOP, 8-byte intermediates
+    // rounded once, head differences of the budget rounded to 4 bytes before
+    // they meet a conductance. Heads 9.99999993 and 10.00000003 round to the
+    // top 10 as 4 bytes, so they count as neither below nor above it.
+    constexpr int NC = 6;
+    Grid g(GridSpec{NC, 1, {2, 2}, true});
+    Model& m = g.m;
+    m.DELT = 3.0f;
+    const double h[2][NC] = {
+        {15.123456789012, 10.5, 12.718281828459, 11.414213562373, 9.3183098861837, 13.333333333333},
+        {9.876543210987, 9.99999993, 10.7320508075689, 8.2360679774998, 10.00000003, 4.567890123456}};
+    const float hp[2][NC] = {{12.3456f, 8.7654f, 13.1f, 9.2f, 10.05f, 13.0f},
+                             {10.4321f, 9.1234f, 10.9f, 7.7f, 9.95f, 5.5f}};
+    const float top = 10.0f, s1 = 0.000123f, s2 = 0.0789f, leak = 0.0123f;
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 1; j <= NC; ++j) {
+            g.cc(k, 1, j) = 50.0f + 7.3f * static_cast<float>(j * k);
+            g.stor1(k, 1, j) = s1;
+            g.stor2(k, 1, j) = s2;
+            g.top(k, 1, j) = top;
+            if (k == 1) g.cv(1, 1, j) = leak;
+        }
+    g.ibound(1, 1, 2) = -1;
+    SBCF5N(m);
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 1; j <= NC; ++j) {
+            g.hnew(k, 1, j) = h[k - 1][j - 1];
+            g.hprev(k, 1, j) = hp[k - 1][j - 1];
+        }
+    BCF5FM(m);
+    m.NBUD = 1;
+    SBCF5S(m);
+
+    const float rd = f4(1.0 / 3.0f);
+    const float S1 = f4(static_cast<double>(s1) * rd), S2 = f4(static_cast<double>(s2) * rd);
+    const float cv = g.cv(1, 1, 1);
+    ASSERT_EQ(cv, leak);
+    // The lower head as the budget and the formulation see it: the top while
+    // the head (4 bytes) is below it.
+    const auto lowerHead = [&](int j) { return f4(h[1][j - 1]) < top ? static_cast<double>(top) : h[1][j - 1]; };
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 1; j <= NC; ++j) {
+            if (g.ibound(k, 1, j) <= 0) continue;
+            const float prev = hp[k - 1][j - 1], hs = f4(h[k - 1][j - 1]);
+            const float sp = prev > top ? S1 : S2, sc = hs > top ? S1 : S2;
+            float rhs = f4(0.0 - static_cast<double>(sp) * (static_cast<double>(prev) - top) - static_cast<double>(sc) * top);
+            if (k == 2 && hs < top) rhs = f4(rhs + (static_cast<double>(top) - hs) * cv);
+            const float hsBelow = f4(h[1][j - 1]);
+            if (k == 1 && hsBelow < top) rhs = f4(rhs - (static_cast<double>(top) - hsBelow) * cv);
+            const std::string name = "layer " + std::to_string(k) + " column " + std::to_string(j);
+            EXPECT_EQ(g.hcof(k, 1, j), -sc) << name;
+            EXPECT_EQ(g.rhs(k, 1, j), rhs) << name;
+            const float q = f4(static_cast<double>(sp) * (static_cast<double>(prev) - top) +
+                               static_cast<double>(sc) * top - static_cast<double>(sc) * hs);
+            EXPECT_EQ(g.buff(k, 1, j), q) << name << " storage";
+        }
+
+    // The constant-head cell: left, right and lower faces.
+    m.NBUD = 1;
+    SBCF5F(m);
+    const float qLeft = f4(static_cast<double>(f4(h[0][1] - h[0][0])) * g.cr(1, 1, 1));
+    const float qRight = f4(static_cast<double>(f4(h[0][1] - h[0][2])) * g.cr(1, 1, 2));
+    const float qDown = f4(static_cast<double>(f4(h[0][1] - lowerHead(2))) * cv);
+    EXPECT_EQ(g.buff(1, 1, 2), f4(static_cast<double>(qLeft) + qRight + qDown));
+    ASSERT_GT(qDown, 0.0f);  // the only inflow
+    EXPECT_EQ(m.BUDVAL[0][2], qDown);
+    EXPECT_EQ(m.BUDVAL[0][3], f4(-static_cast<double>(qLeft) - qRight));
+
+    // Face flows of the same heads.
+    m.bcf5->ICBBCF = 40;
+    g.units.openMemory(40, "cbc", "", Form::Unformatted);
+    m.ICBCFL = 1;
+    for (int k = 1; k <= 2; ++k) {
+        SBCF5B(m, 1);
+        for (int j = 1; j < NC; ++j)
+            EXPECT_EQ(g.buff(k, 1, j), f4(static_cast<double>(f4(h[k - 1][j - 1] - h[k - 1][j])) * g.cr(k, 1, j)))
+                << "right face, layer " << k << " column " << j;
+    }
+    SBCF5B(m, 3);
+    for (int j = 1; j <= NC; ++j)
+        EXPECT_EQ(g.buff(1, 1, j), f4(static_cast<double>(f4(h[0][j - 1] - lowerHead(j))) * cv))
+            << "lower face, column " << j;
 }
