@@ -2,7 +2,8 @@
 // of a model whose name file lists only the listing and that file; the run
 // goes through the definition (title, dimensions, options), the allocation
 // (with the driver's stop when X is too small), the boundary array, no-flow
-// head and starting heads, and the stress-period records with their steps.
+// head and starting heads, and the stress-period records with their steps and
+// the default output (heads and the empty budget at the end of a period).
 // The files live in the private directory.
 #include <string>
 
@@ -33,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     m.KSTEP = kstp;
                     BAS5AD(m);
                     BAS5FM(m);
+                    // The default output control prints the heads read at
+                    // the end of each period.
+                    m.ICONV = 1;
+                    BAS5OC(m);
+                    m.NBUD = 1;
+                    BAS5OT(m);
                 }
             }
         });
