@@ -16,7 +16,7 @@ build="${FUZZ_BUILD:-$root/build-fuzz}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 if [ ! -x "$build/fuzz_$target" ] || [ "${FUZZ_REBUILD:-1}" = 1 ]; then
-  cxx="${CXX:-$(command -v clang++ || command -v clang++-14)}"
+  cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
   cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
   cmake --build "$build" --target "fuzz_$target" -j "${FUZZ_JOBS:-4}" >/dev/null
 fi
