@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Run one fuzz target for a while:  fuzz/run.sh <target> <seconds> [libFuzzer options]
-# <target> is name_file, word, format, array, bas, oc or list. The targets are
-# built (clang++) in $FUZZ_BUILD (default build-fuzz at the top of the tree).
+# <target> is name_file, word, format, array, bas, oc or list. The target is
+# built first with $FUZZ_CXX (default clang++) in $FUZZ_BUILD (default
+# build-fuzz at the top of the tree); FUZZ_REBUILD=0 skips the build, as for
+# several runs at once on one build.
 # The seed corpus fuzz/corpus/<target> is read, never written; new inputs go
 # to $FUZZ_BUILD/corpus/<target> and crashes to $FUZZ_BUILD/artifacts/<target>/.
 # Paths are absolute because the targets work in a private directory of their
