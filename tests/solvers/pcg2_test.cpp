@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/format.h"
@@ -825,6 +827,420 @@ TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
         } else if (name == "layers_ic") {
             EXPECT_GT(calls, 2);
         }
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------ a plain reference of the solver ----
+
+namespace {
+
+// One outer iteration written out cell by cell: natural order, every
+// neighbour looked up by its index and tested where the method tests it, no
+// carried values, no rows swept together. The solver's kernels must compute
+// the very same numbers.
+struct ReferencePcg {
+    int NCOLS = 0, NROWS = 0, NLAYS = 0;
+    int64 NCELLS = 0, NL = 0;
+    int MXITER = 0, NINMAX = 0, IPRECON = 0, IBPOLY = 0;
+    float DHLIM = 0, RESLIM = 0, CHOLRLX = 0, UPDFAC = 0, B = 0;
+    int NINTIT = 0, ICONV = 0, restarts = 0;
+    bool stopped = false;
+    std::vector<double> HNEW;
+    std::vector<std::int32_t> IBOUND;
+    std::vector<float> CR, CC, CV, HCOF, RHS, WORKV, ZRES, SDIR, DFACT;
+    std::vector<float> PDHHIST, PRSHIST;
+    std::vector<std::int32_t> LPDHLOC, LOCHIST, IFIRSTI;
+
+    // The arrays and settings of a grid that has been set up.
+    explicit ReferencePcg(Grid& g) {
+        Model& m = g.m;
+        const Pcg2State& s = *m.pcg2;
+        NCOLS = m.NCOLS, NROWS = m.NROWS, NLAYS = m.NLAYS, NCELLS = m.NCELLS;
+        NL = int64{NCOLS} * NROWS;
+        MXITER = m.MXITER, NINMAX = s.NINMAX, IPRECON = s.IPRECON, IBPOLY = s.IBPOLY;
+        DHLIM = m.DHLIM, RESLIM = m.RESLIM, CHOLRLX = s.CHOLRLX, UPDFAC = s.UPDFAC;
+        HNEW.assign(g.h(), g.h() + NCELLS);
+        IBOUND.assign(g.ib(), g.ib() + NCELLS);
+        CR.assign(g.cr(), g.cr() + NCELLS);
+        CC.assign(g.cc(), g.cc() + NCELLS);
+        CV.assign(NCELLS, 0.0f);
+        std::copy_n(g.cv(), NL * (NLAYS - 1), CV.begin());
+        HCOF.assign(g.hcof(), g.hcof() + NCELLS);
+        RHS.assign(g.rhs(), g.rhs() + NCELLS);
+        WORKV = ZRES = SDIR = DFACT = std::vector<float>(NCELLS, 0.0f);
+        const int64 nh = int64{MXITER} * NINMAX;
+        PDHHIST = PRSHIST = std::vector<float>(nh, 0.0f);
+        LPDHLOC = LOCHIST = std::vector<std::int32_t>(3 * nh, 0);
+        IFIRSTI.assign(nh, 0);
+    }
+
+    int col(int64 n) const { return int(n % NCOLS) + 1; }
+    int row(int64 n) const { return int((n % NL) / NCOLS) + 1; }
+    int lay(int64 n) const { return int(n / NL) + 1; }
+    float b(int64 n) const { return row(n) > 1 ? CC[n - NCOLS] : 0.0f; }
+    float h(int64 n) const { return row(n) < NROWS ? CC[n] : 0.0f; }
+    float d(int64 n) const { return col(n) > 1 ? CR[n - 1] : 0.0f; }
+    float f(int64 n) const { return col(n) < NCOLS ? CR[n] : 0.0f; }
+    float z(int64 n) const { return lay(n) > 1 ? CV[n - NL] : 0.0f; }
+    float s(int64 n) const { return lay(n) < NLAYS ? CV[n] : 0.0f; }
+
+    void residualPass(bool scaled) {
+        for (int64 n = 0; n < NCELLS; ++n) {
+            if (IBOUND[n] == 0) {
+                CC[n] = CR[n] = 0.0f;
+                if (lay(n) < NLAYS) CV[n] = 0.0f;
+                if (n > 0) CR[n - 1] = 0.0f;
+                if (n >= NCOLS) CC[n - NCOLS] = 0.0f;
+                if (lay(n) > 1) CV[n - NL] = 0.0f;
+                HCOF[n] = RHS[n] = 0.0f;
+                continue;
+            }
+            const float B_ = b(n), H_ = h(n), D_ = d(n), F_ = f(n), Z_ = z(n), S_ = s(n);
+            if (row(n) == NROWS) CC[n] = 0.0f;
+            if (col(n) == NCOLS) CR[n] = 0.0f;
+            if (double(B_) + H_ + D_ + F_ + Z_ + S_ == 0.0) {
+                IBOUND[n] = 0;
+                HCOF[n] = RHS[n] = 0.0f;
+                continue;
+            }
+            const double H = HNEW[n];
+            auto t = [&](float c, bool present, int64 m) { return present ? c * (HNEW[m] - H) : 0.0; };
+            const double r = double(RHS[n]) - t(Z_, lay(n) > 1, n - NL) - t(B_, row(n) > 1, n - NCOLS) -
+                             t(D_, col(n) > 1, n - 1) - double(HCOF[n]) * H - t(F_, col(n) < NCOLS, n + 1) -
+                             t(H_, row(n) < NROWS, n + NCOLS) - t(S_, lay(n) < NLAYS, n + NL);
+            RHS[n] = float(r);
+            if (scaled) HCOF[n] = float((-double(Z_) - B_ - D_ - F_ - H_ - S_) + HCOF[n]);
+            if (IBOUND[n] < 0) RHS[n] = 0.0f;
+        }
+    }
+
+    double root(int64 n) const { return std::sqrt(-double(HCOF[n])); }
+
+    void scalePass(bool undo) {
+        for (int64 n = 0; n < NCELLS; ++n) {
+            if (IBOUND[n] == 0) continue;
+            const double q = root(n);
+            auto one = [&](float& c, int64 m) {
+                if (m < NCELLS && c > 0.0f) c = undo ? float(root(m) * q * c) : float(c / (root(m) * q));
+            };
+            one(CC[n], n + NCOLS);
+            one(CR[n], n + 1);
+            if (lay(n) < NLAYS) one(CV[n], n + NL);
+            if (undo) {
+                HNEW[n] = HNEW[n] / q;
+            } else {
+                HNEW[n] = q * HNEW[n];
+                RHS[n] = float(RHS[n] / q);
+            }
+        }
+    }
+
+    // out = c*RHS + A*v, a neighbour counted when inside the grid and not
+    // constant-head.
+    void polyStep(const std::vector<float>& v, std::vector<float>& out, float c) {
+        for (int64 n = 0; n < NCELLS; ++n) {
+            if (IBOUND[n] <= 0) {
+                out[n] = 0.0f;
+                continue;
+            }
+            double u = double(c) * RHS[n];
+            auto term = [&](float cond, bool inside, int64 m) {
+                if (inside && IBOUND[m] >= 0) u += double(cond) * v[m];
+            };
+            term(z(n), lay(n) > 1, n - NL);
+            term(b(n), row(n) > 1, n - NCOLS);
+            term(d(n), col(n) > 1, n - 1);
+            u += -double(v[n]);
+            term(f(n), col(n) < NCOLS, n + 1);
+            term(h(n), row(n) < NROWS, n + NCOLS);
+            term(s(n), lay(n) < NLAYS, n + NL);
+            out[n] = float(u);
+        }
+    }
+
+    // Forward pass, with the pivots in the first inner iteration; false when
+    // the perturbation went past 0.5.
+    bool forward(int j, float& r0) {
+        double delta = 0.0;
+    restart:
+        for (int64 n = 0; n < NCELLS; ++n) {
+            if (IBOUND[n] <= 0) continue;
+            const bool hasD = col(n) > 1, hasB = row(n) > 1, hasZ = lay(n) > 1;
+            const int64 nd = n - 1, nb = n - NCOLS, nz = n - NL;
+            const bool useD = hasD && DFACT[nd] != 0.0f, useB = hasB && DFACT[nb] != 0.0f,
+                       useZ = hasZ && DFACT[nz] != 0.0f;
+            const double fb = useD ? CR[nd] : 0.0, hb = useB ? CC[nb] : 0.0, sb = useZ ? CV[nz] : 0.0;
+            const double fv = useD ? fb * WORKV[nd] / DFACT[nd] : 0.0;
+            const double hv = useB ? hb * WORKV[nb] / DFACT[nb] : 0.0;
+            const double sv = useZ ? sb * WORKV[nz] / DFACT[nz] : 0.0;
+            WORKV[n] = float(double(RHS[n]) - fv - hv - sv);
+            if (j != 1) continue;
+            const double ff = useD ? fb * fb / DFACT[nd] : 0.0;
+            const double hh = useB ? hb * hb / DFACT[nb] : 0.0;
+            const double ss = useZ ? sb * sb / DFACT[nz] : 0.0;
+            double fm = 0.0, hm = 0.0, sm = 0.0;
+            if (IPRECON == 1) {
+                const bool bottom = lay(n) == NLAYS;
+                if (useD) fm = (fb / DFACT[nd]) * ((bottom ? 0.0 : double(CV[nd])) + CC[nd]);
+                if (useB) hm = (hb / DFACT[nb]) * ((bottom ? 0.0 : double(CV[nb])) + CR[nb]);
+                if (useZ) sm = (sb / DFACT[nz]) * (double(CR[nz]) + CC[nz]);
+            }
+            const double diag = double(HCOF[n]) - z(n) - b(n) - d(n) - f(n) - h(n) - s(n);
+            DFACT[n] = float((delta + 1.0) * diag - ff - hh - ss - (fm + hm + sm) * CHOLRLX);
+            if (r0 == 0.0f && DFACT[n] != 0.0f) r0 = DFACT[n];
+            if (double(r0) * DFACT[n] <= 0.0) {
+                delta = 1.5 * delta + double(0.001f);
+                if (delta > 0.5) return false;
+                ++restarts;
+                goto restart;
+            }
+        }
+        return true;
+    }
+
+    void backward() {
+        for (int64 n = NCELLS - 1; n >= 0; --n) {
+            if (IBOUND[n] <= 0) continue;
+            double v = double(WORKV[n]) / DFACT[n];
+            if (col(n) < NCOLS) v -= double(CR[n]) * ZRES[n + 1] / DFACT[n];
+            if (row(n) < NROWS) v -= double(CC[n]) * ZRES[n + NCOLS] / DFACT[n];
+            if (lay(n) < NLAYS) v -= double(CV[n]) * ZRES[n + NL] / DFACT[n];
+            ZRES[n] = float(v);
+        }
+    }
+
+    void record(int j, float dh, int64 dhCell, float res, int64 resCell) {
+        const int64 e = NINTIT - 1;
+        auto loc = [&](std::vector<std::int32_t>& l, int64 c) {
+            l[3 * e] = c < 0 ? 0 : lay(c);
+            l[3 * e + 1] = c < 0 ? 0 : row(c);
+            l[3 * e + 2] = c < 0 ? 0 : col(c);
+        };
+        PDHHIST[e] = dh;
+        loc(LPDHLOC, dhCell);
+        PRSHIST[e] = res;
+        loc(LOCHIST, resCell);
+        IFIRSTI[e] = j == 1 ? 1 : 0;
+    }
+
+    // One outer iteration; returns the inner-iteration count of the step
+    // so far (before the summary clears it).
+    int outer(int ITERNUM) {
+        if (IPRECON != 1) CHOLRLX = 1.0f;
+        const bool scaled = IPRECON == 2;
+        std::fill(WORKV.begin(), WORKV.end(), 0.0f);
+        std::fill(ZRES.begin(), ZRES.end(), 0.0f);
+        std::fill(SDIR.begin(), SDIR.end(), 0.0f);
+        std::fill(DFACT.begin(), DFACT.end(), 0.0f);
+        double rho = 0.0;
+        float r0 = 0.0f;
+        B = 0.0f;
+        residualPass(scaled);
+        if (scaled) scalePass(false);
+        if (IPRECON == 2) {
+            if (IBPOLY == 2) {
+                B = 2.0f;
+            } else {
+                for (int64 n = 0; n < NCELLS; ++n) {
+                    if (IBOUND[n] <= 0) continue;
+                    const float sum = float(std::fabs(double(h(n))) + std::fabs(double(f(n))) + 1.0 +
+                                            std::fabs(double(d(n))) + std::fabs(double(z(n))) +
+                                            std::fabs(double(b(n))) + std::fabs(double(s(n))));
+                    if (sum > B) B = sum;
+                }
+            }
+        }
+        const float c1 = float(2.25 * B), c2 = float(1.6875 * B * B), c3 = float(0.46875 * B * B * B);
+        int j = 0;
+        if (ITERNUM == 1) NINTIT = 0;
+        ICONV = 0;
+        for (;;) {
+            ++j;
+            ++NINTIT;
+            float dh = 0.0f, res = 0.0f;
+            int64 dhCell = -1, resCell = -1;
+            if (IPRECON == 2) {
+                WORKV = RHS;
+                polyStep(WORKV, ZRES, c1);
+                polyStep(ZRES, WORKV, c2);
+                polyStep(WORKV, ZRES, c3);
+            } else {
+                if (!forward(j, r0)) {
+                    stopped = true;
+                    return NINTIT;
+                }
+                backward();
+            }
+            const double rhoPrev = rho;
+            rho = 0.0;
+            for (int64 n = 0; n < NCELLS; ++n)
+                if (IBOUND[n] > 0) rho += double(ZRES[n]) * RHS[n];
+            if (rho == 0.0) {
+                if (MXITER == 1 || j == 1) ICONV = 1;
+                record(j, dh, dhCell, res, resCell);
+                break;
+            }
+            for (int64 n = 0; n < NCELLS; ++n)
+                SDIR[n] = j == 1 ? ZRES[n] : float((rho / rhoPrev) * SDIR[n] + ZRES[n]);
+            double pi = 0.0;
+            for (int64 n = 0; n < NCELLS; ++n) {
+                WORKV[n] = 0.0f;
+                if (IBOUND[n] <= 0) continue;
+                const double p0 = scaled ? 0.0 : double(SDIR[n]);
+                auto t = [&](float cond, bool present, int64 m) {
+                    return present ? (double(SDIR[m]) - p0) * cond : 0.0;
+                };
+                const double own = scaled ? -double(SDIR[n]) : double(HCOF[n]) * SDIR[n];
+                const double u = t(z(n), lay(n) > 1, n - NL) + t(b(n), row(n) > 1, n - NCOLS) +
+                                 t(d(n), col(n) > 1, n - 1) + own + t(f(n), col(n) < NCOLS, n + 1) +
+                                 t(h(n), row(n) < NROWS, n + NCOLS) + t(s(n), lay(n) < NLAYS, n + NL);
+                WORKV[n] = float(u);
+                pi = pi + u * SDIR[n];
+            }
+            double alpha = 1.0;
+            if (pi == 0.0 && MXITER == 1) {
+                stopped = true;
+                return NINTIT;
+            }
+            if (pi != 0.0) alpha = rho / pi;
+            for (int64 n = 0; n < NCELLS; ++n) {
+                if (IBOUND[n] <= 0) continue;
+                const double step = alpha * SDIR[n];
+                if (std::fabs(step) > std::fabs(double(dh))) {
+                    dh = float(step);
+                    dhCell = n;
+                }
+                HNEW[n] = HNEW[n] + step * UPDFAC;
+                RHS[n] = float(-(alpha * WORKV[n]) * UPDFAC + RHS[n]);
+                if (std::fabs(RHS[n]) > std::fabs(res)) {
+                    res = RHS[n];
+                    resCell = n;
+                }
+            }
+            if (scaled) {
+                if (dhCell >= 0) dh = float(dh / root(dhCell));
+                if (resCell >= 0) res = float(res * root(resCell));
+            }
+            const bool closed = std::fabs(dh) <= DHLIM && std::fabs(res) <= RESLIM;
+            if (closed && (MXITER == 1 || j == 1)) ICONV = 1;
+            record(j, dh, dhCell, res, resCell);
+            if (j >= NINMAX || closed) break;
+        }
+        if (scaled) scalePass(true);
+        const int count = NINTIT;
+        if (ICONV == 1 || ITERNUM == MXITER) NINTIT = 0;
+        return count;
+    }
+};
+
+// The solver and the reference side by side through the outer iterations of
+// one time step: heads bit for bit, and every array the solver leaves.
+// Returns the restarts of the reference's factorisations.
+int expectSameAsReference(Grid& g, const Settings& settings) {
+    g.setUp(settings);
+    ReferencePcg ref(g);
+    Model& m = g.m;
+    const Pcg2State& s = *m.pcg2;
+    auto same = [&](const char* what, const float* got, const std::vector<float>& want, int64 count) {
+        for (int64 n = 0; n < count; ++n)
+            if (!(got[n] == want[n])) {
+                ADD_FAILURE() << what << "(" << n << ") " << got[n] << " against " << want[n];
+                return;
+            }
+    };
+    m.ICONV = 0;
+    for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
+        SCOPED_TRACE(testing::Message() << "call " << m.ITERNUM);
+        for (int64 n = 0; n < m.NCELLS; ++n) {
+            g.hcof()[n] = ref.HCOF[n] = g.ib()[n] > 0 ? g.hcof0[n] : 0.0f;
+            g.rhs()[n] = ref.RHS[n] = g.ib()[n] > 0 ? g.rhs0[n] : 0.0f;
+        }
+        PCG2AP(m);
+        const int count = ref.outer(m.ITERNUM);
+        EXPECT_FALSE(ref.stopped);
+        if (ref.stopped) return ref.restarts;
+        for (int64 n = 0; n < m.NCELLS; ++n) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(g.h()[n]), std::bit_cast<std::uint64_t>(ref.HNEW[n]))
+                << "HNEW(" << n << ") " << g.h()[n] << " against " << ref.HNEW[n];
+            EXPECT_EQ(g.ib()[n], ref.IBOUND[n]) << n;
+            if (g.h()[n] != ref.HNEW[n] || g.ib()[n] != ref.IBOUND[n]) return ref.restarts;
+        }
+        same("CR", g.cr(), ref.CR, m.NCELLS);
+        same("CC", g.cc(), ref.CC, m.NCELLS);
+        same("CV", g.cv(), ref.CV, ref.NL * (m.NLAYS - 1));
+        same("HCOF", g.hcof(), ref.HCOF, m.NCELLS);
+        same("RHS", g.rhs(), ref.RHS, m.NCELLS);
+        same("ZRES", m.R(s.LXZRES), ref.ZRES, m.NCELLS);
+        same("SDIR", m.R(s.LXSDIR), ref.SDIR, m.NCELLS);
+        if (s.IPRECON != 2) same("DFACT", m.R(s.LXDFACT), ref.DFACT, m.NCELLS);
+        same("PDHHIST", m.R(s.LXPDHHIS), ref.PDHHIST, count);
+        same("PRSHIST", m.R(s.LXPRSHIS), ref.PRSHIST, count);
+        for (int64 e = 0; e < 3 * count; ++e) {
+            EXPECT_EQ(m.I(s.LXLPDHLO)[e], ref.LPDHLOC[e]) << e;
+            EXPECT_EQ(m.I(m.LXLOCHIS)[e], ref.LOCHIST[e]) << e;
+        }
+        for (int64 e = 0; e < count; ++e) EXPECT_EQ(m.I(s.LXIFIRST)[e], ref.IFIRSTI[e]) << e;
+        EXPECT_EQ(m.NINTIT, ref.NINTIT);
+        EXPECT_EQ(m.ICONV, ref.ICONV);
+        EXPECT_EQ(s.CHOLRLX, ref.CHOLRLX);
+        if (s.IPRECON == 2) {
+            EXPECT_EQ(s.BPOLY, ref.B);
+        }
+        if (m.ICONV == 1) break;
+    }
+    EXPECT_EQ(m.ICONV, 1);
+    return ref.restarts;
+}
+
+// Grid shapes with an odd and an even number of rows in all, one row, one
+// column, one row and one column; every preconditioner, several outer
+// iterations (few inner ones each) and a single outer iteration; damping.
+TEST(Pcg2, KernelsComputeWhatAPlainNaturalOrderSweepComputes) {
+    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {3, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1}, {2, 6, 2}};
+    struct Run {
+        int iprecon, ibpoly, mxiter, ninmax;
+        const char* updfac;
+    };
+    const Run runs[] = {{1, 0, 50, 3, "1.0"}, {1, 0, 50, 5, "0.7"}, {1, 0, 1, 300, "1.0"}, {2, 0, 50, 3, "1.0"}, {2, 2, 1, 300, "1.0"},
+                        {2, 0, 50, 4, "0.8"}, {3, 0, 50, 3, "1.0"}, {0, 0, 1, 300, "1.0"}};
+    for (const auto& shape : shapes) {
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " IPRECON "
+                                            << r.iprecon << " IBPOLY " << r.ibpoly << " MXITER " << r.mxiter
+                                            << " UPDFAC " << r.updfac);
+            Grid g(shape[0], shape[1], shape[2]);
+            fillHeterogeneous(g);
+            Settings s;
+            s.iprecon = r.iprecon;
+            s.ibpoly = r.ibpoly;
+            s.mxiter = r.mxiter;
+            s.ninmax = r.ninmax;
+            s.relax = "0.97";
+            s.updfac = r.updfac;
+            s.dhlim = "1.0E-6";
+            s.reslim = "1.0E-5";
+            expectSameAsReference(g, s);
+        }
+    }
+}
+
+// A cell whose HCOF is positive, a share of its conductance sum: its pivot
+// changes sign, and the factorisation restarts with a raised diagonal.
+TEST(Pcg2, PerturbedFactorComputesWhatAPlainSweepComputes) {
+    const std::pair<int, double> cases[] = {{1, 0.6}, {3, 0.9}};
+    for (const auto& [iprecon, share] : cases) {
+        SCOPED_TRACE(iprecon);
+        Grid g(1, 5, 6);
+        fillHeterogeneous(g);
+        const int64 c = g.at(1, 3, 4);
+        g.hcof()[c] = float(share * (double(g.cr()[c]) + g.cr()[c - 1] + g.cc()[c] + g.cc()[c - 6]));
+        Settings s;
+        s.iprecon = iprecon;
+        s.relax = "0.97";
+        s.ninmax = 5;
+        EXPECT_GT(expectSameAsReference(g, s), 0);
     }
 }
 
