@@ -32,10 +32,12 @@ struct ModelCase {
     bool formattedHeads; // heads saved with a format (else unformatted)
     int ncols, nrows, nlays;
     int budgetsPrinted;  // printed budgets expected on each listing
+    bool steady;         // steady state: no storage term
 };
 
-const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5};
-const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 4};
+const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, false};
+const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 4, false};
+const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true};
 const std::vector<std::string> kSolvers{"sip", "sor", "pcg1", "pcg2", "pcg3", "de4"};
 
 // ---- runs, made once per model and shared by the tests
@@ -290,9 +292,10 @@ TEST_P(SystemModel, EveryPrintedBudgetBalances) {
             EXPECT_LE(std::fabs(b.ratePercent), 0.05) << tag << " period " << b.kper << " step " << b.kstp;
             EXPECT_LE(std::fabs(b.volPercent), 0.05) << tag << " period " << b.kper << " step " << b.kstp;
             // Every package of the model has its row, in the fixed budget order.
-            const std::vector<std::string> order{"         STORAGE", "   CONSTANT HEAD", "           WELLS",
-                                                 "          DRAINS", "   RIVER LEAKAGE", "              ET",
-                                                 " HEAD DEP BOUNDS", "        RECHARGE"};
+            std::vector<std::string> order{"         STORAGE", "   CONSTANT HEAD", "           WELLS",
+                                           "          DRAINS", "   RIVER LEAKAGE", "              ET",
+                                           " HEAD DEP BOUNDS", "        RECHARGE"};
+            if (mc.steady) order.erase(order.begin());
             EXPECT_EQ(b.order, order) << tag;
         }
     }
@@ -323,8 +326,13 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             std::map<std::string, const Term*> byLabel;
             for (const Term* t : ts) byLabel[t->label] = t;
             // Every budget row has its term, and every term with a row matches it.
+            // A list package with no entries in the period writes no array.
+            const Term empty{step.first, step.second, "", std::vector<double>(nlay * mc.nlays, 0.0), 0, 0};
             for (const auto& label : b->order) {
-                ASSERT_TRUE(byLabel.count(label)) << where << ": no record for " << label;
+                if (!byLabel.count(label)) {
+                    EXPECT_EQ(b->rows.at(label).rateIn + b->rows.at(label).rateOut, 0.0) << where << ": no record for " << label;
+                    byLabel[label] = &empty;
+                }
                 const Term& t = *byLabel[label];
                 const BudgetRow& row = b->rows.at(label);
                 if (label == "   CONSTANT HEAD") {
@@ -340,11 +348,15 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             // lower face; with the source terms they balance in every cell
             // up to the residual the solver leaves: about the closure (1e-5)
             // times the cell's conductance sum, below 5000 in these models.
-            for (const char* face : {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "})
-                ASSERT_TRUE(byLabel.count(face)) << where << ": no record for " << face;
-            const auto& right = byLabel["FLOW RIGHT FACE "]->cell;
-            const auto& front = byLabel["FLOW FRONT FACE "]->cell;
-            const auto& lower = byLabel["FLOW LOWER FACE "]->cell;
+            // A grid one cell wide in a direction has no record for that face.
+            const std::vector<double> none(nlay * mc.nlays, 0.0);
+            auto face = [&](const char* label, int cellsAcross) -> const std::vector<double>& {
+                EXPECT_EQ(byLabel.count(label), cellsAcross > 1 ? 1u : 0u) << where << ": " << label;
+                return byLabel.count(label) ? byLabel[label]->cell : none;
+            };
+            const auto& right = face("FLOW RIGHT FACE ", mc.ncols);
+            const auto& front = face("FLOW FRONT FACE ", mc.nrows);
+            const auto& lower = face("FLOW LOWER FACE ", mc.nlays);
             double worst = 0;
             for (std::size_t n = 0; n < right.size(); ++n) {
                 const std::size_t j = n % mc.ncols, i = (n / mc.ncols) % mc.nrows, k = n / nlay;
@@ -380,6 +392,7 @@ TEST_P(SystemModel, SameModelTwiceInABatchWritesWhatItWritesAlone) {
     ASSERT_EQ(vtest::runVorlane(dir).status, 0);
     for (const char* ext : {"lst", "hds", "ddn", "cbc"}) {
         const std::string alone = vtest::readFile(single.dir + "/" + name + "." + ext);
+        if (alone.empty() && std::string(ext) == "ddn") continue;  // drawdowns not saved
         ASSERT_FALSE(alone.empty()) << name << "." << ext;
         EXPECT_TRUE(alone == vtest::readFile(dir + "/" + name + "." + ext)) << "first run, ." << ext;
         std::string second = vtest::readFile(dir + "/" + again + "." + ext);
@@ -388,7 +401,7 @@ TEST_P(SystemModel, SameModelTwiceInABatchWritesWhatItWritesAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin),
+INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope),
                          [](const auto& info) { return std::string(info.param.stem); });
 
 // The valley saves its drawdowns with a format and has a variant that saves
