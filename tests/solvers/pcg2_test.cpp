@@ -1244,4 +1244,28 @@ TEST(Pcg2, PerturbedFactorComputesWhatAPlainSweepComputes) {
     }
 }
 
+// A no-flow cell the flow package left with conductances, read by the
+// cells before it before it clears them, and a variable-head cell without
+// any conductance, which becomes a no-flow cell.
+TEST(Pcg2, ClearedConductancesMatchAPlainSweep) {
+    for (int iprecon : {1, 2, 3}) {
+        SCOPED_TRACE(iprecon);
+        Grid g(3, 4, 5);
+        fillHeterogeneous(g);
+        const int64 flowless = g.at(2, 3, 3), dead = g.at(3, 2, 2);
+        g.ib()[flowless] = 0;
+        g.cr()[flowless] = g.cr()[flowless - 1] = 1.5f;
+        g.cc()[flowless] = g.cc()[flowless - 5] = 2.5f;
+        g.cv()[flowless] = g.cv()[flowless - 20] = 0.5f;
+        g.cr()[dead] = g.cr()[dead - 1] = 0.0f;
+        g.cc()[dead] = g.cc()[dead - 5] = 0.0f;
+        g.cv()[dead - 20] = 0.0f;
+        Settings s;
+        s.iprecon = iprecon;
+        s.ninmax = 4;
+        expectSameAsReference(g, s);
+        EXPECT_EQ(g.ib()[dead], 0);
+    }
+}
+
 }  // namespace
