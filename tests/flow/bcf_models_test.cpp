@@ -1,9 +1,10 @@
-// Whole runs of the block-centred flow models in tests/models/bcf_*: a steady
-// water-table layer over a confined layer, a transient drainage of two
-// convertible layers (compact budget file), and a water-table layer that
-// dries and is wetted again. Each printed budget must balance; the saved face,
-// storage and constant-head flows must balance cell by cell; the steady heads
-// must satisfy the flow equations with conductances worked out here.
+// Whole runs of the block-centred flow models in tests/models/bcf_* and the
+// SIP run of tests/models/wetting: a steady water-table layer over a confined
+// layer, a transient drainage of two convertible layers (compact budget file),
+// and a water-table layer that dries and is wetted again. Each printed budget
+// must balance; the saved face, storage and constant-head flows must balance
+// cell by cell; the steady heads must satisfy the flow equations with
+// conductances worked out here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +23,13 @@ struct ModelRun {
     std::vector<std::string> listing;
 };
 
-ModelRun runModel(const std::string& model, const std::string& name) {
+// Runs tests/models/<model> on <nameFile> (by default <name>.nam); the
+// listing read back is <name>.lst.
+ModelRun runModel(const std::string& model, const std::string& name, const std::string& nameFile = "") {
     ModelRun run;
     run.dir = vtest::freshDir(model);
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, run.dir);
-    run.status = vtest::runVorlane(run.dir, name + ".nam\n").status;
+    run.status = vtest::runVorlane(run.dir, (nameFile.empty() ? name + ".nam" : nameFile) + "\n").status;
     run.listing = vtest::readRecords(run.dir + "/" + name + ".lst");
     return run;
 }
@@ -252,9 +255,9 @@ TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
 // dry in the first period; injection into layer 2 in the second period wets
 // them again from below (WETDRY -1, threshold 1 above the bottom 10).
 TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
-    const ModelRun run = runModel("bcf_wetting", "wetting");
+    const ModelRun run = runModel("wetting", "wetting", "wetting_sip.nam");
     ASSERT_EQ(run.status, 0);
-    expectBalanced(run.listing, "bcf_wetting");
+    expectBalanced(run.listing, "wetting");
 
     int dried = 0, wetted = 0;
     std::string period;

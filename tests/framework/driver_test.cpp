@@ -96,10 +96,10 @@ TEST(DriverBatch, SecondModelStopsTheBatch) {
 // A solver that remembers its last step length and the matrix sizes it
 // listed: the second model of the batch lists them again, as when run alone.
 TEST(DriverBatch, SolverMemoryDoesNotCarryOverToTheNextModel) {
-    const std::string alone = copyModel("de4_strip", "alone");
-    ASSERT_EQ(vtest::runVorlane(alone, "strip.nam\n").status, 0);
-    const std::string dir = copyModel("de4_strip", "batch");
-    vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nstrip.nam\n");
+    const std::string alone = copyModel("strip", "alone");
+    ASSERT_EQ(vtest::runVorlane(alone, "strip_de4.nam\n").status, 0);
+    const std::string dir = copyModel("strip", "batch");
+    vtest::writeFile(dir + "/vorlane.bf", "strip_de4.nam\nstrip_de4.nam\n");
     const auto run = vtest::runVorlane(dir);
     EXPECT_EQ(run.status, 0) << run.err;
     // The listing of the second model replaced that of the first.

@@ -1,6 +1,7 @@
 // de45_test.cpp: the direct solver on small models built in memory, checked
 // against a dense elimination of the same flow equations in double precision,
-// and whole runs of the program on the models under tests/models/de4_*.
+// and whole runs of the program on the models under tests/models (de4_layers3d
+// and the direct-solver name files of strip, storage, block2d and wetting).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -651,19 +652,19 @@ TEST(De45, IterationSummaries) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Whole runs of the program on the models under tests/models/de4_*.
+// Whole runs of the program on the models under tests/models.
 
 namespace {
 
-TEST(De45Model, StripIsStraightLine) { gridtest::checkStrip("de4_strip"); }
+TEST(De45Model, StripIsStraightLine) { gridtest::checkStrip("de4"); }
 
 // The step length grows, so with IFREQ 1 every step eliminates anew; reusing
 // the first step's factors would miss the recurrence.
-TEST(De45Model, StorageCellFollowsImplicitEuler) { gridtest::checkStorageCell("de4_storage"); }
+TEST(De45Model, StorageCellFollowsImplicitEuler) { gridtest::checkStorageCell("de4"); }
 
 TEST(De45Model, NoFlowBlockMatchesDenseElimination) {
     const std::vector<double> dense = gridtest::blockDenseHeads();
-    const std::vector<float> heads = gridtest::blockHeads("de4_block2d");
+    const std::vector<float> heads = gridtest::blockHeads("de4");
     ASSERT_EQ(heads.size(), 80u);
     for (std::size_t n = 0; n < 80; ++n) {
         const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
@@ -721,8 +722,8 @@ TEST(De45Model, LayeredModelAgreesWithDenseAndOtherSolvers) {
 // Cells dry and wet again: each change of the equation counts is listed once,
 // and the heads follow the SIP run of the same model.
 TEST(De45Model, WettingAndDryingMatchesSip) {
-    const std::string dir = gridtest::runModel("de4_wetting", "wetting.nam");
-    const std::string sipDir = gridtest::runModel("bcf_wetting", "wetting.nam");
+    const std::string dir = gridtest::runModel("wetting", "wetting_de4.nam");
+    const std::string sipDir = gridtest::runModel("wetting", "wetting_sip.nam");
     gridtest::expectBudgetsBalance(dir + "/wetting.lst");
     const auto de4 = gridtest::savedLayers(dir + "/wetting.hds");
     const auto sip = gridtest::savedLayers(sipDir + "/wetting.hds");
@@ -750,12 +751,12 @@ TEST(De45Model, WettingAndDryingMatchesSip) {
 // in one batch writes the same listing (its matrix sizes included) and heads.
 TEST(De45Model, BatchModelListsAsWhenRunAlone) {
     const std::string dir = vtest::freshDir("de4_batch");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/de4_strip", dir);
-    std::string names = vtest::readFile(dir + "/strip.nam");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/strip", dir);
+    std::string names = vtest::readFile(dir + "/strip_de4.nam");
     for (const std::string ext : {".lst", ".hds"})
         names.replace(names.find("strip" + ext), 5 + ext.size(), "again" + ext);
     vtest::writeFile(dir + "/again.nam", names);
-    vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nagain.nam\n");
+    vtest::writeFile(dir + "/vorlane.bf", "strip_de4.nam\nagain.nam\n");
     const vtest::RunResult r = vtest::runVorlane(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> first = vtest::readRecords(dir + "/strip.lst");

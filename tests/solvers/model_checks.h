@@ -43,10 +43,11 @@ inline std::vector<SavedLayer> savedLayers(const std::string& path) {
     return out;
 }
 
-// Copy tests/models/<name> to a fresh directory and run the program on its
-// name file; returns the directory.
+// Copy tests/models/<name> to a fresh directory and run the program on one
+// of its name files; returns the directory. The directory is named after both,
+// so runs of one model with different name files keep their own outputs.
 inline std::string runModel(const std::string& name, const std::string& nameFile, int expectedStatus = 0) {
-    const std::string dir = vtest::freshDir(name);
+    const std::string dir = vtest::freshDir(name + "_" + nameFile);
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + name, dir);
     const vtest::RunResult r = vtest::runVorlane(dir, nameFile + "\n");
     EXPECT_EQ(r.status, expectedStatus) << name << ": " << r.err;
@@ -70,9 +71,13 @@ inline void expectBudgetsBalance(const std::string& listing, double limit = 0.01
     EXPECT_GT(budgets, 0) << "no budget printed in " << listing;
 }
 
+// The models strip, storage and block2d hold one name file per solver,
+// <base>_<solver>.nam (solver sip, sor, pcg or de4); the checks below take the
+// solver.
+
 // A row of 10 cells between constant heads 10 and 1: the line 10 - (j - 1).
 inline void checkStrip(const std::string& name) {
-    const std::string dir = runModel(name, "strip.nam");
+    const std::string dir = runModel("strip", "strip_" + name + ".nam");
     const auto saved = savedLayers(dir + "/strip.hds");
     ASSERT_EQ(saved.size(), 1u) << name;
     ASSERT_EQ(saved[0].values.size(), 10u) << name;
@@ -85,7 +90,7 @@ inline void checkStrip(const std::string& name) {
 // conductance T*DELC/DELR = 5 to a constant head of 0: implicit Euler gives
 // h(n) = 10/dt * h(n-1) / (10/dt + 5), dt from the saved times.
 inline void checkStorageCell(const std::string& name) {
-    const std::string dir = runModel(name, "cell.nam");
+    const std::string dir = runModel("storage", "cell_" + name + ".nam");
     const auto saved = savedLayers(dir + "/cell.hds");
     ASSERT_EQ(saved.size(), 4u) << name;
     double h = 10.0, t = 0.0;
@@ -103,7 +108,7 @@ inline void checkStorageCell(const std::string& name) {
     expectBudgetsBalance(dir + "/cell.lst");
 }
 
-// The layer of tests/models/*_block2d as a dense system: harmonic-mean
+// The layer of tests/models/block2d as a dense system: harmonic-mean
 // conductances of T = 100 (x 0.5 along columns) over the widths of the input.
 inline std::vector<double> blockDenseHeads() {
     GridProblem p(1, 8, 10);
@@ -129,7 +134,7 @@ inline std::vector<double> blockDenseHeads() {
 }
 
 inline std::vector<float> blockHeads(const std::string& name) {
-    const std::string dir = runModel(name, "block.nam");
+    const std::string dir = runModel("block2d", "block_" + name + ".nam");
     expectBudgetsBalance(dir + "/block.lst");
     const auto saved = savedLayers(dir + "/block.hds");
     EXPECT_EQ(saved.size(), 1u) << name;

@@ -3,8 +3,9 @@
 // against a dense elimination of the same equations done here; small cases
 // whose every step can be worked by hand check the listing, the damping and
 // the rules that change the shared arrays. The models of tests/models/pcg_*
-// run through the program and are checked against worked answers, a dense
-// solve and the other iterative solvers.
+// and the conjugate-gradient name files of strip, storage and block2d run
+// through the program and are checked against worked answers, a dense solve
+// and the other iterative solvers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -697,9 +698,9 @@ TEST(Pcg2, NonFiniteChangeNeverConverges) {
 
 namespace {
 
-TEST(Pcg2Model, StripIsTheStraightLine) { gridtest::checkStrip("pcg_strip"); }
+TEST(Pcg2Model, StripIsTheStraightLine) { gridtest::checkStrip("pcg"); }
 
-TEST(Pcg2Model, StorageCellFollowsImplicitEuler) { gridtest::checkStorageCell("pcg_storage"); }
+TEST(Pcg2Model, StorageCellFollowsImplicitEuler) { gridtest::checkStorageCell("pcg"); }
 
 // The saved heads of every layer of a run, in cell order.
 std::vector<float> savedHeads(const std::string& dir, const std::string& name) {
@@ -721,11 +722,14 @@ int callsOfFirstStep(const std::string& listing) {
 
 TEST(Pcg2Model, NoFlowBlockWithEachPreconditioner) {
     const std::vector<double> dense = gridtest::blockDenseHeads();
-    const std::vector<float> sip = gridtest::blockHeads("sip_block2d");
+    const std::vector<float> sip = gridtest::blockHeads("sip");
     ASSERT_EQ(sip.size(), 80u);
-    for (const std::string name : {"block", "block_poly", "block_ic"}) {
+    // Each name file of tests/models/block2d and the output name it writes.
+    const std::pair<std::string, std::string> runs[] = {
+        {"block_pcg.nam", "block"}, {"block_poly.nam", "block_poly"}, {"block_ic.nam", "block_ic"}};
+    for (const auto& [nameFile, name] : runs) {
         SCOPED_TRACE(name);
-        const std::string dir = gridtest::runModel("pcg_block2d", name + ".nam");
+        const std::string dir = gridtest::runModel("block2d", nameFile);
         gridtest::expectBudgetsBalance(dir + "/" + name + ".lst");
         const std::vector<float> heads = savedHeads(dir, name);
         ASSERT_EQ(heads.size(), 80u);

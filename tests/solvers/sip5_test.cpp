@@ -289,13 +289,13 @@ TEST(Sip5Closure, NonFiniteChangeNeverConverges) {
               lst.end());
 }
 
-TEST(Sip5Model, StripIsTheStraightLine) { checkStrip("sip_strip"); }
+TEST(Sip5Model, StripIsTheStraightLine) { checkStrip("sip"); }
 
-TEST(Sip5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sip_storage"); }
+TEST(Sip5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sip"); }
 
 TEST(Sip5Model, NoFlowBlockMatchesDenseElimination) {
     const std::vector<double> dense = blockDenseHeads();
-    const std::vector<float> heads = blockHeads("sip_block2d");
+    const std::vector<float> heads = blockHeads("sip");
     ASSERT_EQ(heads.size(), 80u);
     for (std::size_t n = 0; n < 80; ++n) {
         const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;

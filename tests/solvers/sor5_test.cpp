@@ -154,15 +154,15 @@ TEST(Sor5Band, EliminationSolvesASymmetricBand) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], i + 1, 1e-5) << i;
 }
 
-TEST(Sor5Model, StripIsTheStraightLine) { checkStrip("sor_strip"); }
+TEST(Sor5Model, StripIsTheStraightLine) { checkStrip("sor"); }
 
-TEST(Sor5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sor_storage"); }
+TEST(Sor5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sor"); }
 
 TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
     // Both models close at a head change of 1e-5.
     const std::vector<double> dense = blockDenseHeads();
-    const std::vector<float> sor = blockHeads("sor_block2d");
-    const std::vector<float> sip = blockHeads("sip_block2d");
+    const std::vector<float> sor = blockHeads("sor");
+    const std::vector<float> sip = blockHeads("sip");
     ASSERT_EQ(sor.size(), 80u);
     ASSERT_EQ(sip.size(), 80u);
     for (std::size_t n = 0; n < 80; ++n) {
@@ -173,20 +173,22 @@ TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
 }
 
 TEST(Sor5Model, StopsAndUnconvergedStepsEndWithNonZeroStatus) {
-    struct Case { const char* model; const char* file; const char* input; int status; const char* line; };
+    // Each case replaces the solver file of tests/models/block2d and runs the
+    // solver's name file.
+    struct Case { const char* solver; const char* file; const char* input; int status; const char* line; };
     const Case cases[] = {
-        {"sor_block2d", "block.sor", "2\n1.5 0.00001 1\n", kExitNotConverged,
+        {"sor", "block.sor", "2\n1.5 0.00001 1\n", kExitNotConverged,
          "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"},
-        {"sor_block2d", "block.sor", "0\n1.5 0.00001 1\n", kExitErrorStop,
+        {"sor", "block.sor", "0\n1.5 0.00001 1\n", kExitErrorStop,
          " SOR: MXITER = 0 IS NOT ALLOWED; IT MUST BE AT LEAST 1"},
-        {"sip_block2d", "block.sip", "10 1\n1.0 0.00001 1 0.001 1\n", kExitErrorStop,
+        {"sip", "block.sip", "10 1\n1.0 0.00001 1 0.001 1\n", kExitErrorStop,
          " SIP: NITPAR = 1 IS NOT ALLOWED; IT MUST BE AT LEAST 2"},
     };
     for (const Case& c : cases) {
-        const std::string dir = vtest::freshDir(std::string("stop_") + c.model);
-        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
+        const std::string dir = vtest::freshDir(std::string("stop_") + c.solver);
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/block2d", dir);
         vtest::writeFile(dir + "/" + c.file, c.input);
-        const vtest::RunResult r = vtest::runVorlane(dir, "block.nam\n");
+        const vtest::RunResult r = vtest::runVorlane(dir, std::string("block_") + c.solver + ".nam\n");
         EXPECT_EQ(r.status, c.status) << c.input;
         const auto lst = vtest::readRecords(dir + "/block.lst");
         EXPECT_NE(std::find(lst.begin(), lst.end(), c.line), lst.end()) << c.input;
