@@ -38,8 +38,8 @@ cmake --build "$build" -j"$(nproc)" --target vorlane vorlane_bench >/dev/null
 bench="$build/bench/vorlane_bench"
 program="$build/vorlane"
 
-echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores," \
-     "$(free -g | awk '/^Mem:/{print $2}') GiB; $(g++ --version | head -1)"
+echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $(nproc) cores," \
+     "$(awk '/^MemTotal:/{printf "%.0f", $2/1048576}' /proc/meminfo) GiB; $(g++ --version | head -1)"
 
 for size in "100 100 7" "100 50 7"; do
     set -- $size
@@ -70,7 +70,17 @@ PY
 done
 
 if [ "${PROFILE:-0}" = 1 ]; then
+    # A second build whose kernels stay separate functions (inlining of
+    # whole functions off), so the profile names them; the transient run
+    # through the program, sampled by perf.
+    prof="$build-profile"
+    cmake -S "$root" -B "$prof" -DCMAKE_BUILD_TYPE=Release -DVORLANE_TESTS=OFF \
+        -DCMAKE_CXX_FLAGS="-g -fno-inline-functions -fno-inline-small-functions -fno-inline-functions-called-once" >/dev/null
+    cmake --build "$prof" -j"$(nproc)" --target vorlane >/dev/null
     dir="$work/transient-100x100x7"
-    (cd "$dir" && echo pcg.nam | perf record -q -o perf.data "$program" >/dev/null 2>&1 &&
-        perf report -i perf.data --stdio --sort symbol 2>/dev/null | grep -v '^#' | grep -v '^$' | head -12)
+    echo
+    echo "Profile of the transient run (perf, share of samples by routine):"
+    (cd "$dir" && echo pcg.nam | perf record -q -o perf.data "$prof/vorlane" >/dev/null 2>&1 &&
+        perf report -i perf.data --stdio --sort symbol 2>/dev/null | grep -v '^#' | grep -v '^$' | head -8 |
+        sed -e 's/(anonymous namespace):://g' -e 's/  */ /g' | cut -c1-110)
 fi
