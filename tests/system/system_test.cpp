@@ -7,9 +7,13 @@
 // and a batch of two models writes what the two single runs write.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +30,53 @@ namespace {
 // same time step whatever the solver.
 constexpr double kHeadAgreement = 2.0e-3;
 
+// The aquifer as a model's input files describe it, to work out its
+// conductances independently of the program.
+struct LayerProps {
+    int type;       // layer type 0 to 3
+    int averaging;  // 0 harmonic, 10 arithmetic, 20 logarithmic, 30 log-mean K times thickness
+    double trans;   // transmissivity (types 0 and 2)
+    double hydk;    // hydraulic conductivity (types 1 and 3)
+    double top;     // top (type 3 limits the saturated thickness to it)
+    double aniso;   // column-to-row anisotropy
+    double vcont;   // leakance to the layer below
+    std::function<double(int i, int j)> bottom;  // 0-based row and column
+};
+struct Aquifer {
+    std::vector<double> delr, delc;
+    std::vector<LayerProps> layers;
+    double hinact, hdry;  // heads of no-flow and of dry cells
+};
+
+const Aquifer& valleyAquifer() {
+    static const Aquifer a{{200, 150, 100, 100, 80, 80, 80, 100, 100, 150, 200, 250},
+                           {250, 200, 150, 100, 100, 100, 150, 200, 250},
+                           {{3, 0, 0, 15.0, 36.0, 1.0, 0.002,
+                             [](int i, int j) { return i >= 3 && i <= 5 && j >= 2 && j <= 4 ? 30.5 : 20.0; }},
+                            {0, 10, 500.0, 0, 0, 0.5, 5.0e-4, nullptr},
+                            {0, 20, 1000.0, 0, 0, 2.0, 0, nullptr}},
+                           static_cast<double>(999.99f), -999.0};
+    return a;
+}
+const Aquifer& basinAquifer() {
+    static const Aquifer a{{500, 400, 300, 300, 300, 300, 300, 400, 500, 600},
+                           {600, 400, 300, 300, 300, 300, 400, 600},
+                           {{1, 30, 0, 8.0, 0, 1.0, 5.0e-4, [](int, int j) { return 50.0 + 0.5 * (j - 5); }},
+                            {2, 0, 2000.0, 0, 45.0, 0.7, 1.0e-4, nullptr},
+                            {0, 10, 3000.0, 0, 0, 1.5, 0, nullptr}},
+                           static_cast<double>(999.99f), static_cast<double>(-1.0e30f)};
+    return a;
+}
+const Aquifer& hillslopeAquifer() {
+    static const Aquifer a{{200, 200, 150, 150, 150, 100, 100, 100, 100, 80, 80, 80, 80, 60, 60, 60, 50, 50, 50, 50},
+                           {10},
+                           {{3, 10, 0, 5.0, 30.0, 1.0, 0.01, [](int, int j) { return static_cast<double>(static_cast<float>(14.0 - 0.2 * j)); }},
+                            {0, 0, 200.0, 0, 0, 1.0, 0.002, nullptr},
+                            {2, 20, 400.0, 0, -10.0, 1.0, 0, nullptr}},
+                           -888.0, static_cast<double>(-1.0e30f)};
+    return a;
+}
+
 struct ModelCase {
     const char* dir;     // folder under tests/models
     const char* stem;    // name files are <stem>_<solver>.nam
@@ -33,11 +84,15 @@ struct ModelCase {
     int ncols, nrows, nlays;
     int budgetsPrinted;  // printed budgets expected on each listing
     bool steady;         // steady state: no storage term
+    const Aquifer& (*aquifer)();
+    std::vector<std::array<double, 3>> periods;  // length, steps, step multiplier
 };
 
-const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, false};
-const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 4, false};
-const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true};
+const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, false, valleyAquifer, {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}}};
+const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 8, false, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}}};
+const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true, hillslopeAquifer, {{1, 1, 1.0}, {1, 1, 1.0}}};
+void PrintTo(const ModelCase& mc, std::ostream* os) { *os << mc.stem; }
+
 const std::vector<std::string> kSolvers{"sip", "sor", "pcg1", "pcg2", "pcg3", "de4"};
 
 // ---- runs, made once per model and shared by the tests
@@ -69,6 +124,7 @@ std::string outPath(const ModelCase& mc, const std::string& tag, const std::stri
 
 struct Layer {
     int kper = 0, kstp = 0, layer = 0;
+    double timper = 0, timtot = 0;
     std::string label;
     std::vector<double> v;
 };
@@ -81,6 +137,8 @@ std::vector<Layer> binaryLayers(const std::string& path) {
         Layer l;
         l.kstp = vtest::i32At(recs[r], 0);
         l.kper = vtest::i32At(recs[r], 4);
+        l.timper = vtest::f32At(recs[r], 8);
+        l.timtot = vtest::f32At(recs[r], 12);
         l.label.assign(recs[r].begin() + 16, recs[r].begin() + 32);
         l.layer = vtest::i32At(recs[r], 40);
         const auto n = static_cast<std::size_t>(vtest::i32At(recs[r], 32) * vtest::i32At(recs[r], 36));
@@ -107,6 +165,8 @@ std::vector<Layer> formattedLayers(const std::string& path) {
         Layer l;
         l.kstp = std::stoi(h.substr(1, 5));
         l.kper = std::stoi(h.substr(6, 5));
+        l.timper = std::stod(h.substr(11, 15));
+        l.timtot = std::stod(h.substr(26, 15));
         l.label = h.substr(42, 16);
         const int nc = std::stoi(h.substr(58, 6)), nr = std::stoi(h.substr(64, 6));
         l.layer = std::stoi(h.substr(70, 6));
@@ -398,6 +458,162 @@ TEST_P(SystemModel, SameModelTwiceInABatchWritesWhatItWritesAlone) {
         std::string second = vtest::readFile(dir + "/" + again + "." + ext);
         if (std::string(ext) == "lst") second = replaceAll(second, again + ".", name + ".");
         EXPECT_TRUE(alone == second) << "second run, ." << ext;
+    }
+}
+
+// Conductance between two cells of a layer along a row (widths w1, w2 along
+// the flow, width across it) or a column (factor the anisotropy), from the
+// per-cell values v (transmissivity, or conductivity with code 30) and
+// saturated thicknesses b.
+double faceConductance(int averaging, double factor, double v1, double v2, double b1, double b2, double w1, double w2,
+                       double across) {
+    if (v1 == 0 || v2 == 0) return 0;
+    auto logMean = [](double x, double y) {
+        const double r = y / x;
+        return r > 1.005 || r < 0.995 ? (y - x) / std::log(r) : 0.5 * (x + y);
+    };
+    switch (averaging) {
+        case 0: return 2 * factor * v1 * v2 * across / (v1 * w2 + v2 * w1);
+        case 10: return factor * (v1 + v2) * across / (w1 + w2);
+        case 20: return 2 * factor * logMean(v1, v2) * across / (w1 + w2);
+        default: return factor * logMean(v1, v2) * (b1 + b2) * across / (w1 + w2);
+    }
+}
+
+// The face flows saved by the flow package are conductance times head
+// difference, with conductances worked out here from the input and the saved
+// heads (thickness-dependent in the water-table layers, 0 at dry and no-flow
+// cells). The heads of these models stay above the tops of the layers of
+// type 2, so no lower face takes the top in place of the head.
+TEST_P(SystemModel, FaceFlowsAreConductanceTimesHeadDifference) {
+    const ModelCase& mc = GetParam();
+    const Aquifer& aq = mc.aquifer();
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows, ncells = nlay * mc.nlays;
+    // Heads are 4-byte values (or 4 decimals when formatted) of 8-byte heads.
+    const double headError = mc.formattedHeads ? 1.2e-4 : 1.0e-5;
+    for (const auto& tag : kSolvers) {
+        std::map<std::pair<int, int>, std::vector<double>> grids;
+        std::map<std::pair<int, int>, std::size_t> filled;
+        for (const auto& l : heads(mc, tag)) {
+            auto& g = grids[{l.kper, l.kstp}];
+            g.resize(ncells);
+            const std::size_t at = l.layer < 0 ? 0 : (static_cast<std::size_t>(l.layer) - 1) * nlay;
+            for (std::size_t n = 0; n < l.v.size() && at + n < ncells; ++n) g[at + n] = l.v[n];
+            filled[{l.kper, l.kstp}] += l.v.size();
+        }
+        int checked = 0;
+        for (const auto& t : cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays)) {
+            const int dir = t.label == "FLOW RIGHT FACE " ? 1 : t.label == "FLOW FRONT FACE " ? 2 : t.label == "FLOW LOWER FACE " ? 3 : 0;
+            if (dir == 0 || filled[{t.kper, t.kstp}] != ncells) continue;
+            const auto& h = grids[{t.kper, t.kstp}];
+            auto value = [&](std::size_t n, double& b) {  // transmissivity (or K) and thickness
+                const LayerProps& lp = aq.layers[n / nlay];
+                b = 0;
+                if (std::fabs(h[n] - aq.hinact) < 1e-3 || std::fabs(h[n] - aq.hdry) < 1e-3 * std::fabs(aq.hdry)) return 0.0;
+                if (lp.type == 0 || lp.type == 2) return lp.trans;
+                const int i = static_cast<int>((n % nlay) / mc.ncols), j = static_cast<int>(n % mc.ncols);
+                const double top = lp.type == 3 ? std::min(h[n], lp.top) : h[n];
+                b = top - lp.bottom(i, j);
+                if (b <= 0) return 0.0;
+                return lp.averaging == 30 ? lp.hydk : lp.hydk * b;
+            };
+            double worst = 0;
+            for (std::size_t n = 0; n < ncells; ++n) {
+                const std::size_t k = n / nlay, i = (n % nlay) / mc.ncols, j = n % mc.ncols;
+                const LayerProps& lp = aq.layers[k];
+                double c = 0;
+                std::size_t m = n;
+                double b1, b2;
+                const double v1 = value(n, b1);
+                if (dir == 1 && j + 1 < static_cast<std::size_t>(mc.ncols)) {
+                    m = n + 1;
+                    const double v2 = value(m, b2);
+                    c = faceConductance(lp.averaging, 1.0, v1, v2, b1, b2, aq.delr[j], aq.delr[j + 1], aq.delc[i]);
+                } else if (dir == 2 && i + 1 < static_cast<std::size_t>(mc.nrows)) {
+                    m = n + mc.ncols;
+                    const double v2 = value(m, b2);
+                    c = faceConductance(lp.averaging, lp.aniso, v1, v2, b1, b2, aq.delc[i], aq.delc[i + 1], aq.delr[j]);
+                } else if (dir == 3 && k + 1 < static_cast<std::size_t>(mc.nlays)) {
+                    m = n + nlay;
+                    c = v1 != 0 && value(m, b2) != 0 ? lp.vcont * aq.delr[j] * aq.delc[i] : 0;
+                }
+                const double expect = c * (h[n] - h[m]);
+                const double err = std::fabs(t.cell[n] - expect) / (1.0e-4 * std::fabs(expect) + headError * c + 1.0e-6);
+                worst = std::max(worst, err);
+                if (err > 1.0 && worst == err)
+                    ADD_FAILURE() << tag << " " << t.label << " period " << t.kper << " step " << t.kstp << " cell (" << k + 1
+                                  << "," << i + 1 << "," << j + 1 << "): " << t.cell[n] << ", expected " << expect;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << tag << ": no step with face flows and all heads saved";
+    }
+}
+
+// Length of every time step, period by period: the steps grow by the
+// multiplier and add up to the period length.
+std::map<std::pair<int, int>, double> stepLengths(const ModelCase& mc) {
+    std::map<std::pair<int, int>, double> out;
+    for (std::size_t p = 0; p < mc.periods.size(); ++p) {
+        const auto [length, steps, mult] = mc.periods[p];
+        double dt = mult == 1.0 ? length / steps : length * (1 - mult) / (1 - std::pow(mult, steps));
+        for (int s = 1; s <= static_cast<int>(steps); ++s, dt *= mult) out[{static_cast<int>(p) + 1, s}] = dt;
+    }
+    return out;
+}
+
+// The times in the save records are the sums of the step lengths.
+TEST_P(SystemModel, SavedTimesAreSumsOfTheGeometricSteps) {
+    const ModelCase& mc = GetParam();
+    const auto dt = stepLengths(mc);
+    std::map<std::pair<int, int>, std::pair<double, double>> times;  // period time, total time
+    double total = 0, period = 0;
+    int lastPeriod = 0;
+    for (const auto& [step, len] : dt) {
+        if (step.first != lastPeriod) period = 0, lastPeriod = step.first;
+        period += len;
+        total += len;
+        times[step] = {period, total};
+    }
+    const auto saved = heads(mc, "de4");
+    ASSERT_FALSE(saved.empty());
+    for (const auto& l : saved) {
+        ASSERT_TRUE(times.count({l.kper, l.kstp})) << "period " << l.kper << " step " << l.kstp;
+        const auto [tp, tt] = times[{l.kper, l.kstp}];
+        EXPECT_NEAR(l.timper, tp, 2.0e-6 * tp) << "period " << l.kper << " step " << l.kstp;
+        EXPECT_NEAR(l.timtot, tt, 2.0e-6 * tt) << "period " << l.kper << " step " << l.kstp;
+    }
+}
+
+// Cumulative volumes grow by each step's rate times its length.
+TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
+    const ModelCase& mc = GetParam();
+    const auto dt = stepLengths(mc);
+    std::vector<std::pair<int, int>> order;
+    for (const auto& [step, len] : dt) order.push_back(step);
+    for (const auto& tag : kSolvers) {
+        const auto budgets = printedBudgets(vtest::readRecords(outPath(mc, tag, "lst")));
+        int pairs = 0;
+        for (std::size_t b = 0; b < budgets.size(); ++b) {
+            const std::pair<int, int> step{budgets[b].kper, budgets[b].kstp};
+            const auto at = std::find(order.begin(), order.end(), step) - order.begin();
+            const Budget* before = nullptr;
+            if (at > 0) {
+                if (b == 0 || std::make_pair(budgets[b - 1].kper, budgets[b - 1].kstp) != order[at - 1]) continue;
+                before = &budgets[b - 1];
+            }
+            const double len = dt.at(step);
+            for (const auto& label : budgets[b].order) {
+                const BudgetRow& now = budgets[b].rows.at(label);
+                const BudgetRow prev = before ? before->rows.at(label) : BudgetRow{};
+                // 4-byte sums of volumes, printed with 4 decimals; rates rounded likewise.
+                const double tol = [&](double v) { return 3.0e-7 * std::fabs(v) + 1.0e-4 * len + 1.0e-3; }(now.volIn + now.volOut);
+                EXPECT_NEAR(now.volIn, prev.volIn + now.rateIn * len, tol) << tag << label << " in, period " << step.first << " step " << step.second;
+                EXPECT_NEAR(now.volOut, prev.volOut + now.rateOut * len, tol) << tag << label << " out, period " << step.first << " step " << step.second;
+            }
+            ++pairs;
+        }
+        EXPECT_GT(pairs, 0) << tag << ": no printed budget follows the step before it";
     }
 }
 
