@@ -659,4 +659,96 @@ TEST(SystemValley, FormattedSavesReadBackToTheBinaryValues) {
     }
 }
 
+// The valley's boundary flows worked out by hand from its input and the saved
+// heads: rivers, drains, general heads, wells, recharge to the highest active
+// cell, ET falling linearly over the extinction depth, and, in the first step,
+// storage from the starting heads.
+TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
+    const ModelCase& mc = kValley;
+    const Aquifer& aq = mc.aquifer();
+    const std::size_t nc = mc.ncols, nlay = nc * mc.nrows, ncells = nlay * mc.nlays;
+    const auto dt = stepLengths(mc);
+    auto cell = [&](int k, int i, int j) { return static_cast<std::size_t>(k - 1) * nlay + (i - 1) * nc + (j - 1); };
+    const double recharge[] = {5.0e-4, 2.0e-4, 1.0e-3}, etRate[] = {1.5e-3, 2.0e-3, 1.0e-3}, ghbHead[] = {34.0, 34.0, 33.0};
+    const std::vector<std::vector<std::array<double, 4>>> wells{
+        {{3, 5, 4, -1500.0}}, {{3, 5, 4, -3000.0}, {2, 3, 9, -1200.0}, {2, 7, 3, -400.0}}, {{3, 5, 4, 2000.0}}};
+    for (const auto& tag : kSolvers) {
+        std::map<std::pair<int, int>, std::vector<double>> h;
+        for (const auto& l : heads(mc, tag)) {
+            auto& g = h[{l.kper, l.kstp}];
+            g.resize(ncells);
+            std::copy(l.v.begin(), l.v.end(), g.begin() + static_cast<long>((l.layer - 1) * nlay));
+        }
+        int checked = 0;
+        for (const auto& t : cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays)) {
+            const auto& hd = h.at({t.kper, t.kstp});
+            const int p = t.kper - 1;
+            auto active = [&](std::size_t n) {  // variable-head and wet
+                const bool chd = n < nlay && n % nc == nc - 1;
+                return !chd && hd[n] != aq.hinact && hd[n] != aq.hdry;
+            };
+            std::vector<double> expect(ncells, 0.0);
+            double cond = 0;  // largest conductance of the term, for the head rounding
+            if (t.label == "   RIVER LEAKAGE") {
+                for (int i = 1; i <= mc.nrows; ++i) {
+                    const std::size_t n = cell(1, i, 6);
+                    const double stage = 33.0 - 0.25 * (i - 1), c = 2.0 * aq.delc[i - 1];
+                    cond = std::max(cond, c);
+                    if (active(n)) expect[n] = hd[n] > 29.0 ? c * (stage - hd[n]) : c * (stage - 29.0);
+                }
+            } else if (t.label == "          DRAINS") {
+                cond = 200.0;
+                for (int i = 2; i <= 7; ++i) {
+                    const std::size_t n = cell(1, i, 10);
+                    if (active(n) && hd[n] > 30.2) expect[n] = 200.0 * (30.2 - hd[n]);
+                }
+            } else if (t.label == " HEAD DEP BOUNDS") {
+                cond = 40.0;
+                for (int k = 2; k <= 3; ++k)
+                    for (int i = 1; i <= mc.nrows; ++i) expect[cell(k, i, 1)] = 40.0 * (ghbHead[p] - hd[cell(k, i, 1)]);
+            } else if (t.label == "           WELLS") {
+                for (const auto& w : wells[p])
+                    expect[cell(static_cast<int>(w[0]), static_cast<int>(w[1]), static_cast<int>(w[2]))] += w[3];
+            } else if (t.label == "        RECHARGE" || t.label == "              ET") {
+                for (int i = 1; i <= mc.nrows; ++i)
+                    for (int j = 1; j <= mc.ncols; ++j) {
+                        const double area = aq.delr[j - 1] * aq.delc[i - 1];
+                        if (t.label == "        RECHARGE") {
+                            // The highest cell that is not no-flow (dry cells are no-flow),
+                            // unless it is a constant head.
+                            if (j == mc.ncols) continue;
+                            for (int k = 1; k <= mc.nlays; ++k)
+                                if (active(cell(k, i, j))) {
+                                    expect[cell(k, i, j)] = recharge[p] * area;
+                                    break;
+                                }
+                        } else if (active(cell(1, i, j))) {
+                            const double head = hd[cell(1, i, j)], c = etRate[p] * area, depth = 33.0 - head;
+                            expect[cell(1, i, j)] = head >= 33.0 ? -c : depth >= 4.0 ? 0.0 : -c * (1 - depth / 4.0);
+                            cond = std::max(cond, c / 4.0);
+                        }
+                    }
+            } else if (t.label == "         STORAGE" && t.kper == 1 && t.kstp == 1) {
+                // Heads stay below the top of layer 1 (36): its specific yield counts.
+                const double coef[] = {0.15, 5.0e-4, 2.0e-4};
+                for (std::size_t n = 0; n < ncells; ++n) {
+                    if (!active(n)) continue;
+                    const std::size_t j = n % nc, i = (n % nlay) / nc;
+                    const double c = coef[n / nlay] * aq.delr[j] * aq.delc[i] / dt.at({1, 1});
+                    const double start = static_cast<double>(static_cast<float>(33.0 - 0.25 * static_cast<double>(j)));
+                    expect[n] = c * (start - hd[n]);
+                    cond = std::max(cond, c);
+                }
+            } else {
+                continue;
+            }
+            for (std::size_t n = 0; n < ncells; ++n)
+                EXPECT_NEAR(t.cell[n], expect[n], 1.0e-5 * std::fabs(expect[n]) + 1.0e-5 * cond + 1.0e-6)
+                    << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell " << n;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4 * 6 + 1) << tag;  // six terms at four steps, storage once
+    }
+}
+
 }  // namespace
