@@ -13,6 +13,7 @@
 #include "boundaries/rch5.h"
 #include "framework/model.h"
 #include "framework/stop.h"
+#include "support/basic_arrays.h"
 #include "support/vtest.h"
 
 namespace {
@@ -28,27 +29,9 @@ public:
     Model m;
 
     Grid(int nlay, int nrow, int ncol) : m(units, 100000) {
-        m.NLAYS = nlay;
-        m.NROWS = nrow;
-        m.NCOLS = ncol;
-        m.NCELLS = static_cast<int64>(nlay) * nrow * ncol;
         m.LSTUNIT = kLst;
         units.openMemory(kLst, "test.lst", "", Form::Formatted);
-        const int64 n = m.NCELLS;
-        auto take = [&](int64 count) {
-            const int64 lx = m.XNEXT;
-            m.XNEXT += count;
-            return lx;
-        };
-        m.LXHNEW = take(2 * n);
-        m.LXHPREV = take(n);
-        m.LXIBOUND = take(n);
-        m.LXHCOF = take(n);
-        m.LXRHS = take(n);
-        m.LXDELR = take(ncol);
-        m.LXDELC = take(nrow);
-        m.LXBUFF = take(n);
-        for (int64 c = 0; c < n; ++c) m.I(m.LXIBOUND)[c] = 1;
+        vtest::reserveBasicArrays(m, nlay, nrow, ncol);
         for (int j = 0; j < ncol; ++j) m.R(m.LXDELR)[j] = 1.0f;
         for (int i = 0; i < nrow; ++i) m.R(m.LXDELC)[i] = 1.0f;
         m.DELT = 1.0f;
@@ -62,16 +45,7 @@ public:
         m.PKGUNIT[slot] = kIn;
     }
     int64 n(int k, int i, int j) const { return m.cell(k, i, j); }
-    std::vector<std::string> listing() const {
-        const std::string s = units.memoryContents(kLst);
-        std::vector<std::string> out;
-        for (std::size_t start = 0; start < s.size();) {
-            const std::size_t end = s.find("\r\n", start);
-            out.push_back(s.substr(start, end - start));
-            start = end + 2;
-        }
-        return out;
-    }
+    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kLst); }
     void clearListing() { units.openMemory(kLst, "test.lst", "", Form::Formatted); }
     std::string usedOutOf() const {
         const std::string v = std::to_string(m.XNEXT - 1);

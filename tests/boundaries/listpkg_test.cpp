@@ -13,6 +13,7 @@
 #include "boundaries/wel5.h"
 #include "framework/model.h"
 #include "framework/stop.h"
+#include "support/basic_arrays.h"
 #include "support/vtest.h"
 
 namespace {
@@ -43,33 +44,10 @@ public:
     Model m;
 
     Grid(int nlay, int nrow, int ncol) : m(units, 100000) {
-        m.NLAYS = nlay;
-        m.NROWS = nrow;
-        m.NCOLS = ncol;
-        m.NCELLS = static_cast<int64>(nlay) * nrow * ncol;
         m.LSTUNIT = kLst;
         units.openMemory(kLst, "test.lst", "", Form::Formatted);
-        const int64 n = m.NCELLS;
-        auto take = [&](int64 count) {
-            const int64 lx = m.XNEXT;
-            m.XNEXT += count;
-            return lx;
-        };
         m.IAPART = 1;
-        m.LXHNEW = take(2 * n);
-        m.LXHPREV = take(n);
-        m.LXIBOUND = take(n);
-        m.LXCR = take(n);
-        m.LXCC = take(n);
-        m.LXCV = take(static_cast<int64>(nrow) * ncol * (nlay - 1));
-        m.LXHCOF = take(n);
-        m.LXRHS = take(n);
-        m.LXDELR = take(ncol);
-        m.LXDELC = take(nrow);
-        m.LXIOFLG = take(4 * nlay);
-        m.LXBUFF = take(n);
-        m.LXSTRT = m.XNEXT;
-        for (int64 c = 0; c < n; ++c) m.I(m.LXIBOUND)[c] = 1;
+        vtest::reserveBasicArrays(m, nlay, nrow, ncol);
         m.DELT = 1.0f;
         m.KSTEP = 1;
         m.KPERIOD = 1;
@@ -98,17 +76,7 @@ public:
     float& rhs(int k, int i, int j) { return m.R(m.LXRHS)[m.cell(k, i, j)]; }
     float buff(int k, int i, int j) { return m.R(m.LXBUFF)[m.cell(k, i, j)]; }
 
-    std::vector<std::string> listing() const {
-        const std::string s = units.memoryContents(kLst);
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        while (start < s.size()) {
-            const std::size_t end = s.find("\r\n", start);
-            out.push_back(s.substr(start, end - start));
-            start = end + 2;
-        }
-        return out;
-    }
+    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kLst); }
     void clearListing() { units.openMemory(kLst, "test.lst", "", Form::Formatted); }
 };
 

@@ -12,6 +12,7 @@
 #include "flow/layers.h"
 #include "framework/model.h"
 #include "framework/units.h"
+#include "support/basic_arrays.h"
 
 namespace bcftest {
 
@@ -32,35 +33,19 @@ struct Grid {
     explicit Grid(const GridSpec& g) : mp(std::make_unique<Model>(units, 100000)), m(*mp) {
         units.openMemory(kList, "list", "", Form::Formatted);
         m.LSTUNIT = kList;
-        m.NCOLS = g.ncols;
-        m.NROWS = g.nrows;
-        m.NLAYS = static_cast<int>(g.codes.size());
-        m.NCELLS = static_cast<int64>(m.NCOLS) * m.NROWS * m.NLAYS;
+        vtest::reserveBasicArrays(m, static_cast<int>(g.codes.size()), g.nrows, g.ncols);
         m.IAPART = 1;
         m.ISTEADY = g.transient ? 0 : 1;
         m.KSTEP = 1;
         m.KPERIOD = 1;
         m.ITERNUM = 1;
         m.DELT = 1.0f;
-        const int64 N = m.NCELLS, L = static_cast<int64>(m.NCOLS) * m.NROWS;
+        // The flow package's arrays follow, in its allocation order.
+        const int64 L = static_cast<int64>(m.NCOLS) * m.NROWS;
         auto reserve = [&](int64& lx, int64 count) {
             lx = m.XNEXT;
             m.XNEXT += count;
         };
-        reserve(m.LXHNEW, 2 * N);
-        reserve(m.LXHPREV, N);
-        reserve(m.LXIBOUND, N);
-        reserve(m.LXCR, N);
-        reserve(m.LXCC, N);
-        reserve(m.LXCV, L * (m.NLAYS - 1));
-        reserve(m.LXHCOF, N);
-        reserve(m.LXRHS, N);
-        reserve(m.LXDELR, m.NCOLS);
-        reserve(m.LXDELC, m.NROWS);
-        reserve(m.LXIOFLG, 4 * m.NLAYS);
-        reserve(m.LXBUFF, N);
-        m.LXSTRT = m.XNEXT;
-
         m.bcf5 = std::make_unique<Bcf5State>();
         Bcf5State& s = *m.bcf5;
         s.IWETOPT = g.wetting ? 1 : 0;
@@ -83,7 +68,6 @@ struct Grid {
         for (int j = 0; j < m.NCOLS; ++j) m.R(m.LXDELR)[j] = 1.0f;
         for (int i = 0; i < m.NROWS; ++i) m.R(m.LXDELC)[i] = 1.0f;
         for (int k = 0; k < m.NLAYS; ++k) m.R(s.LXANISO)[k] = 1.0f;
-        for (int64 c = 0; c < N; ++c) m.I(m.LXIBOUND)[c] = 1;
     }
 
     int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
@@ -118,16 +102,8 @@ struct Grid {
 
     // Listing records written so far (CR LF stripped); clears the listing.
     std::vector<std::string> listing() {
-        std::string s = units.memoryContents(kList);
+        std::vector<std::string> out = vtest::memoryRecords(units, kList);
         units.openMemory(kList, "list", "", Form::Formatted);
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        while (start < s.size()) {
-            std::size_t lf = s.find("\r\n", start);
-            if (lf == std::string::npos) lf = s.size();
-            out.push_back(s.substr(start, lf - start));
-            start = lf + 2;
-        }
         return out;
     }
 };

@@ -13,6 +13,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "support/basic_arrays.h"
 
 namespace gridtest {
 
@@ -24,23 +25,10 @@ struct GridProblem {
     Model m;
 
     GridProblem(int nlays, int nrows, int ncols) : m(units) {
-        m.NLAYS = nlays;
-        m.NROWS = nrows;
-        m.NCOLS = ncols;
-        m.NCELLS = static_cast<int64>(nlays) * nrows * ncols;
         m.LSTUNIT = kListUnit;
         units.openMemory(kListUnit, "test.lst", "", Form::Formatted);
-        const int64 n = m.NCELLS, nrc = static_cast<int64>(nrows) * ncols;
         m.XNEXT = 1;
-        m.LXHNEW = m.XNEXT;   m.XNEXT += 2 * n;
-        m.LXHPREV = m.XNEXT;  m.XNEXT += n;
-        m.LXIBOUND = m.XNEXT; m.XNEXT += n;
-        m.LXCR = m.XNEXT;     m.XNEXT += n;
-        m.LXCC = m.XNEXT;     m.XNEXT += n;
-        m.LXCV = m.XNEXT;     m.XNEXT += nrc * (nlays - 1);
-        m.LXHCOF = m.XNEXT;   m.XNEXT += n;
-        m.LXRHS = m.XNEXT;    m.XNEXT += n;
-        for (int64 c = 0; c < n; ++c) ibound()[c] = 1;
+        vtest::reserveBasicArrays(m, nlays, nrows, ncols, vtest::BasicArrays::Solver);
         m.KPERIOD = 1;
         m.KSTEP = 1;
         m.NSTEPS = 1;
@@ -89,20 +77,7 @@ struct GridProblem {
         return calls;
     }
 
-    std::vector<std::string> listing() const {
-        std::vector<std::string> out;
-        const std::string s = units.memoryContents(kListUnit);
-        std::size_t start = 0;
-        while (start < s.size()) {
-            std::size_t lf = s.find('\n', start);
-            if (lf == std::string::npos) lf = s.size();
-            std::string rec = s.substr(start, lf - start);
-            if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-            out.push_back(rec);
-            start = lf + 1;
-        }
-        return out;
-    }
+    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kListUnit); }
 
     // Heads of the variable-head cells from a dense elimination (with
     // partial pivoting, in double) of the same equations; other cells keep

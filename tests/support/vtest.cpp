@@ -46,8 +46,9 @@ void copyDir(const std::string& from, const std::string& to) {
                           fs::copy_options::overwrite_existing);
 }
 
-std::vector<std::string> readRecords(const std::string& path) {
-    std::string s = readFile(path);
+std::vector<std::string> readRecords(const std::string& path) { return splitRecords(readFile(path)); }
+
+std::vector<std::string> splitRecords(const std::string& s) {
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < s.size()) {

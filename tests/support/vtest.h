@@ -18,6 +18,8 @@ void copyDir(const std::string& from, const std::string& to);
 
 // Text records of a file: split at LF, one CR before it dropped.
 std::vector<std::string> readRecords(const std::string& path);
+// The same split of text in memory.
+std::vector<std::string> splitRecords(const std::string& text);
 // Join records with CR LF after each (how the program writes text files).
 std::string crlf(const std::vector<std::string>& records);
 
