@@ -751,4 +751,27 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
     }
 }
 
+// Three different models one after another in a batch (different grids,
+// layer types, packages and solvers) each write what they write alone.
+TEST(SystemBatch, DifferentModelsInOneBatchWriteWhatTheyWriteAlone) {
+    const std::string dir = vtest::freshDir("system_mixed_batch");
+    const std::vector<std::pair<const ModelCase*, std::string>> list{
+        {&kHillslope, "sor"}, {&kBasin, "pcg1"}, {&kValley, "de4"}};
+    std::string bf;
+    for (const auto& [mc, tag] : list) {
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + mc->dir, dir);
+        bf += std::string(mc->stem) + "_" + tag + ".nam\n";
+    }
+    vtest::writeFile(dir + "/vorlane.bf", bf);
+    ASSERT_EQ(vtest::runVorlane(dir).status, 0);
+    for (const auto& [mc, tag] : list)
+        for (const char* ext : {"lst", "hds", "ddn", "cbc"}) {
+            const std::string alone = vtest::readFile(outPath(*mc, tag, ext));
+            if (alone.empty() && std::string(ext) == "ddn") continue;
+            ASSERT_FALSE(alone.empty()) << mc->stem << "_" << tag << "." << ext;
+            EXPECT_TRUE(alone == vtest::readFile(dir + "/" + mc->stem + "_" + tag + "." + ext))
+                << mc->stem << "_" << tag << "." << ext << " differs in the batch";
+        }
+}
+
 }  // namespace
