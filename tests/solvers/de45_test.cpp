@@ -76,56 +76,10 @@ Grid sampleGrid(int nc, int nr, int nl) {
     return g;
 }
 
-// Heads that satisfy the flow equations exactly: dense Gaussian elimination
-// with partial pivoting in double over the variable-head cells.
+// Heads that satisfy the flow equations exactly (a dense elimination).
 std::vector<double> denseHeads(const Grid& g) {
-    const int n = static_cast<int>(g.ibound.size());
-    std::vector<int> eq(n, -1);
-    int count = 0;
-    for (int c = 0; c < n; ++c)
-        if (g.ibound[c] > 0) eq[c] = count++;
-    std::vector<double> a(static_cast<std::size_t>(count) * count, 0.0), b(count, 0.0);
-    auto A = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(r) * count + c]; };
-    const int layer = g.nc * g.nr;
-    for (int c = 0; c < n; ++c) {
-        if (eq[c] < 0) continue;
-        const int r = eq[c];
-        const int j = c % g.nc, i = (c / g.nc) % g.nr, k = c / layer;
-        A(r, r) += g.hcof[c];
-        b[r] += g.rhs[c];
-        auto face = [&](int other, float cond) {
-            A(r, r) -= cond;
-            if (eq[other] >= 0) A(r, eq[other]) += cond;
-            else b[r] -= cond * g.h[other];
-        };
-        if (j > 0) face(c - 1, g.cr[c - 1]);
-        if (j < g.nc - 1) face(c + 1, g.cr[c]);
-        if (i > 0) face(c - g.nc, g.cc[c - g.nc]);
-        if (i < g.nr - 1) face(c + g.nc, g.cc[c]);
-        if (k > 0) face(c - layer, g.cv[c - layer]);
-        if (k < g.nl - 1) face(c + layer, g.cv[c]);
-    }
-    for (int p = 0; p < count; ++p) {
-        int best = p;
-        for (int r = p + 1; r < count; ++r)
-            if (std::fabs(A(r, p)) > std::fabs(A(best, p))) best = r;
-        for (int c = 0; c < count; ++c) std::swap(A(p, c), A(best, c));
-        std::swap(b[p], b[best]);
-        for (int r = p + 1; r < count; ++r) {
-            const double f = A(r, p) / A(p, p);
-            for (int c = p; c < count; ++c) A(r, c) -= f * A(p, c);
-            b[r] -= f * b[p];
-        }
-    }
-    for (int p = count - 1; p >= 0; --p) {
-        double s = b[p];
-        for (int c = p + 1; c < count; ++c) s -= A(p, c) * b[c];
-        b[p] = s / A(p, p);
-    }
-    std::vector<double> out = g.h;
-    for (int c = 0; c < n; ++c)
-        if (eq[c] >= 0) out[c] = b[eq[c]];
-    return out;
+    return gridtest::denseSolve(g.nl, g.nr, g.nc, g.ibound.data(), g.h.data(), g.cr.data(), g.cc.data(),
+                                g.cv.data(), g.hcof.data(), g.rhs.data());
 }
 
 // A model context laid out as the basic package lays it out, with the grid

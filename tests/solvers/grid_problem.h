@@ -1,7 +1,7 @@
 // grid_problem.h: a model context with the shared arrays laid out as the
 // basic package lays them out (HNEW at LX 1, then HPREV, IBOUND, CR, CC, CV,
 // HCOF, RHS), the listing and a solver input file in memory, and a dense
-// elimination of the same equations to compare a solver's heads with.
+// elimination of the flow equations to compare a solver's heads with.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,6 +19,67 @@ namespace gridtest {
 
 inline constexpr int kListUnit = 6;
 inline constexpr int kSolverUnit = 19;
+
+// Heads of the variable-head cells of an nlays x nrows x ncols grid from a
+// dense elimination (with partial pivoting, in double) of its flow equations;
+// the arrays in cell order, CV one layer fewer. A conductance counts only
+// towards a cell inside the grid with IBOUND not 0 (the last column's CR and
+// the last row's CC are never read). Other cells keep their head.
+inline std::vector<double> denseSolve(int nlays, int nrows, int ncols, const std::int32_t* ibound, const double* hnew,
+                                      const float* cr, const float* cc, const float* cv, const float* hcof,
+                                      const float* rhs) {
+    const int64 n = static_cast<int64>(nlays) * nrows * ncols;
+    auto at = [&](int k, int i, int j) { return (static_cast<int64>(k - 1) * nrows + (i - 1)) * ncols + (j - 1); };
+    std::vector<int64> eq(n, -1);
+    std::vector<int64> cellOf;
+    for (int64 c = 0; c < n; ++c)
+        if (ibound[c] > 0) { eq[c] = static_cast<int64>(cellOf.size()); cellOf.push_back(c); }
+    const std::size_t ne = cellOf.size();
+    std::vector<double> a(ne * ne, 0.0), b(ne, 0.0);
+    auto couple = [&](int64 p, int64 q, double c) {
+        // Face conductance c between cells p and q, entered for p.
+        if (eq[p] < 0 || ibound[q] == 0) return;
+        const std::size_t r = static_cast<std::size_t>(eq[p]);
+        a[r * ne + r] -= c;
+        if (eq[q] >= 0) a[r * ne + static_cast<std::size_t>(eq[q])] += c;
+        else b[r] -= c * hnew[q];
+    };
+    for (int k = 1; k <= nlays; ++k)
+        for (int i = 1; i <= nrows; ++i)
+            for (int j = 1; j <= ncols; ++j) {
+                const int64 p = at(k, i, j);
+                if (j < ncols) { couple(p, at(k, i, j + 1), cr[p]); couple(at(k, i, j + 1), p, cr[p]); }
+                if (i < nrows) { couple(p, at(k, i + 1, j), cc[p]); couple(at(k, i + 1, j), p, cc[p]); }
+                if (k < nlays) { couple(p, at(k + 1, i, j), cv[p]); couple(at(k + 1, i, j), p, cv[p]); }
+            }
+    for (std::size_t r = 0; r < ne; ++r) {
+        a[r * ne + r] += hcof[cellOf[r]];
+        b[r] += rhs[cellOf[r]];
+    }
+    for (std::size_t col = 0; col < ne; ++col) {
+        std::size_t piv = col;
+        for (std::size_t r = col + 1; r < ne; ++r)
+            if (std::fabs(a[r * ne + col]) > std::fabs(a[piv * ne + col])) piv = r;
+        if (piv != col) {
+            for (std::size_t c = 0; c < ne; ++c) std::swap(a[col * ne + c], a[piv * ne + c]);
+            std::swap(b[col], b[piv]);
+        }
+        for (std::size_t r = col + 1; r < ne; ++r) {
+            const double f = a[r * ne + col] / a[col * ne + col];
+            for (std::size_t c = col; c < ne; ++c) a[r * ne + c] -= f * a[col * ne + c];
+            b[r] -= f * b[col];
+        }
+    }
+    std::vector<double> x(ne);
+    for (std::size_t r = ne; r-- > 0;) {
+        double s = b[r];
+        for (std::size_t c = r + 1; c < ne; ++c) s -= a[r * ne + c] * x[c];
+        x[r] = s / a[r * ne + r];
+    }
+    std::vector<double> heads(hnew, hnew + n);
+    for (std::size_t r = 0; r < ne; ++r) heads[cellOf[r]] = x[r];
+    return heads;
+}
 
 struct GridProblem {
     Units units;
@@ -79,60 +140,9 @@ struct GridProblem {
 
     std::vector<std::string> listing() const { return vtest::memoryRecords(units, kListUnit); }
 
-    // Heads of the variable-head cells from a dense elimination (with
-    // partial pivoting, in double) of the same equations; other cells keep
-    // their HNEW.
+    // Heads from a dense elimination of the same equations (denseSolve).
     std::vector<double> denseHeads() {
-        const int64 n = m.NCELLS;
-        std::vector<int64> eq(n, -1);
-        std::vector<int64> cellOf;
-        for (int64 c = 0; c < n; ++c)
-            if (ibound()[c] > 0) { eq[c] = static_cast<int64>(cellOf.size()); cellOf.push_back(c); }
-        const std::size_t ne = cellOf.size();
-        std::vector<double> a(ne * ne, 0.0), b(ne, 0.0);
-        auto couple = [&](int64 p, int64 q, double c) {
-            // Face conductance c between cells p and q, entered for p.
-            if (eq[p] < 0) return;
-            const std::size_t r = static_cast<std::size_t>(eq[p]);
-            a[r * ne + r] -= c;
-            if (eq[q] >= 0) a[r * ne + static_cast<std::size_t>(eq[q])] += c;
-            else if (ibound()[q] != 0) b[r] -= c * hnew()[q];
-        };
-        for (int k = 1; k <= m.NLAYS; ++k)
-            for (int i = 1; i <= m.NROWS; ++i)
-                for (int j = 1; j <= m.NCOLS; ++j) {
-                    const int64 p = at(k, i, j);
-                    if (j < m.NCOLS) { couple(p, at(k, i, j + 1), cr()[p]); couple(at(k, i, j + 1), p, cr()[p]); }
-                    if (i < m.NROWS) { couple(p, at(k, i + 1, j), cc()[p]); couple(at(k, i + 1, j), p, cc()[p]); }
-                    if (k < m.NLAYS) { couple(p, at(k + 1, i, j), cv()[p]); couple(at(k + 1, i, j), p, cv()[p]); }
-                }
-        for (std::size_t r = 0; r < ne; ++r) {
-            a[r * ne + r] += hcof()[cellOf[r]];
-            b[r] += rhs()[cellOf[r]];
-        }
-        for (std::size_t col = 0; col < ne; ++col) {
-            std::size_t piv = col;
-            for (std::size_t r = col + 1; r < ne; ++r)
-                if (std::fabs(a[r * ne + col]) > std::fabs(a[piv * ne + col])) piv = r;
-            if (piv != col) {
-                for (std::size_t c = 0; c < ne; ++c) std::swap(a[col * ne + c], a[piv * ne + c]);
-                std::swap(b[col], b[piv]);
-            }
-            for (std::size_t r = col + 1; r < ne; ++r) {
-                const double f = a[r * ne + col] / a[col * ne + col];
-                for (std::size_t c = col; c < ne; ++c) a[r * ne + c] -= f * a[col * ne + c];
-                b[r] -= f * b[col];
-            }
-        }
-        std::vector<double> x(ne);
-        for (std::size_t r = ne; r-- > 0;) {
-            double s = b[r];
-            for (std::size_t c = r + 1; c < ne; ++c) s -= a[r * ne + c] * x[c];
-            x[r] = s / a[r * ne + r];
-        }
-        std::vector<double> heads(hnew(), hnew() + n);
-        for (std::size_t r = 0; r < ne; ++r) heads[cellOf[r]] = x[r];
-        return heads;
+        return denseSolve(m.NLAYS, m.NROWS, m.NCOLS, ibound(), hnew(), cr(), cc(), cv(), hcof(), rhs());
     }
 };
 

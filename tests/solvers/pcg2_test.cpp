@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kListUnit = 6;
 constexpr int kPcgUnit = 27;
 
 // One record of 10-column fields, each right-justified.
@@ -45,41 +44,15 @@ struct Settings {
     std::string updfac = "1.0";
 };
 
-struct Grid {
-    Units units;
-    Model m{units};
+// The shared arrays as the basic package lays them out (gridtest::GridProblem),
+// with the formulation's HCOF and RHS kept to restore before every call.
+struct Grid : gridtest::GridProblem {
     std::vector<float> hcof0, rhs0;  // what the formulation puts in every iteration
 
-    Grid(int nlays, int nrows, int ncols) {
-        m.NLAYS = nlays;
-        m.NROWS = nrows;
-        m.NCOLS = ncols;
-        m.NCELLS = int64{nlays} * nrows * ncols;
-        m.LSTUNIT = kListUnit;
-        units.openMemory(kListUnit, "pcg.lst", "", Form::Formatted);
-        const int64 n = m.NCELLS;
-        m.LXHNEW = m.XNEXT;   m.XNEXT += 2 * n;
-        m.LXHPREV = m.XNEXT;  m.XNEXT += n;
-        m.LXIBOUND = m.XNEXT; m.XNEXT += n;
-        m.LXCR = m.XNEXT;     m.XNEXT += n;
-        m.LXCC = m.XNEXT;     m.XNEXT += n;
-        m.LXCV = m.XNEXT;     m.XNEXT += int64{nrows} * ncols * (nlays - 1);
-        m.LXHCOF = m.XNEXT;   m.XNEXT += n;
-        m.LXRHS = m.XNEXT;    m.XNEXT += n;
-        for (int64 c = 0; c < n; ++c) ib()[c] = 1;
-        m.KPERIOD = 1;
-        m.KSTEP = 1;
-        m.NSTEPS = 1;
-    }
+    Grid(int nlays, int nrows, int ncols) : GridProblem(nlays, nrows, ncols) {}
 
-    double* h() { return m.D(m.LXHNEW); }
-    std::int32_t* ib() { return m.I(m.LXIBOUND); }
-    float* cr() { return m.R(m.LXCR); }
-    float* cc() { return m.R(m.LXCC); }
-    float* cv() { return m.R(m.LXCV); }
-    float* hcof() { return m.R(m.LXHCOF); }
-    float* rhs() { return m.R(m.LXRHS); }
-    int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
+    double* h() { return hnew(); }
+    std::int32_t* ib() { return ibound(); }
 
     // Allocate and read the two input records.
     void setUp(const Settings& s) {
@@ -111,80 +84,6 @@ struct Grid {
             if (m.ICONV == 1) break;
         }
         return calls;
-    }
-
-    std::vector<std::string> listing() const {
-        std::vector<std::string> out;
-        const std::string s = units.memoryContents(kListUnit);
-        std::size_t start = 0;
-        while (start < s.size()) {
-            std::size_t lf = s.find('\n', start);
-            if (lf == std::string::npos) lf = s.size();
-            std::string rec = s.substr(start, lf - start);
-            if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-            out.push_back(rec);
-            start = lf + 1;
-        }
-        return out;
-    }
-
-    // Heads of the variable-head cells by Gaussian elimination with partial
-    // pivoting in double, from the arrays as they stand (call before
-    // solving). A conductance counts only towards a cell inside the grid
-    // with IBOUND not 0; the last column's CR and last row's CC are ignored.
-    std::vector<double> denseHeads() {
-        const int64 n = m.NCELLS;
-        std::vector<int64> eq(n, -1), cellOf;
-        for (int64 c = 0; c < n; ++c)
-            if (ib()[c] > 0) {
-                eq[c] = static_cast<int64>(cellOf.size());
-                cellOf.push_back(c);
-            }
-        const std::size_t ne = cellOf.size();
-        std::vector<double> a(ne * ne, 0.0), b(ne, 0.0);
-        auto couple = [&](int64 p, int64 q, double c) {
-            if (eq[p] < 0 || ib()[q] == 0) return;
-            const std::size_t r = eq[p];
-            a[r * ne + r] -= c;
-            if (eq[q] >= 0) {
-                a[r * ne + eq[q]] += c;
-            } else {
-                b[r] -= c * h()[q];
-            }
-        };
-        for (int k = 1; k <= m.NLAYS; ++k)
-            for (int i = 1; i <= m.NROWS; ++i)
-                for (int j = 1; j <= m.NCOLS; ++j) {
-                    const int64 p = at(k, i, j);
-                    if (j < m.NCOLS) { couple(p, at(k, i, j + 1), cr()[p]); couple(at(k, i, j + 1), p, cr()[p]); }
-                    if (i < m.NROWS) { couple(p, at(k, i + 1, j), cc()[p]); couple(at(k, i + 1, j), p, cc()[p]); }
-                    if (k < m.NLAYS) { couple(p, at(k + 1, i, j), cv()[p]); couple(at(k + 1, i, j), p, cv()[p]); }
-                }
-        for (std::size_t r = 0; r < ne; ++r) {
-            a[r * ne + r] += hcof()[cellOf[r]];
-            b[r] += rhs()[cellOf[r]];
-        }
-        for (std::size_t col = 0; col < ne; ++col) {
-            std::size_t piv = col;
-            for (std::size_t r = col + 1; r < ne; ++r)
-                if (std::fabs(a[r * ne + col]) > std::fabs(a[piv * ne + col])) piv = r;
-            for (std::size_t c = 0; c < ne; ++c) std::swap(a[col * ne + c], a[piv * ne + c]);
-            std::swap(b[col], b[piv]);
-            for (std::size_t r = col + 1; r < ne; ++r) {
-                const double f = a[r * ne + col] / a[col * ne + col];
-                for (std::size_t c = col; c < ne; ++c) a[r * ne + c] -= f * a[col * ne + c];
-                b[r] -= f * b[col];
-            }
-        }
-        std::vector<double> x(ne);
-        for (std::size_t r = ne; r-- > 0;) {
-            double s = b[r];
-            for (std::size_t c = r + 1; c < ne; ++c) s -= a[r * ne + c] * x[c];
-            x[r] = s / a[r * ne + r];
-        }
-        std::vector<double> heads(h(), h() + n);
-        for (std::size_t r = 0; r < ne; ++r) heads[cellOf[r]] = x[r];
-        return heads;
     }
 };
 
