@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,19 @@ struct GridProblem {
         return denseSolve(m.NLAYS, m.NROWS, m.NCOLS, ibound(), hnew(), cr(), cc(), cv(), hcof(), rhs());
     }
 };
+
+// Three cells in a row, constant heads 10 and 2 at the ends: the middle cell's
+// equation is -2h + 10 + 2 = 0, so one exact step of 6 from 0, then a zero change.
+inline std::unique_ptr<GridProblem> threeCells() {
+    auto p = std::make_unique<GridProblem>(1, 1, 3);
+    p->ibound()[0] = -1;
+    p->ibound()[2] = -1;
+    p->uniformConductance(1.0f, 0.0f, 0.0f);
+    p->hnew()[0] = 10.0;
+    p->hnew()[1] = 0.0;
+    p->hnew()[2] = 2.0;
+    return p;
+}
 
 // Run `body`, which must stop the run; returns the exit status it carried.
 inline int stopStatus(const std::function<void()>& body) {

@@ -14,12 +14,7 @@ using namespace gridtest;
 
 TEST(Sor5Listing, AllocationEchoAndSummaryOfAStep) {
     // Three cells in a row between constant heads 10 and 2: a step of 6, then 0.
-    auto p = std::make_unique<GridProblem>(1, 1, 3);
-    p->ibound()[0] = -1;
-    p->ibound()[2] = -1;
-    p->uniformConductance(1.0f, 0.0f, 0.0f);
-    p->hnew()[0] = 10.0;
-    p->hnew()[2] = 2.0;
+    auto p = threeCells();
     p->m.IFREE = 1;
     p->solverInput(SLOT_SOR, "50\r\n0.0,1e-4,\r\n0\r\n");
     SOR5AL(p->m);
