@@ -9,6 +9,7 @@
 #include "framework/format.h"
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "support/stops.h"
 
 namespace {
 
@@ -147,17 +148,7 @@ TEST(NumberForms, TextHelpers) {
 
 // ------------------------------------------------------------- field input
 
-// Runs f, which must take the run-time error path; returns its message.
-template <class F>
-std::string runTimeMessage(F f) {
-    try {
-        f();
-    } catch (const RunTimeError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no run-time error";
-    return {};
-}
+using vtest::runTimeMessage;
 
 TEST(FieldInput, RealFields) {
     struct Case {

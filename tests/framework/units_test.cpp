@@ -8,20 +8,12 @@
 
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "support/stops.h"
 #include "support/vtest.h"
 
 namespace {
 
-template <class F>
-std::string runTimeMessage(F f) {
-    try {
-        f();
-    } catch (const RunTimeError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no run-time error";
-    return {};
-}
+using vtest::runTimeMessage;
 
 void expectNames(const std::string& msg, std::initializer_list<const char*> parts) {
     for (const char* p : parts) EXPECT_NE(msg.find(p), std::string::npos) << "'" << p << "' not in: " << msg;

@@ -15,6 +15,7 @@
 #include "framework/stop.h"
 #include "framework/units.h"
 #include "support/basic_arrays.h"
+#include "support/stops.h"
 
 namespace gridtest {
 
@@ -160,16 +161,7 @@ inline std::unique_ptr<GridProblem> threeCells() {
     return p;
 }
 
-// Run `body`, which must stop the run; returns the exit status it carried.
-inline int stopStatus(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const OrderlyStop& s) {
-        return s.status;
-    }
-    ADD_FAILURE() << "the run did not stop";
-    return -1;
-}
+using vtest::stopStatus;
 
 }  // namespace gridtest
 

@@ -25,6 +25,7 @@
 #include "framework/units.h"
 #include "model_checks.h"
 #include "solvers/pcg2.h"
+#include "support/stops.h"
 
 namespace {
 
@@ -148,15 +149,7 @@ double maxDifference(Grid& g, const std::vector<double>& heads) {
     return worst;
 }
 
-int stopStatus(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const OrderlyStop& s) {
-        return s.status;
-    }
-    ADD_FAILURE() << "the run did not stop";
-    return -1;
-}
+using vtest::stopStatus;
 
 // Every preconditioner, in both closure modes, on a 2-D and a 3-D model,
 // reaches the dense solution; the scaled (polynomial) and unscaled
