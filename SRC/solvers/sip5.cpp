@@ -46,9 +46,7 @@ void SIP5AL(Model& m) {
     const int unit = m.PKGUNIT[SLOT_SIP];
     const int64 xnextOnEntry = m.XNEXT;
 
-    m.lst(" ");
-    m.lst(" SIP5 -- STRONGLY IMPLICIT PROCEDURE SOLUTION PACKAGE");
-    m.lst(blanks(20) + "VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(unit, 3));
+    printSolverBanner(m, " SIP5 -- STRONGLY IMPLICIT PROCEDURE SOLUTION PACKAGE", unit);
 
     std::int32_t mxiter = 0, nitpar = 0;
     readSolverRecord(m, unit, m.IFREE != 0, {mxiter, nitpar});
@@ -82,17 +80,8 @@ void SIP5RP(Model& m) {
     m.DHLIM = dhlim;
     s.IPARSRC = iparsrc;
     s.WSEED = wseed;
-
-    m.lst(" ");
-    m.lst("");
-    m.lst("");
-    m.lst(blanks(10) + "SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE");
-    m.lst(blanks(10) + std::string(43, '-'));
-    m.lst(" MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =" + fmtI(m.MXITER, 9));
-    m.lst(blanks(17) + "ACCELERATION PARAMETER =" + fmtG(m.ACCFAC, 15, 5, false));
-    m.lst(blanks(6) + "HEAD CHANGE CRITERION FOR CLOSURE =" + fmtE(m.DHLIM, 15, 5, false));
     s.NPRTSIP = printInterval(nprtsip);
-    m.lst(blanks(6) + "SIP HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(s.NPRTSIP, 9));
+    printSolverParameters(m, "SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE", "SIP", s.NPRTSIP);
 
     if (s.IPARSRC == 0) {
         float* WCYCLE = m.R(s.LXWCYCLE);

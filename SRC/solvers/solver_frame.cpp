@@ -67,3 +67,21 @@ void printHeadChangeTable(Model& m, int count) {
     }
     m.lst(" ");
 }
+
+void printSolverBanner(Model& m, std::string_view heading, int unit) {
+    m.lst(" ");
+    m.lst(std::string(heading));
+    m.lst(blanks(20) + "VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(unit, 3));
+}
+
+void printSolverParameters(Model& m, std::string_view title, std::string_view package, int interval) {
+    m.lst(" ");
+    m.lst("");
+    m.lst("");
+    m.lst(blanks(10) + std::string(title));
+    m.lst(blanks(10) + std::string(43, '-'));
+    m.lst(" MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =" + fmtI(m.MXITER, 9));
+    m.lst(blanks(17) + "ACCELERATION PARAMETER =" + fmtG(m.ACCFAC, 15, 5, false));
+    m.lst(blanks(6) + "HEAD CHANGE CRITERION FOR CLOSURE =" + fmtE(m.DHLIM, 15, 5, false));
+    m.lst(blanks(6) + std::string(package) + " HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(interval, 9));
+}

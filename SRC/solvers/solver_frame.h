@@ -70,3 +70,12 @@ void printIterationCount(Model& m, int count, std::string_view text, std::string
 // The head-change history table, five entries to a record: the values of
 // DHHIST as general 14.4 and their LOCHIST locations, entries 1 to count.
 void printHeadChangeTable(Model& m, int count);
+
+// The first records of the SIP and SOR allocation: a blank record, the
+// package heading and the version line naming the input unit.
+void printSolverBanner(Model& m, std::string_view heading, int unit);
+
+// The SIP and SOR echo of the iteration parameters: the title (43 characters)
+// underlined, MXITER, ACCFAC, DHLIM and the printout interval named after the
+// package.
+void printSolverParameters(Model& m, std::string_view title, std::string_view package, int interval);

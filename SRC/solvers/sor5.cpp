@@ -49,9 +49,7 @@ void SOR5AL(Model& m) {
     const int unit = m.PKGUNIT[SLOT_SOR];
     const int64 xnextOnEntry = m.XNEXT;
 
-    m.lst(" ");
-    m.lst(" SOR5 -- SLICE-SUCCESSIVE OVERRELAXATION SOLUTION PACKAGE");
-    m.lst(blanks(20) + "VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(unit, 3));
+    printSolverBanner(m, " SOR5 -- SLICE-SUCCESSIVE OVERRELAXATION SOLUTION PACKAGE", unit);
     std::int32_t mxiter = 0;
     readSolverRecord(m, unit, m.IFREE != 0, {mxiter});
     m.MXITER = mxiter;
@@ -80,16 +78,7 @@ void SOR5RP(Model& m) {
     m.ACCFAC = accfac;
     m.DHLIM = dhlim;
     s.NPRTSOR = printInterval(nprtsor);
-
-    m.lst(" ");
-    m.lst("");
-    m.lst("");
-    m.lst(blanks(10) + "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION");
-    m.lst(blanks(10) + std::string(43, '-'));
-    m.lst(" MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =" + fmtI(m.MXITER, 9));
-    m.lst(blanks(17) + "ACCELERATION PARAMETER =" + fmtG(m.ACCFAC, 15, 5, false));
-    m.lst(blanks(6) + "HEAD CHANGE CRITERION FOR CLOSURE =" + fmtE(m.DHLIM, 15, 5, false));
-    m.lst(blanks(6) + "SOR HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(s.NPRTSOR, 9));
+    printSolverParameters(m, "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION", "SOR", s.NPRTSOR);
 }
 
 void SOR5AP(Model& m) {
