@@ -252,6 +252,7 @@ struct Result {
     double setupSeconds = 0.0;  // factorisation share where the solver has one
     long allocations = 0;       // heap allocations during the timed solve
     long quietAllocations = 0;  // of those, in calls that neither began nor ended the solve
+    double closureValue = 0.0;  // the closure chosen for equal accuracy
     int calls = 0;              // solver calls (outer iterations)
 };
 
@@ -395,6 +396,7 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
     chosen.seconds = median(times);
     chosen.allocations = allocations;
     chosen.quietAllocations = quiet;
+    chosen.closureValue = closure;
     chosen.closure = "DHLIM " + sci(closure) + (ps.kind == Kind::PCG ? ", RESLIM " + sci(100 * closure) : "");
     if (!chosen.converged) chosen.closure += " (no closure)";
     return chosen;
@@ -403,39 +405,34 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
 // ------------------------------------------------------------ Eigen side ----
 
 template <class Precond>
+Result eigenSolve(const std::string& label, const Linear& L, const Eigen::VectorXd& href, double tol) {
+    using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper, Precond>;
+    Result r;
+    r.name = label;
+    CG cg;
+    cg.setTolerance(tol);
+    cg.setMaxIterations(20000);
+    const auto t0 = Clock::now();
+    cg.compute(L.A);
+    const auto t1 = Clock::now();
+    Eigen::VectorXd x = cg.solveWithGuess(L.b, L.start);
+    const auto t2 = Clock::now();
+    r.seconds = seconds(t0, t2);
+    r.setupSeconds = seconds(t0, t1);
+    r.iterations = static_cast<int>(cg.iterations());
+    r.converged = cg.info() == Eigen::Success;
+    r.error = (x - href).cwiseAbs().maxCoeff();
+    r.closureValue = tol;
+    return r;
+}
+
+template <class Precond>
 Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::VectorXd& href, double target,
                     int runs) {
-    using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper, Precond>;
-    Result chosen;
-    chosen.name = label;
-    auto once = [&](double tol, Result& r) {
-        CG cg;
-        cg.setTolerance(tol);
-        cg.setMaxIterations(20000);
-        const auto t0 = Clock::now();
-        cg.compute(L.A);
-        const auto t1 = Clock::now();
-        Eigen::VectorXd x = cg.solveWithGuess(L.b, L.start);
-        const auto t2 = Clock::now();
-        r.seconds = seconds(t0, t2);
-        r.setupSeconds = seconds(t0, t1);
-        r.iterations = static_cast<int>(cg.iterations());
-        r.converged = cg.info() == Eigen::Success;
-        r.error = (x - href).cwiseAbs().maxCoeff();
-    };
-    auto [tol, best] = chooseClosure(
-        [&](double t) {
-            Result r;
-            r.name = label;
-            once(t, r);
-            return r;
-        },
-        target);
-    chosen = best;
+    auto [tol, chosen] = chooseClosure([&](double t) { return eigenSolve<Precond>(label, L, href, t); }, target);
     std::vector<double> times, setups;
     for (int k = 0; k < runs; ++k) {
-        Result r;
-        once(tol, r);
+        Result r = eigenSolve<Precond>(label, L, href, tol);
         times.push_back(r.seconds);
         setups.push_back(r.setupSeconds);
     }
@@ -492,7 +489,16 @@ void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
 }
 
 int runSolvers(double target, int runs, const std::string& only) {
-    auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
+    // --only A|B|C keeps the rows whose name holds any of the texts.
+    auto wanted = [&](const std::string& name) {
+        if (only.empty()) return true;
+        for (std::size_t b = 0;;) {
+            const std::size_t e = only.find('|', b);
+            if (name.find(only.substr(b, e == std::string::npos ? e : e - b)) != std::string::npos) return true;
+            if (e == std::string::npos) return false;
+            b = e + 1;
+        }
+    };
     // Reference system: assembled through the PCG name file.
     Snapshot ref;
     int64 cells = 0;
@@ -531,22 +537,54 @@ int runSolvers(double target, int runs, const std::string& only) {
     if (wanted("Eigen CG"))
         rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
             "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
-    printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
-    std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
-                "then steps of sqrt 2) whose largest head difference from the direct solve is <= %.0e.\n",
-                target);
     // Ratios that the README quotes.
-    auto find = [&](const std::string& prefix) -> const Result* {
-        for (const Result& r : rows)
+    auto find = [&](const std::string& prefix) -> Result* {
+        for (Result& r : rows)
             if (r.name.rfind(prefix, 0) == 0) return &r;
         return nullptr;
     };
-    const Result* pcg = find("PCG2AP, modified");
-    const Result* eig = find("Eigen CG + IncompleteCholesky (AMD");
-    if (pcg && eig) {
-        std::printf("PCG time / Eigen ICCG time at equal accuracy: %.2fx\n", pcg->seconds / eig->seconds);
-        std::printf("PCG time per iteration / Eigen's: %.2fx\n",
-                    (pcg->seconds / pcg->iterations) / (eig->seconds / eig->iterations));
+    using NaturalIC = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+    Result* pcg = find("PCG2AP, modified");
+    Result* eig = find("Eigen CG + IncompleteCholesky (AMD");
+    Result* nat = find("Eigen CG + IncompleteCholesky (natural");
+    if (pcg && eig && nat) {
+        // The compared solves once more, in alternation, so that a change
+        // in the load of a shared machine touches all three alike; these
+        // medians replace the three rows' times.
+        Session S(nameFile(Kind::PCG));
+        Model& m = *S.m;
+        startFirstStep(m);
+        m.MXITER = 1;
+        m.pcg2->NINMAX = static_cast<int>(m.pcg2->NHIST);
+        m.pcg2->ISILPCG = 1;
+        const ProgramSolver ps{Kind::PCG, 1, pcg->name};
+        std::vector<double> tp, te, tn, se, sn;
+        for (int k = 0; k < runs; ++k) {
+            tp.push_back(solveOnce(S, ref, ps, pcg->closureValue, L, href, 0).seconds);
+            const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href, eig->closureValue);
+            const Result n = eigenSolve<NaturalIC>(nat->name, L, href, nat->closureValue);
+            te.push_back(e.seconds);
+            se.push_back(e.setupSeconds);
+            tn.push_back(n.seconds);
+            sn.push_back(n.setupSeconds);
+        }
+        pcg->seconds = median(tp);
+        eig->seconds = median(te);
+        eig->setupSeconds = median(se);
+        nat->seconds = median(tn);
+        nat->setupSeconds = median(sn);
+    }
+    printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
+    std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
+                "then steps of sqrt 2) whose largest head difference from the direct solve is <= %.0e.\n"
+                "PCG (IPRECON 1) and the two Eigen rows: medians of solves run in alternation.\n",
+                target);
+    if (pcg && eig && nat) {
+        auto perIt = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
+        std::printf("PCG time / Eigen ICCG time at equal accuracy: %.2fx (natural order: %.2fx)\n",
+                    pcg->seconds / eig->seconds, pcg->seconds / nat->seconds);
+        std::printf("PCG time per iteration / Eigen's: %.2fx (natural order: %.2fx)\n", perIt(pcg) / perIt(eig),
+                    perIt(pcg) / perIt(nat));
     }
     return 0;
 }
