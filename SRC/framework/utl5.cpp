@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 #include <vector>
 
 #include "framework/format.h"
@@ -303,30 +304,30 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
     return c;
 }
 
-// The heading of a formatted or list-form read.
-void headingFormatted(Units& units, std::string_view ANAME, int K, int64 unit, const std::string& fmt,
-                      int IOUT) {
-    std::string line = blanks(11) + fixedText(ANAME, 24);
+// The heading of an array read: a blank record, two empty ones, the name
+// (indented by `indent` blanks) with its layer or cross section, then the
+// record that says how the array is read.
+void heading(Units& units, std::string_view ANAME, int K, int indent, const std::string& how, int IOUT) {
+    std::string line = blanks(indent) + fixedText(ANAME, 24);
     if (K > 0) line += " FOR LAYER" + fmtI(K, 4);
     else if (K < 0) line += " FOR CROSS SECTION";
     units.write(IOUT, " ");
     units.write(IOUT, "");
     units.write(IOUT, "");
     units.write(IOUT, line);
-    units.write(IOUT, " READING ON UNIT" + fmtI(unit, 4) + " WITH FORMAT: " + fmt);
+    units.write(IOUT, how);
+}
+
+// The heading of a formatted or list-form read.
+void headingFormatted(Units& units, std::string_view ANAME, int K, int64 unit, const std::string& fmt,
+                      int IOUT) {
+    heading(units, ANAME, K, 11, " READING ON UNIT" + fmtI(unit, 4) + " WITH FORMAT: " + fmt, IOUT);
 }
 
 // The heading of an unformatted read; the integer reader indents the name by
 // 11 blanks for every layer code, the real reader only for a layer.
 void headingBinary(Units& units, std::string_view ANAME, int K, int64 unit, bool wideIndent, int IOUT) {
-    std::string line = (K > 0 || wideIndent ? blanks(11) : blanks(1)) + fixedText(ANAME, 24);
-    if (K > 0) line += " FOR LAYER" + fmtI(K, 4);
-    else if (K < 0) line += " FOR CROSS SECTION";
-    units.write(IOUT, " ");
-    units.write(IOUT, "");
-    units.write(IOUT, "");
-    units.write(IOUT, line);
-    units.write(IOUT, " READING BINARY ON UNIT" + fmtI(unit, 4));
+    heading(units, ANAME, K, K > 0 || wideIndent ? 11 : 1, " READING BINARY ON UNIT" + fmtI(unit, 4), IOUT);
 }
 
 // Read II rows of JJ values each, every row starting a new record.
@@ -339,6 +340,36 @@ void readRows(Units& units, T* A, int II, int JJ, int unit, const std::string& F
     }
     const FormatText fmt(rtrim(FMTIN));
     for (int64 i = 0; i < II; ++i) fmt.read(units, unit, A + i * JJ, JJ);
+}
+
+// The values of a 2-D array from the unit its control record names: formatted
+// or list form from LOCAT > 0, unformatted from -LOCAT (a header record, then
+// the values); unit 99 is closed after an OPEN/CLOSE file. The real reader
+// takes a header of 44 bytes and indents the name by 11 only for a layer; the
+// integer reader skips a header of any length.
+template <typename T>
+void readArrayValues(Units& units, T* A, const ArrayControl& c, std::string_view ANAME, int II, int JJ, int K,
+                     int IOUT) {
+    constexpr bool integer = std::is_same_v<T, std::int32_t>;
+    if (c.LOCAT > 0) {
+        checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
+        headingFormatted(units, ANAME, K, c.LOCAT, c.FMTIN, IOUT);
+        readRows(units, A, II, JJ, static_cast<int>(c.LOCAT), c.FMTIN);
+    } else {
+        const int64 unit = -c.LOCAT;
+        checkArrayUnit(units, unit, true, ANAME, IOUT);
+        headingBinary(units, ANAME, K, unit, integer, IOUT);
+        if constexpr (integer) {
+            std::vector<unsigned char> header;  // skipped whatever its length
+            if (!units.readRecord(static_cast<int>(unit), header))
+                units.fail(static_cast<int>(unit), "END OF FILE: AN UNFORMATTED RECORD IS MISSING");
+        } else {
+            unsigned char header[44];
+            units.readRecordInto(static_cast<int>(unit), header, sizeof header);
+        }
+        units.readRecordInto(static_cast<int>(unit), A, static_cast<std::size_t>(cellCount(JJ, II)) * 4);
+    }
+    if (c.openClose) units.close(99);
 }
 
 // The constant echo of a real array.
@@ -360,19 +391,7 @@ void U2DREL(Units& units, float* A, std::string_view ANAME, int II, int JJ, int 
         echoConstant(units, ANAME, fmtG(c.CNSTNT, 15, 7, false), K, IOUT);
         return;
     }
-    if (c.LOCAT > 0) {
-        checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
-        headingFormatted(units, ANAME, K, c.LOCAT, c.FMTIN, IOUT);
-        readRows(units, A, II, JJ, static_cast<int>(c.LOCAT), c.FMTIN);
-    } else {
-        const int64 unit = -c.LOCAT;
-        checkArrayUnit(units, unit, true, ANAME, IOUT);
-        headingBinary(units, ANAME, K, unit, false, IOUT);
-        unsigned char header[44];
-        units.readRecordInto(static_cast<int>(unit), header, sizeof header);
-        units.readRecordInto(static_cast<int>(unit), A, static_cast<std::size_t>(n) * 4);
-    }
-    if (c.openClose) units.close(99);
+    readArrayValues(units, A, c, ANAME, II, JJ, K, IOUT);
 
     if (c.CNSTNT != 0.0f)
         for (int64 i = 0; i < II; ++i)
@@ -390,20 +409,7 @@ void U2DINT(Units& units, std::int32_t* IA, std::string_view ANAME, int II, int 
         echoConstant(units, ANAME, fmtI(c.ICONST, 15), K, IOUT);
         return;
     }
-    if (c.LOCAT > 0) {
-        checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
-        headingFormatted(units, ANAME, K, c.LOCAT, c.FMTIN, IOUT);
-        readRows(units, IA, II, JJ, static_cast<int>(c.LOCAT), c.FMTIN);
-    } else {
-        const int64 unit = -c.LOCAT;
-        checkArrayUnit(units, unit, true, ANAME, IOUT);
-        headingBinary(units, ANAME, K, unit, true, IOUT);
-        std::vector<unsigned char> header;  // skipped whatever its length
-        if (!units.readRecord(static_cast<int>(unit), header))
-            units.fail(static_cast<int>(unit), "END OF FILE: AN UNFORMATTED RECORD IS MISSING");
-        units.readRecordInto(static_cast<int>(unit), IA, static_cast<std::size_t>(n) * 4);
-    }
-    if (c.openClose) units.close(99);
+    readArrayValues(units, IA, c, ANAME, II, JJ, K, IOUT);
 
     // Integer products wrap modulo 2^32 rather than overflow.
     if (c.ICONST != 0)
@@ -433,11 +439,7 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
                    ": A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)");
     }
     checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
-    units.write(IOUT, " ");
-    units.write(IOUT, "");
-    units.write(IOUT, "");
-    units.write(IOUT, blanks(11) + fixedText(ANAME, 24));
-    units.write(IOUT, " READING ON UNIT" + fmtI(c.LOCAT, 4) + " WITH FORMAT: " + c.FMTIN);
+    headingFormatted(units, ANAME, 0, c.LOCAT, c.FMTIN, IOUT);
     if (n > 0) {
         if (c.FMTIN == kFree) listRead(units, static_cast<int>(c.LOCAT), A, n);
         else FormatText(rtrim(c.FMTIN)).read(units, static_cast<int>(c.LOCAT), A, n);
