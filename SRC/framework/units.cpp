@@ -32,6 +32,7 @@ struct Units::File {
     std::size_t lineCap = 0;
 
     File() = default;
+    File(const std::string& n, Form f, Access a, std::int64_t r) : name(n), form(f), access(a), recl(r) {}
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
@@ -155,12 +156,8 @@ static void checkRecordLength(int unit, const std::string& name, Access access, 
 void Units::open(int unit, const std::string& name, Form form, Access access, std::int64_t recl,
                  Status status) {
     close(unit);
-    auto f = std::make_unique<File>();
-    f->name = name;
-    f->form = form;
-    f->access = access;
-    f->recl = recl;
     checkRecordLength(unit, name, access, recl);
+    auto f = std::make_unique<File>(name, form, access, recl);
     if (isDirectory(name)) runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": IT IS A DIRECTORY");
     const char* mode = "rb+";
     if (status == Status::Replace) {
@@ -181,12 +178,8 @@ void Units::open(int unit, const std::string& name, Form form, Access access, st
 void Units::openMemory(int unit, const std::string& name, std::string bytes, Form form, Access access,
                        std::int64_t recl) {
     close(unit);
-    auto f = std::make_unique<File>();
-    f->name = name;
-    f->form = form;
-    f->access = access;
-    f->recl = recl;
     checkRecordLength(unit, name, access, recl);
+    auto f = std::make_unique<File>(name, form, access, recl);
     f->memory = true;
     f->buf = std::move(bytes);
     files_[unit] = std::move(f);
