@@ -24,6 +24,23 @@ inline int64 etCell(const Evt5State& s, const std::int32_t* ibound, const std::i
     return ibound[n] > 0 ? n : -1;
 }
 
+// The arrays the ET rule reads, for the formulation and the budget alike, and
+// the number of cells in a layer.
+struct EtViews {
+    const std::int32_t* ibound;
+    const std::int32_t* ievt;
+    const float* evtr;
+    const float* exdp;
+    const float* surf;
+    const double* hnew;
+    int64 nlcell;
+};
+
+EtViews etViews(Model& m, const Evt5State& s) {
+    return {m.I(m.LXIBOUND), m.I(s.LXIEVT), m.R(s.LXEVTR), m.R(s.LXEXDP), m.R(s.LXSURF), m.D(m.LXHNEW),
+            static_cast<int64>(m.NCOLS) * m.NROWS};
+}
+
 }  // namespace
 
 void EVT5AL(Model& m) {
@@ -85,15 +102,9 @@ void EVT5RP(Model& m) {
 
 void EVT5FM(Model& m) {
     const Evt5State& s = *m.evt5;
-    const std::int32_t* ibound = m.I(m.LXIBOUND);
-    const std::int32_t* ievt = m.I(s.LXIEVT);
-    const float* evtr = m.R(s.LXEVTR);
-    const float* exdp = m.R(s.LXEXDP);
-    const float* surf = m.R(s.LXSURF);
-    const double* hnew = m.D(m.LXHNEW);
+    const auto [ibound, ievt, evtr, exdp, surf, hnew, nlcell] = etViews(m, s);
     float* rhs = m.R(m.LXRHS);
     float* hcof = m.R(m.LXHCOF);
-    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
     for (int64 col = 0; col < nlcell; ++col) {
         const int64 n = etCell(s, ibound, ievt, col, nlcell, m.NLAYS);
         if (n < 0) continue;
@@ -111,14 +122,8 @@ void EVT5FM(Model& m) {
 
 void EVT5BD(Model& m) {
     const Evt5State& s = *m.evt5;
-    const std::int32_t* ibound = m.I(m.LXIBOUND);
-    const std::int32_t* ievt = m.I(s.LXIEVT);
-    const float* evtr = m.R(s.LXEVTR);
-    const float* exdp = m.R(s.LXEXDP);
-    const float* surf = m.R(s.LXSURF);
-    const double* hnew = m.D(m.LXHNEW);
+    const auto [ibound, ievt, evtr, exdp, surf, hnew, nlcell] = etViews(m, s);
     float* buff = m.R(m.LXBUFF);
-    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
     std::fill(buff, buff + m.NCELLS, 0.0f);
     double rout = 0.0;
     for (int64 col = 0; col < nlcell; ++col) {
