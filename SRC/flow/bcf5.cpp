@@ -172,6 +172,21 @@ inline void clearBuff(Model& m) {
 
 inline float f4(double v) { return static_cast<float>(v); }
 
+// Multiply `layers` consecutive layers of a cell array by the cell areas
+// DELR x DELC, in double, rounded once to 4 bytes.
+void timesCellArea(Model& m, float* a, int64 layers) {
+    const int NC = m.NCOLS, NR = m.NROWS;
+    const int64 nlcell = static_cast<int64>(NC) * NR;
+    const float* DELR = m.R(m.LXDELR);
+    const float* DELC = m.R(m.LXDELC);
+    for (int64 k = 0; k < layers; ++k)
+        for (int i = 1; i <= NR; ++i) {
+            float* row = a + k * nlcell + static_cast<int64>(i - 1) * NC;
+            for (int j = 1; j <= NC; ++j)
+                row[j - 1] = f4(static_cast<double>(row[j - 1]) * DELR[j - 1] * DELC[i - 1]);
+        }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- BCF5AL ----
@@ -356,8 +371,6 @@ void SBCF5N(Model& m) {
     double* HNEW = m.D(m.LXHNEW);
     float* CC = m.R(m.LXCC);
     float* CV = m.R(m.LXCV);
-    const float* DELR = m.R(m.LXDELR);
-    const float* DELC = m.R(m.LXDELC);
     const float* HYDK = m.R(s.LXHYDK);
     float* WETDRY = m.R(s.LXWETDRY);
     float* CVWET = m.R(s.LXCVWET);
@@ -365,12 +378,7 @@ void SBCF5N(Model& m) {
 
     // Vertical leakances to conductances; the copy keeps them for rewetting.
     if (NL > 1) {
-        for (int K = 1; K <= NL - 1; ++K)
-            for (int i = 1; i <= NR; ++i) {
-                float* cv = CV + (K - 1) * nlcell + static_cast<int64>(i - 1) * NC;
-                for (int j = 1; j <= NC; ++j)
-                    cv[j - 1] = f4(static_cast<double>(cv[j - 1]) * DELR[j - 1] * DELC[i - 1]);
-            }
+        timesCellArea(m, CV, NL - 1);
         if (wetting)
             for (int64 n = 0; n < nlcell * (NL - 1); ++n) CVWET[n] = CV[n];
     }
@@ -429,16 +437,8 @@ void SBCF5N(Model& m) {
 
     // Storage coefficients to capacities (coefficient times cell area).
     if (m.ISTEADY == 0) {
-        const auto toCapacity = [&](float* a, int64 slots) {
-            for (int64 k = 0; k < slots; ++k)
-                for (int i = 1; i <= NR; ++i) {
-                    float* row = a + k * nlcell + static_cast<int64>(i - 1) * NC;
-                    for (int j = 1; j <= NC; ++j)
-                        row[j - 1] = f4(static_cast<double>(row[j - 1]) * DELR[j - 1] * DELC[i - 1]);
-                }
-        };
-        toCapacity(m.R(m.LXSTOR1), NL);
-        toCapacity(m.R(m.LXSTOR2), layerSlotCounts(m).k23);
+        timesCellArea(m, m.R(m.LXSTOR1), NL);
+        timesCellArea(m, m.R(m.LXSTOR2), layerSlotCounts(m).k23);
     }
 }
 
