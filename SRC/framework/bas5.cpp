@@ -413,6 +413,7 @@ void BAS5DF(Model& m) {
 
     // The options decide how the dimensions record is decoded.
     std::string dims = u.read(in, kRecord);
+    const std::int64_t dimsRecord = u.recordNumber(in);  // decoded after the options record is read
     std::string options = u.read(in, kRecord);
     m.IXSECT = m.ICHFLOW = m.IFREE = 0;
     int icol = 1, istart = 0, istop = 0, n = 0;
@@ -435,11 +436,11 @@ void BAS5DF(Model& m) {
         int* words[] = {&m.NLAYS, &m.NROWS, &m.NCOLS, &m.NPERIODS, &m.ITUNIT};
         for (int* w : words) URWORD(u, dims, icol, istart, istop, 2, *w, r, m.LSTUNIT, in);
     } else {
-        m.NLAYS = fieldInt(u, in, dims, 1, 10);
-        m.NROWS = fieldInt(u, in, dims, 11, 10);
-        m.NCOLS = fieldInt(u, in, dims, 21, 10);
-        m.NPERIODS = fieldInt(u, in, dims, 31, 10);
-        m.ITUNIT = fieldInt(u, in, dims, 41, 10);
+        m.NLAYS = fieldInt(u, in, dims, dimsRecord, 1, 10);
+        m.NROWS = fieldInt(u, in, dims, dimsRecord, 11, 10);
+        m.NCOLS = fieldInt(u, in, dims, dimsRecord, 21, 10);
+        m.NPERIODS = fieldInt(u, in, dims, dimsRecord, 31, 10);
+        m.ITUNIT = fieldInt(u, in, dims, dimsRecord, 41, 10);
     }
     m.lst(" " + fmtI(m.NLAYS, 4) + " LAYERS" + fmtI(m.NROWS, 10) + " ROWS" + fmtI(m.NCOLS, 10) + " COLUMNS");
     m.lst(" " + fmtI(m.NPERIODS, 3) + " STRESS PERIOD(S) IN SIMULATION");

@@ -503,10 +503,15 @@ bool parseIntField(std::string_view field, std::int32_t& v) {
 bool parseRealField(std::string_view field, int d, double& v) { return parseReal(field, d, 0, v); }
 
 std::int32_t fieldInt(Units& units, int unit, std::string_view record, int col, int width) {
+    return fieldInt(units, unit, record, units.recordNumber(unit), col, width);
+}
+
+std::int32_t fieldInt(Units& units, int unit, std::string_view record, std::int64_t recordNumber, int col,
+                      int width) {
     std::int32_t v = 0;
     const std::string_view f = columns(record, col, width);
     if (!parseIntField(f, v))
-        units.fail(unit, "CANNOT READ " + quoted(f) + " AS AN INTEGER " + columnText(col, width));
+        units.fail(unit, "CANNOT READ " + quoted(f) + " AS AN INTEGER " + columnText(col, width), recordNumber);
     return v;
 }
 

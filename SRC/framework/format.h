@@ -41,6 +41,9 @@ bool parseRealField(std::string_view field, int d, double& v);
 // from `unit`; a column beyond the record reads as blank. A bad value is the
 // run-time error path naming the unit, file and record.
 std::int32_t fieldInt(Units& units, int unit, std::string_view record, int col, int width);
+// The same for a record that is not the last one read from `unit`.
+std::int32_t fieldInt(Units& units, int unit, std::string_view record, std::int64_t recordNumber, int col,
+                      int width);
 float fieldReal(Units& units, int unit, std::string_view record, int col, int width, int d = 0);
 
 // ----------------------------------------------------------- format texts ----

@@ -253,8 +253,13 @@ void Units::flushAll() {
 
 void Units::fail(int unit, const std::string& what) const {
     const File* f = find(unit);
+    fail(unit, what, f ? f->records : 0);
+}
+
+void Units::fail(int unit, const std::string& what, std::int64_t record) const {
+    const File* f = find(unit);
     std::string msg = what + " (UNIT " + std::to_string(unit);
-    if (f && !f->console) msg += ", FILE " + f->name + ", RECORD " + std::to_string(f->records);
+    if (f && !f->console) msg += ", FILE " + f->name + ", RECORD " + std::to_string(record);
     msg += ")";
     runTimeError(msg);
 }

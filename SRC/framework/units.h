@@ -91,6 +91,8 @@ public:
     // The run-time error path for a read or write on `unit`: the message names
     // the unit, its file and the record number.
     [[noreturn]] void fail(int unit, const std::string& what) const;
+    // The same for a record read earlier than the last one (its number given).
+    [[noreturn]] void fail(int unit, const std::string& what, std::int64_t record) const;
 
     // Close every unit from `first` to `last` that is open, in increasing order.
     void closeRange(int first, int last);

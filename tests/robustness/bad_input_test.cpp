@@ -100,7 +100,7 @@ const BadCase kCases[] = {
 
     // ---- values that are not numbers ----
     {"dimension_not_a_number", kStrip, {{Edit::Set, "strip.bas", 2, "         1       one         5         1         4"}},
-     3, Where::Stderr, "CANNOT READ \"       one\" AS AN INTEGER IN COLUMNS 11-20 (UNIT 1, FILE strip.bas"},
+     3, Where::Stderr, "CANNOT READ \"       one\" AS AN INTEGER IN COLUMNS 11-20 (UNIT 1, FILE strip.bas, RECORD 3)"},
     {"boundary_value_not_a_number", kStrip, {{Edit::Set, "strip.bas", 6, "-1 1 x 1 -1"}}, 3, Where::Stderr,
      "CANNOT READ \"x\" AS AN INTEGER (UNIT 1, FILE strip.bas, RECORD 7)"},
     {"rate_not_a_number", kStrip, {{Edit::Set, "strip.wel", 2, "         1         1         3      four"}}, 3,
