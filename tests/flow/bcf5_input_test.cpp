@@ -7,6 +7,7 @@
 
 #include "bcf_grid.h"
 #include "framework/stop.h"
+#include "support/basic_arrays.h"
 
 using bcftest::Grid;
 using bcftest::GridSpec;
@@ -32,16 +33,7 @@ struct AlModel {
         m.IAPART = iapart;
         m.XNEXT = 101;  // as if the basic package had taken 100 elements
     }
-    std::vector<std::string> listing() {
-        std::string s = units.memoryContents(bcftest::kList);
-        std::vector<std::string> out;
-        for (std::size_t start = 0; start < s.size();) {
-            std::size_t lf = s.find("\r\n", start);
-            out.push_back(s.substr(start, lf - start));
-            start = lf + 2;
-        }
-        return out;
-    }
+    std::vector<std::string> listing() { return vtest::memoryRecords(units, bcftest::kList); }
 };
 
 }  // namespace

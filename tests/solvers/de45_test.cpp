@@ -16,6 +16,7 @@
 #include "framework/units.h"
 #include "model_checks.h"
 #include "solvers/de45.h"
+#include "support/basic_arrays.h"
 
 namespace {
 
@@ -144,18 +145,7 @@ struct Harness {
     std::vector<double> heads() const {
         return std::vector<double>(m->D(m->LXHNEW), m->D(m->LXHNEW) + m->NCELLS);
     }
-    std::vector<std::string> listing() const {
-        std::vector<std::string> out;
-        const std::string s = units.memoryContents(kListUnit);
-        std::size_t start = 0;
-        while (start < s.size()) {
-            const std::size_t end = s.find("\r\n", start);
-            out.push_back(s.substr(start, end - start));
-            if (end == std::string::npos) break;
-            start = end + 2;
-        }
-        return out;
-    }
+    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kListUnit); }
     bool listed(const std::string& record) const {
         for (const auto& r : listing())
             if (r == record) return true;
