@@ -13,40 +13,21 @@
 #include "boundaries/rch5.h"
 #include "framework/model.h"
 #include "framework/stop.h"
-#include "support/basic_arrays.h"
+#include "boundary_grid.h"
 #include "support/vtest.h"
 
 namespace {
 
-constexpr int kLst = 6;
-constexpr int kIn = 11;
-constexpr int kCbc = 40;
+using bndtest::kCbc;
+using bndtest::kIn;
+using bndtest::kLst;
 
 // nlay x nrow x ncol unit cells, every cell variable-head at head 0.
-class Grid {
+class Grid : public bndtest::Grid {
 public:
-    Units units;
-    Model m;
+    using bndtest::Grid::Grid;
 
-    Grid(int nlay, int nrow, int ncol) : m(units, 100000) {
-        m.LSTUNIT = kLst;
-        units.openMemory(kLst, "test.lst", "", Form::Formatted);
-        vtest::reserveBasicArrays(m, nlay, nrow, ncol);
-        for (int j = 0; j < ncol; ++j) m.R(m.LXDELR)[j] = 1.0f;
-        for (int i = 0; i < nrow; ++i) m.R(m.LXDELC)[i] = 1.0f;
-        m.DELT = 1.0f;
-        m.KSTEP = 1;
-        m.KPERIOD = 1;
-        m.NBUD = 1;
-    }
-
-    void input(int slot, const std::vector<std::string>& records) {
-        units.openMemory(kIn, "pkg.in", vtest::crlf(records), Form::Formatted);
-        m.PKGUNIT[slot] = kIn;
-    }
     int64 n(int k, int i, int j) const { return m.cell(k, i, j); }
-    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kLst); }
-    void clearListing() { units.openMemory(kLst, "test.lst", "", Form::Formatted); }
     std::string usedOutOf() const {
         const std::string v = std::to_string(m.XNEXT - 1);
         return " " + std::string(10 - v.size(), ' ') + v + " ELEMENTS OF X ARRAY USED OUT OF     100000";

@@ -13,14 +13,14 @@
 #include "boundaries/wel5.h"
 #include "framework/model.h"
 #include "framework/stop.h"
-#include "support/basic_arrays.h"
+#include "boundary_grid.h"
 #include "support/vtest.h"
 
 namespace {
 
-constexpr int kLst = 6;
-constexpr int kIn = 11;
-constexpr int kCbc = 40;
+using bndtest::kCbc;
+using bndtest::kIn;
+using bndtest::kLst;
 
 struct Pkg {
     const char* name;
@@ -36,28 +36,13 @@ const Pkg kDrn{"DRN", SLOT_DRN, DRN5AL, DRN5RP, DRN5FM, DRN5BD, &Model::drn5};
 const Pkg kRiv{"RIV", SLOT_RIV, RIV5AL, RIV5RP, RIV5FM, RIV5BD, &Model::riv5};
 const Pkg kGhb{"GHB", SLOT_GHB, GHB5AL, GHB5RP, GHB5FM, GHB5BD, &Model::ghb5};
 
-// A model of nlay x nrow x ncol cells with the shared arrays in X, every
-// cell variable-head at head 0, one time step of length 1.
-class Grid {
+// A model of nlay x nrow x ncol unit cells (bndtest::Grid) with the list
+// package's input and state reached through its Pkg entry.
+class Grid : public bndtest::Grid {
 public:
-    Units units;
-    Model m;
+    using bndtest::Grid::Grid;
 
-    Grid(int nlay, int nrow, int ncol) : m(units, 100000) {
-        m.LSTUNIT = kLst;
-        units.openMemory(kLst, "test.lst", "", Form::Formatted);
-        m.IAPART = 1;
-        vtest::reserveBasicArrays(m, nlay, nrow, ncol);
-        m.DELT = 1.0f;
-        m.KSTEP = 1;
-        m.KPERIOD = 1;
-        m.NBUD = 1;
-    }
-
-    void input(const Pkg& p, const std::vector<std::string>& records) {
-        units.openMemory(kIn, "pkg.in", vtest::crlf(records), Form::Formatted);
-        m.PKGUNIT[p.slot] = kIn;
-    }
+    void input(const Pkg& p, const std::vector<std::string>& records) { bndtest::Grid::input(p.slot, records); }
     ListPackageState& state(const Pkg& p) { return *(m.*(p.state)); }
     // Allocate and read one stress period.
     void load(const Pkg& p, const std::vector<std::string>& records) {
@@ -76,8 +61,6 @@ public:
     float& rhs(int k, int i, int j) { return m.R(m.LXRHS)[m.cell(k, i, j)]; }
     float buff(int k, int i, int j) { return m.R(m.LXBUFF)[m.cell(k, i, j)]; }
 
-    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kLst); }
-    void clearListing() { units.openMemory(kLst, "test.lst", "", Form::Formatted); }
 };
 
 // A fixed-form field of 10 columns.
