@@ -34,6 +34,12 @@ struct AlModel {
         m.XNEXT = 101;  // as if the basic package had taken 100 elements
     }
     std::vector<std::string> listing() { return vtest::memoryRecords(units, bcftest::kList); }
+    // The basic arrays after the package's, enough for BCF5RP; HNEW at an
+    // odd index, every cell variable-head.
+    void reserveBasicArrays() {
+        if (m.XNEXT % 2 == 0) ++m.XNEXT;
+        vtest::reserveBasicArrays(m, m.NLAYS, m.NROWS, m.NCOLS);
+    }
 };
 
 }  // namespace
@@ -172,19 +178,7 @@ TEST(BcfInput, ArraysAreReadLayerByLayerInTheirOrder) {
               "CONSTANT 3\r\n");      //          TOP
     Model& m = a.m;
     BCF5AL(m);
-    // The basic arrays after the package's, enough for BCF5RP; HNEW at an odd index.
-    const int64 N = m.NCELLS;
-    if (m.XNEXT % 2 == 0) ++m.XNEXT;
-    auto reserve = [&](int64& lx, int64 count) { lx = m.XNEXT; m.XNEXT += count; };
-    reserve(m.LXHNEW, 2 * N);
-    reserve(m.LXIBOUND, N);
-    reserve(m.LXCR, N);
-    reserve(m.LXCC, N);
-    reserve(m.LXCV, 2);
-    reserve(m.LXDELR, 2);
-    reserve(m.LXDELC, 1);
-    reserve(m.LXBUFF, N);
-    for (int64 n = 0; n < N; ++n) m.I(m.LXIBOUND)[n] = 1;
+    a.reserveBasicArrays();
     BCF5RP(m);
     std::string rest;
     EXPECT_FALSE(a.units.readLine(kIn, rest)) << "every record read";
@@ -293,19 +287,9 @@ TEST(BcfInput, NegativeValuesAreRefusedOnlyWhereTheCellCanTakePart) {
         AlModel a(2, 1, 2, input);
         Model& m = a.m;
         BCF5AL(m);
-        const int64 N = m.NCELLS;
-        if (m.XNEXT % 2 == 0) ++m.XNEXT;
-        auto reserve = [&](int64& lx, int64 count) { lx = m.XNEXT; m.XNEXT += count; };
-        reserve(m.LXHNEW, 2 * N);
-        reserve(m.LXIBOUND, N);
-        reserve(m.LXCR, N);
-        reserve(m.LXCC, N);
-        reserve(m.LXCV, 2);
-        reserve(m.LXDELR, 2);
-        reserve(m.LXDELC, 1);
-        reserve(m.LXBUFF, N);
+        a.reserveBasicArrays();
         const int ibound[] = {1, 0, 1, 1};
-        for (int64 n = 0; n < N; ++n) m.I(m.LXIBOUND)[n] = ibound[n];
+        for (int64 n = 0; n < m.NCELLS; ++n) m.I(m.LXIBOUND)[n] = ibound[n];
         if (!c.refused) {
             EXPECT_NO_THROW(BCF5RP(m)) << c.name;
             EXPECT_EQ(m.R(m.LXCV)[1], 0.0f) << c.name << ": the no-flow cell has no vertical link";
