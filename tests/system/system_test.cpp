@@ -72,7 +72,7 @@ const Aquifer& hillslopeAquifer() {
                            {10},
                            {{3, 10, 0, 5.0, 30.0, 1.0, 0.01, [](int, int j) { return static_cast<double>(static_cast<float>(14.0 - 0.2 * j)); }},
                             {0, 0, 200.0, 0, 0, 1.0, 0.002, nullptr},
-                            {2, 20, 400.0, 0, -10.0, 1.0, 0, nullptr}},
+                            {2, 0, 400.0, 0, -10.0, 1.0, 0, nullptr}},
                            -888.0, static_cast<double>(-1.0e30f)};
     return a;
 }
