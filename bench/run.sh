@@ -55,6 +55,7 @@ for size in "100 100 7" "100 50 7"; do
     rm -rf "$dir"
     python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run transient
     "$bench" transient "$dir" --runs "$runs"
+    cp "$dir/pcg.hds" "$dir/harness.hds"
     # The same input through the program itself (wall time of the whole
     # process, median of the runs).
     python3 - "$dir" "$program" "$runs" "$1 x $2 x $3" <<'PY'
@@ -67,6 +68,11 @@ for _ in range(runs):
     t.append(time.perf_counter() - t0)
 print(f"The program itself on the same input ({size}): {statistics.median(t):.3f} s (median of {runs})")
 PY
+    if cmp -s "$dir/pcg.hds" "$dir/harness.hds"; then
+        echo "Its head file is byte for byte the one the harness wrote."
+    else
+        echo "WARNING: the program's head file differs from the harness's" >&2
+    fi
 done
 
 if [ "${PROFILE:-0}" = 1 ]; then
