@@ -692,6 +692,19 @@ void SBAS5I(Model& m) {
     checkSaveUnit(m, "DRAWDOWNS", m.IDDSAV, m.CDDFMT);
 }
 
+// The rest of a word-form "PERIOD <period> STEP <step>" record, after the
+// word PERIOD: the time step the next block of output control is for.
+static void readPeriodStep(Model& m, std::string& line, int& icol, int inoc) {
+    int istart = 0, istop = 0, period = 0, step = 0;
+    float r = 0.0f;
+    URWORD(m.units, line, icol, istart, istop, 2, period, r, m.LSTUNIT, inoc);
+    URWORD(m.units, line, icol, istart, istop, 1, step, r, m.LSTUNIT, inoc);
+    if (wordAt(line, istart, istop) != "STEP") ocError(m, line);
+    URWORD(m.units, line, icol, istart, istop, 2, step, r, m.LSTUNIT, inoc);
+    m.KOCPER = period;
+    m.KOCSTP = step;
+}
+
 void SBAS5J(Model& m, std::string& line, int& icol, int& istart, int& istop) {
     Units& u = m.units;
     const int inoc = m.PKGUNIT[SLOT_OC];
@@ -707,12 +720,7 @@ void SBAS5J(Model& m, std::string& line, int& icol, int& istart, int& istop) {
     for (;;) {
         const std::string word = wordAt(line, istart, istop);
         if (word == "PERIOD") {
-            next(2);
-            const int period = n;
-            if (next(1) != "STEP") ocError(m, line);
-            next(2);
-            m.KOCPER = period;
-            m.KOCSTP = n;
+            readPeriodStep(m, line, icol, inoc);
             ocSummaryLines(m);
             return;
         } else if (word == "HEAD" || word == "DRAWDOWN") {
@@ -827,12 +835,7 @@ void SBAS5N(Model& m) {
                 ocError(m, line);
             }
         } else if (word == "PERIOD") {
-            next(2);
-            const int period = n;
-            if (next(1) != "STEP") ocError(m, line);
-            next(2);
-            m.KOCPER = period;
-            m.KOCSTP = n;
+            readPeriodStep(m, line, icol, inoc);
             return;
         } else {
             ocError(m, line);
