@@ -43,6 +43,7 @@ struct Arrays {
     float *CR, *CC, *CV, *HCOF, *RHS, *WORKV, *ZRES, *SDIR, *DFACT;
     int64 ncol, nrow, nlay, ncells, nlayer;  // nlayer: cells per layer
     const float* zero;                       // one row of zeros
+    double* rowProduct;                      // one row of 8-byte scratch
 };
 
 Arrays arrays(Model& m, Pcg2State& s) {
@@ -64,6 +65,7 @@ Arrays arrays(Model& m, Pcg2State& s) {
     a.ncells = m.NCELLS;
     a.nlayer = a.ncol * a.nrow;
     a.zero = s.zeroRow.data();
+    a.rowProduct = s.rowProduct.data();
     return a;
 }
 
@@ -455,10 +457,17 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
 
 // WORKV = A*SDIR on the variable-head cells (0 elsewhere); returns
 // pi = SDIR.A.SDIR summed in natural order from the unrounded products.
+// Each row is done in two sweeps: the products u of every cell of the row
+// (no branch and no recurrence, so the compiler vectorises the interior
+// columns), kept unrounded in a row of 8-byte scratch; then, in column
+// order, WORKV and the running sum pi for the variable-head cells. Every u
+// is the same expression in the same order as a cell-by-cell sweep forms
+// it, so WORKV and pi are unchanged to the last bit.
 template <bool SCALED>
 double matrixProduct(const Arrays& a) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
+    double* __restrict U = a.rowProduct;
     double pi = 0.0;
     for (int64 k = 0; k < a.nlay; ++k) {
         const bool hasZ = k > 0, hasS = k < a.nlay - 1;
@@ -466,25 +475,21 @@ double matrixProduct(const Arrays& a) {
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
             const std::int32_t* ib = a.IBOUND + n0;
-            const float* p = a.SDIR + n0;
-            const float* hc = a.HCOF + n0;
-            const float* cr = a.CR + n0;
+            const float* __restrict p = a.SDIR + n0;
+            const float* __restrict hc = a.HCOF + n0;
+            const float* __restrict cr = a.CR + n0;
             float* w = a.WORKV + n0;
-            const float* cZ = hasZ ? a.CV + n0 - nl : Z;
-            const float* pZ = hasZ ? p - nl : Z;
-            const float* cB = hasB ? a.CC + n0 - nc : Z;
-            const float* pB = hasB ? p - nc : Z;
-            const float* cH = hasH ? a.CC + n0 : Z;
-            const float* pH = hasH ? p + nc : Z;
-            const float* cS = hasS ? a.CV + n0 : Z;
-            const float* pS = hasS ? p + nl : Z;
-            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
-                if (ib[j] <= 0) {
-                    w[j] = 0.0f;
-                    return;
-                }
-                // Unscaled, each neighbour term is c*(p(m) - p(n)) and the own
-                // term HCOF*p(n); scaled, c*p(m) and -p(n).
+            const float* __restrict cZ = hasZ ? a.CV + n0 - nl : Z;
+            const float* __restrict pZ = hasZ ? p - nl : Z;
+            const float* __restrict cB = hasB ? a.CC + n0 - nc : Z;
+            const float* __restrict pB = hasB ? p - nc : Z;
+            const float* __restrict cH = hasH ? a.CC + n0 : Z;
+            const float* __restrict pH = hasH ? p + nc : Z;
+            const float* __restrict cS = hasS ? a.CV + n0 : Z;
+            const float* __restrict pS = hasS ? p + nl : Z;
+            // Unscaled, each neighbour term is c*(p(m) - p(n)) and the own
+            // term HCOF*p(n); scaled, c*p(m) and -p(n).
+            auto product = [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
                 const double p0 = SCALED ? 0.0 : double(p[j]);
                 double u = (double(pZ[j]) - p0) * cZ[j];
                 u += (double(pB[j]) - p0) * cB[j];
@@ -493,9 +498,28 @@ double matrixProduct(const Arrays& a) {
                 if (hasF) u += (double(p[j + 1]) - p0) * cr[j];
                 u += (double(pH[j]) - p0) * cH[j];
                 u += (double(pS[j]) - p0) * cS[j];
-                w[j] = float(u);
-                pi += u * p[j];
-            });
+                return u;
+            };
+            if (nc == 1) {
+                U[0] = product(0, false, false);
+            } else {
+                U[0] = product(0, false, true);
+                // The build keeps -fno-strict-aliasing (X is viewed as
+                // float, int and double), under which the vectoriser will
+                // not take this loop unless told the rows do not overlap
+                // the scratch row.
+#pragma GCC ivdep
+                for (int64 j = 1; j < nc - 1; ++j) U[j] = product(j, true, true);
+                U[nc - 1] = product(nc - 1, true, false);
+            }
+            for (int64 j = 0; j < nc; ++j) {
+                if (ib[j] <= 0) {
+                    w[j] = 0.0f;
+                    continue;
+                }
+                w[j] = float(U[j]);
+                pi += U[j] * p[j];
+            }
         }
     }
     return pi;
@@ -524,6 +548,64 @@ void recordEntry(Model& m, const Pcg2State& s, int64 entry, int first, Kept dh, 
     m.R(s.LXPRSHIS)[e] = res.value;
     location(res.cell, m.I(m.LXLOCHIS) + 3 * e);
     m.I(s.LXIFIRST)[e] = first;
+}
+
+// The update of one inner iteration, in blocks of cells: first the new heads
+// and residuals of the block with the largest magnitudes of its steps and
+// residuals (a sweep without branches, which the compiler vectorises), then,
+// only when a block holds a magnitude above the kept one, the cell-by-cell
+// search of that block in natural order. The kept magnitude never decreases,
+// so a block whose largest magnitude does not exceed it holds no cell the
+// search would keep: the kept values and cells are those of a single
+// cell-by-cell sweep. Returns false when a step, head or residual is not
+// finite.
+bool updatePass(const Arrays& a, double alpha, double updfac, Kept& dh, Kept& res) {
+    constexpr int64 kBlock = 256;
+    double keptDh = 0.0, keptRes = 0.0;
+    int finite = 1;
+    for (int64 n0 = 0; n0 < a.ncells; n0 += kBlock) {
+        const int64 n1 = std::min(n0 + kBlock, a.ncells);
+        const std::int32_t* __restrict ib = a.IBOUND;
+        const float* __restrict p = a.SDIR;
+        const float* __restrict w = a.WORKV;
+        double* __restrict H = a.HNEW;
+        float* __restrict R = a.RHS;
+        double maxStep = 0.0, maxRes = 0.0;
+        // -fno-strict-aliasing (X is viewed as float, int and double) keeps
+        // the vectoriser off this loop unless told the arrays do not overlap.
+#pragma GCC ivdep
+        for (int64 n = n0; n < n1; ++n) {
+            const bool variable = ib[n] > 0;
+            const double step = alpha * p[n];
+            const double head = H[n] + step * updfac;
+            const float r = float(-(alpha * w[n]) * updfac + R[n]);
+            H[n] = variable ? head : H[n];
+            R[n] = variable ? r : R[n];
+            const double s = variable ? std::fabs(step) : 0.0;
+            const double q = variable ? std::fabs(double(r)) : 0.0;
+            maxStep = s > maxStep ? s : maxStep;
+            maxRes = q > maxRes ? q : maxRes;
+            finite &= int(!variable) | (int(std::fabs(step) <= kHuge) & int(std::fabs(head) <= kHuge) &
+                                        int(std::fabs(r) <= kHugeFloat));
+        }
+        if (maxStep <= keptDh && maxRes <= keptRes) continue;
+        for (int64 n = n0; n < n1; ++n) {
+            if (ib[n] <= 0) continue;
+            const double step = alpha * p[n];
+            if (std::fabs(step) > keptDh) {
+                dh.value = float(step);
+                dh.cell = n;
+                keptDh = std::fabs(double(dh.value));
+            }
+            const float r = R[n];
+            if (std::fabs(double(r)) > keptRes) {
+                res.value = r;
+                res.cell = n;
+                keptRes = std::fabs(double(r));
+            }
+        }
+    }
+    return finite != 0;
 }
 
 }  // namespace
@@ -569,6 +651,7 @@ void PCG2AL(Model& m) {
     if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
 
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
+    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     s.record.reserve(256);
 }
 
@@ -774,27 +857,7 @@ void PCG2AP(Model& m) {
 
         // Update heads and residuals; keep the largest step and residual.
         // `finite` drops as soon as any of them is not finite.
-        double keptDh = 0.0, keptRes = 0.0;
-        bool finite = true;
-        for (int64 n = 0; n < ncells; ++n) {
-            if (a.IBOUND[n] <= 0) continue;
-            const double step = alpha * a.SDIR[n];
-            if (std::fabs(step) > keptDh) {
-                dh.value = float(step);
-                dh.cell = n;
-                keptDh = std::fabs(double(dh.value));
-            }
-            const double head = a.HNEW[n] + step * updfac;
-            a.HNEW[n] = head;
-            const float r = float(-(alpha * a.WORKV[n]) * updfac + a.RHS[n]);
-            a.RHS[n] = r;
-            if (std::fabs(double(r)) > keptRes) {
-                res.value = r;
-                res.cell = n;
-                keptRes = std::fabs(double(r));
-            }
-            finite &= (std::fabs(step) <= kHuge) & (std::fabs(head) <= kHuge) & (std::fabs(r) <= kHugeFloat);
-        }
+        const bool finite = updatePass(a, alpha, updfac, dh, res);
         if (!finite) {
             // Report the first cell whose step or residual is not finite.
             for (int64 n = 0; n < ncells; ++n) {
