@@ -20,17 +20,6 @@ void readColumnFlags(Model& m, int unit, int n, int* values) {
     for (int k = 0; k < n; ++k) values[k] = fieldInt(m.units, unit, rec, 1 + 10 * k, 10);
 }
 
-void multiplyByCellArea(Model& m, float* rate) {
-    const float* delr = m.R(m.LXDELR);
-    const float* delc = m.R(m.LXDELC);
-    for (int i = 0; i < m.NROWS; ++i) {
-        float* row = rate + static_cast<int64>(i) * m.NCOLS;
-        const double dc = delc[i];
-        for (int j = 0; j < m.NCOLS; ++j)
-            row[j] = static_cast<float>(static_cast<double>(row[j]) * static_cast<double>(delr[j]) * dc);
-    }
-}
-
 void checkColumnLayers(Model& m, std::string_view package, std::string_view array,
                        const std::int32_t* layer) {
     for (int i = 1; i <= m.NROWS; ++i)

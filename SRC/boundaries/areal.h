@@ -12,9 +12,6 @@
 // when IFREE is set (values the record leaves out keep their contents).
 void readColumnFlags(Model& m, int unit, int n, int* values);
 
-// rate(J,I) = rate(J,I) x DELR(J) x DELC(I), formed in 8 bytes, rows outer.
-void multiplyByCellArea(Model& m, float* rate);
-
 // Every layer index of a column must name a layer of the grid.
 void checkColumnLayers(Model& m, std::string_view package, std::string_view array,
                        const std::int32_t* layer);

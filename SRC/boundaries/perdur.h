@@ -4,19 +4,7 @@
 // the packages that interpolate within a stress period.
 #pragma once
 #include "framework/model.h"
-
-// TSMULT raised to the integer power n by repeated squaring, in 8 bytes.
-inline double powInt(double x, int n) {
-    double result = 1.0;
-    bool invert = n < 0;
-    unsigned long long e = invert ? -static_cast<long long>(n) : static_cast<long long>(n);
-    while (e) {
-        if (e & 1ULL) result *= x;
-        x *= x;
-        e >>= 1;
-    }
-    return invert ? 1.0 / result : result;
-}
+#include "framework/numeric.h"
 
 inline void rebuildPERDUR(Model& m) {
     const double delt = m.DELT, mult = m.TSMULT;

@@ -19,15 +19,11 @@ inline bool hasSlot13(int laycon) { return laycon == 1 || laycon == 3; }
 // True when layers of this type have a slot in TOP, STOR2.
 inline bool hasSlot23(int laycon) { return laycon == 2 || laycon == 3; }
 
-// The two slot counts of layer k: the number of layers 1..k of type 1 or 3
-// (k13) and of type 2 or 3 (k23). When layer k itself has a slot of the
-// group, that count is its slot; otherwise it is the slot of the last such
-// layer above (0 if none), so slot k23 + 1 belongs to the next such layer.
-struct LayerSlots {
-    int k13 = 0;
-    int k23 = 0;
-};
-
+// The two slot counts of layer k (LayerSlots, model.h): the number of layers
+// 1..k of type 1 or 3 (k13) and of type 2 or 3 (k23). When layer k itself has
+// a slot of the group, that count is its slot; otherwise it is the slot of
+// the last such layer above (0 if none), so slot k23 + 1 belongs to the next
+// such layer. Counted from LAYCON on every call.
 inline LayerSlots layerSlots(const Model& m, int k) {
     LayerSlots s;
     for (int l = 1; l <= k; ++l) {
@@ -39,6 +35,19 @@ inline LayerSlots layerSlots(const Model& m, int k) {
 
 // Number of layers of type 1 or 3 (N13) and of type 2 or 3 (N23).
 inline LayerSlots layerSlotCounts(const Model& m) { return layerSlots(m, m.NLAYS); }
+
+// The layer-slot table LAYSLOT, filled once by the flow package right after
+// it has read LAYCON; every package that reads a slot array (TOP, BOTTOM,
+// HYDK, WETDRY, STOR2, ...) then takes a layer's slots from m.LAYSLOT[k].
+inline void fillLayerSlots(Model& m) {
+    LayerSlots s;
+    m.LAYSLOT[0] = s;
+    for (int k = 1; k <= m.NLAYS && k <= kMaxLayers; ++k) {
+        if (hasSlot13(m.LAYCON[k])) ++s.k13;
+        if (hasSlot23(m.LAYCON[k])) ++s.k23;
+        m.LAYSLOT[k] = s;
+    }
+}
 
 // Offset (in elements, from the array's LX index) of cell (j, i) of layer
 // slot `slot` in a slot array of NCOLS x NROWS per slot.

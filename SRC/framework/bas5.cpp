@@ -61,13 +61,24 @@ std::int32_t& ioflg(Model& m, int k, int flag) {
 
 // Packages listed in FILETYPE that this program does not contain. A name
 // file naming one is refused rather than run without the package.
+// (One line a package, so that each can be taken off on its own.)
 bool packageAbsent(int slot) {
     switch (slot) {
-    case SLOT_TLK: case SLOT_GFD: case SLOT_HFB: case SLOT_RES: case SLOT_STR: case SLOT_IBS:
-    case SLOT_FHB:
-        return true;
-    default:
-        return false;
+    case SLOT_GFD: return true;
+
+    case SLOT_HFB: return true;
+
+    case SLOT_TLK: return true;
+
+    case SLOT_IBS: return true;
+
+    case SLOT_RES: return true;
+
+    case SLOT_FHB: return true;
+
+    case SLOT_STR: return true;
+
+    default: return false;
     }
 }
 
@@ -393,6 +404,10 @@ void SBAS5O(Model& m) {
                 " ONLY ONE SOLVER PACKAGE MAY BE USED IN A MODEL"});
     if (m.PKGUNIT[SLOT_BCF] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
         m.stop({"", " THE NAME FILE LISTS BOTH BCF AND GFD: ONLY ONE FLOW PACKAGE MAY BE USED IN A MODEL"});
+    // Transient leakage allocates before GFD has set the layer types, the
+    // steady-state flag and the widths it needs: it works with BCF only.
+    if (m.PKGUNIT[SLOT_TLK] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
+        m.stop({"", " THE NAME FILE LISTS BOTH TLK AND GFD: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE"});
     u.close(m.NAMUNIT);
 }
 

@@ -7,8 +7,15 @@
 #include "boundaries/chd1.h"
 #include "boundaries/evt5.h"
 #include "boundaries/listpkg.h"
+#include "boundaries/fhb1.h"
 #include "boundaries/rch5.h"
+#include "boundaries/res1.h"
+#include "boundaries/str1.h"
 #include "flow/bcf5.h"
+#include "flow/gfd1.h"
+#include "flow/hfb1.h"
+#include "flow/ibs1.h"
+#include "flow/tlk1.h"
 #include "framework/bas5.h"
 #include "framework/format.h"
 #include "framework/stop.h"
@@ -30,11 +37,62 @@ void Model::stop(std::initializer_list<std::string_view> records) {
     stopRun(kExitErrorStop);
 }
 
+namespace {
+// Far above any XSIZE, and far below where XNEXT + n could overflow.
+constexpr int64 kXSaturated = int64{1} << 60;
+}  // namespace
+
+int64 sizeProduct(int64 n1, int64 n2, int64 n3) {
+    int64 p = 0;
+    if (n1 <= 0 || n2 <= 0 || n3 <= 0) return std::min({n1, n2, n3}) < 0 ? -1 : 0;
+    if (__builtin_mul_overflow(n1, n2, &p) || __builtin_mul_overflow(p, n3, &p) || p > kXSaturated)
+        return kXSaturated;
+    return p;
+}
+
+void reserveX(Model& m, int64& lx, int64 n) {
+    lx = m.XNEXT;
+    if (n <= 0) return;
+    if (n >= kXSaturated || m.XNEXT >= kXSaturated - n)
+        m.XNEXT = kXSaturated;
+    else
+        m.XNEXT += n;
+}
+
+void reportXUsage(Model& m, int64 used, const XUsageForm& form) {
+    m.lst(" " + fmtI(used, form.usedWidth) + std::string(form.usedText));
+    m.lst(" " + fmtI(m.XNEXT - 1, form.totalWidth) + std::string(form.totalText) +
+          fmtI(m.XSIZE, form.sizeWidth));
+    if (m.XNEXT - 1 > m.XSIZE) m.lst(form.overflowLine);
+}
+
 void reportXUsage(Model& m, int64 xnextOnEntry, std::string_view packageName) {
-    m.lst(" " + fmtI(m.XNEXT - xnextOnEntry, 10) + " ELEMENTS IN X ARRAY ARE USED BY " +
-          std::string(packageName));
-    m.lst(" " + fmtI(m.XNEXT - 1, 10) + " ELEMENTS OF X ARRAY USED OUT OF " + fmtI(m.XSIZE, 10));
-    if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
+    const std::string used = " ELEMENTS IN X ARRAY ARE USED BY " + std::string(packageName);
+    XUsageForm form;
+    form.usedText = used;
+    reportXUsage(m, m.XNEXT - xnextOnEntry, form);
+}
+
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, bool withRange, bool blankFirst) {
+    if (value >= 1 && value <= limit) return;
+    std::string rec = " " + std::string(where) + ": " + std::string(indexName) + " " +
+                      std::to_string(value) + " IS OUTSIDE THE GRID";
+    if (withRange) rec += " (1 TO " + std::to_string(limit) + ")";
+    if (blankFirst)
+        m.stop({"", rec});
+    m.stop({rec});
+}
+
+void multiplyByCellArea(Model& m, float* a) {
+    const float* delr = m.R(m.LXDELR);
+    const float* delc = m.R(m.LXDELC);
+    for (int i = 0; i < m.NROWS; ++i) {
+        float* row = a + static_cast<int64>(i) * m.NCOLS;
+        const double dc = delc[i];
+        for (int j = 0; j < m.NCOLS; ++j)
+            row[j] = static_cast<float>(static_cast<double>(row[j]) * static_cast<double>(delr[j]) * dc);
+    }
 }
 
 void budgetRow(Model& m, float RIN, float ROUT, std::string_view label) {

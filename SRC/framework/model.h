@@ -27,12 +27,26 @@ struct Chd1State;
 struct Rch5State;
 struct Evt5State;
 struct BasState;
+struct Gfd1State;
+struct Hfb1State;
+struct Tlk1State;
+struct Ibs1State;
+struct Res1State;
+struct Fhb1State;
+struct Str1State;
 
 using int64 = std::int64_t;
 
 inline constexpr int kPackageSlots = 40;
 inline constexpr int kMaxBudgetRows = 40;
 inline constexpr int kMaxLayers = 200;
+
+// The slot counts of one layer (see flow/layers.h): k13 counts the layers
+// 1..k of type 1 or 3, k23 those of type 2 or 3.
+struct LayerSlots {
+    int k13 = 0;
+    int k23 = 0;
+};
 
 // Package slots (1-based, as in PKGUNIT).
 enum Slot : int {
@@ -101,6 +115,9 @@ struct Model {
     std::array<int, kMaxLayers + 1> LAYCON{};  // 1-based
     std::array<int, kMaxLayers + 1> LAYAVG{};  // 1-based
     int64 LXSTOR1 = 0, LXSTOR2 = 0, LXTOP = 0, LXBOTTOM = 0;
+    // Slot counts of every layer, filled by fillLayerSlots (flow/layers.h)
+    // once the flow package has read LAYCON; [0] unused.
+    std::array<LayerSlots, kMaxLayers + 1> LAYSLOT{};
 
     // ---- solver words ----
     int MXITER = 0, ICONV = 0, NINTIT = 0;
@@ -118,6 +135,13 @@ struct Model {
     std::unique_ptr<Chd1State> chd1;
     std::unique_ptr<Rch5State> rch5;
     std::unique_ptr<Evt5State> evt5;
+    std::unique_ptr<Gfd1State> gfd1;
+    std::unique_ptr<Hfb1State> hfb1;
+    std::unique_ptr<Tlk1State> tlk1;
+    std::unique_ptr<Ibs1State> ibs1;
+    std::unique_ptr<Res1State> res1;
+    std::unique_ptr<Fhb1State> fhb1;
+    std::unique_ptr<Str1State> str1;
 
     // ---- helpers shared by every package ----
     // Write one record to the listing file.
@@ -133,11 +157,48 @@ private:
     std::vector<double> xmem_;  // 8-byte aligned backing of the 4-byte elements
 };
 
-// The usage report every allocation routine writes after reserving its arrays:
-// "<used> ELEMENTS IN X ARRAY ARE USED BY <name>", the running total, and the
-// overflow line when the total exceeds XSIZE. Widths as most packages use
-// them (10 columns); packages with other widths write their own lines.
+// Reserve n elements of X at XNEXT: lx is set to XNEXT and XNEXT advances by
+// n. A count of 0 or less reserves nothing (XNEXT never moves backwards). A
+// count that would carry XNEXT past what a 64-bit index can hold saturates
+// XNEXT far above XSIZE, so the run takes the work-array overflow path; like
+// every reservation it does not stop the run itself.
+void reserveX(Model& m, int64& lx, int64 n);
+// n1 x n2 (x n3) in 64 bits, saturating instead of overflowing, for sizes
+// handed to reserveX.
+int64 sizeProduct(int64 n1, int64 n2, int64 n3 = 1);
+
+// The texts and widths of an allocation routine's usage report:
+//   " " + used (usedWidth) + usedText
+//   " " + XNEXT-1 (totalWidth) + totalText + XSIZE (sizeWidth)
+//   overflowLine, when XNEXT-1 exceeds XSIZE.
+struct XUsageForm {
+    std::string_view usedText;
+    int usedWidth = 10;
+    std::string_view totalText = " ELEMENTS OF X ARRAY USED OUT OF ";
+    int totalWidth = 10;
+    int sizeWidth = 10;
+    std::string_view overflowLine = "    ***X ARRAY MUST BE DIMENSIONED LARGER***";
+};
+void reportXUsage(Model& m, int64 used, const XUsageForm& form);
+// The common form: "<used> ELEMENTS IN X ARRAY ARE USED BY <name>", the
+// running total, widths 10, used = XNEXT - xnextOnEntry.
 void reportXUsage(Model& m, int64 xnextOnEntry, std::string_view packageName);
+
+// Stop the run unless 1 <= value <= limit, with the record
+//   " " + where + ": " + indexName + " " + value + " IS OUTSIDE THE GRID"
+// followed by " (1 TO <limit>)" when withRange is true, preceded by a blank
+// record when blankFirst is true. `where` names the package and the entry
+// ("WEL5: WELL 3").
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, bool withRange = true, bool blankFirst = false);
+
+// a(J,I) = a(J,I) x DELR(J) x DELC(I) over one layer, formed in 8 bytes and
+// rounded once, rows outer.
+void multiplyByCellArea(Model& m, float* a);
+
+// The cell-by-cell form this step asks of a package whose unit is icb: 0 (no
+// save: icb <= 0 or ICBCFL = 0), 1 full arrays, 2 compact records.
+inline int budgetSaveForm(const Model& m, int icb) { return icb > 0 ? m.ICBCFL : 0; }
 
 // Append one budget row: rates RIN and ROUT (already rounded to 4 bytes), the
 // cumulative volumes advanced by rate x DELT, the 16-character label, NBUD

@@ -6,10 +6,7 @@
 // report (unit 97) stay open from one model to the next.
 //
 // A guard `on(slot)` is tested at each call, so a package that clears its own
-// slot while it allocates takes part in no later phase. Slots of packages
-// that this program does not contain (TLK, GFD, HFB, RES, STR, IBS, FHB) are
-// refused by the name-file reader; their places in the sequence are marked
-// below where their routines belong.
+// slot while it allocates takes part in no later phase.
 #include "framework/vorlmain.h"
 
 #include <sys/stat.h>
@@ -21,11 +18,18 @@
 #include "boundaries/chd1.h"
 #include "boundaries/drn5.h"
 #include "boundaries/evt5.h"
+#include "boundaries/fhb1.h"
 #include "boundaries/ghb5.h"
 #include "boundaries/rch5.h"
+#include "boundaries/res1.h"
 #include "boundaries/riv5.h"
+#include "boundaries/str1.h"
 #include "boundaries/wel5.h"
 #include "flow/bcf5.h"
+#include "flow/gfd1.h"
+#include "flow/hfb1.h"
+#include "flow/ibs1.h"
+#include "flow/tlk1.h"
 #include "framework/bas5.h"
 #include "framework/format.h"
 #include "framework/model.h"
@@ -65,16 +69,20 @@ void runModel(Model& m) {
     if (on(SLOT_DRN)) DRN5AL(m);
     if (on(SLOT_RIV)) RIV5AL(m);
     if (on(SLOT_EVT)) EVT5AL(m);
-    // TLK1AL (slot TLK)
+    if (on(SLOT_TLK)) TLK1AL(m);
     if (on(SLOT_GHB)) GHB5AL(m);
     if (on(SLOT_RCH)) RCH5AL(m);
     if (on(SLOT_SIP)) SIP5AL(m);
     if (on(SLOT_DE4)) DE45AL(m);
     if (on(SLOT_SOR)) SOR5AL(m);
     if (on(SLOT_PCG)) PCG2AL(m);
-    // GFD1AL, HFB1AL, RES1AL, STR1AL, IBS1AL (slots GFD, HFB, RES, STR, IBS)
+    if (on(SLOT_GFD)) GFD1AL(m);
+    if (on(SLOT_HFB)) HFB1AL(m);
+    if (on(SLOT_RES)) RES1AL(m);
+    if (on(SLOT_STR)) STR1AL(m);
+    if (on(SLOT_IBS)) IBS1AL(m);
     if (on(SLOT_CHD)) CHD1AL(m);
-    // FHB1AL (slot FHB)
+    if (on(SLOT_FHB)) FHB1AL(m);
 
     // Every allocation routine has reported its use and the overflow line.
     if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
@@ -82,12 +90,15 @@ void runModel(Model& m) {
     // ---- read and prepare once ----
     BAS5RP(m);
     if (on(SLOT_BCF)) BCF5RP(m);
-    // TLK1RP (slot TLK)
+    if (on(SLOT_TLK)) TLK1RP(m);
     if (on(SLOT_SIP)) SIP5RP(m);
     if (on(SLOT_DE4)) DE45RP(m);
     if (on(SLOT_SOR)) SOR5RP(m);
     if (on(SLOT_PCG)) PCG2RP(m);
-    // GFD1RP, HFB1RP, IBS1RP, FHB1RP (slots GFD, HFB, IBS, FHB)
+    if (on(SLOT_GFD)) GFD1RP(m);
+    if (on(SLOT_HFB)) HFB1RP(m);
+    if (on(SLOT_IBS)) IBS1RP(m);
+    if (on(SLOT_FHB)) FHB1RP(m);
 
     // Loop counters are 64-bit so that a count of INT_MAX still ends.
     const int nperiods = m.NPERIODS;
@@ -101,7 +112,8 @@ void runModel(Model& m) {
         if (on(SLOT_EVT)) EVT5RP(m);
         if (on(SLOT_GHB)) GHB5RP(m);
         if (on(SLOT_RCH)) RCH5RP(m);
-        // RES1RP, STR1RP (slots RES, STR)
+        if (on(SLOT_RES)) RES1RP(m);
+        if (on(SLOT_STR)) STR1RP(m);
         if (on(SLOT_CHD)) CHD1RP(m);
 
         const int nsteps = m.NSTEPS;
@@ -109,10 +121,11 @@ void runModel(Model& m) {
             m.KSTEP = static_cast<int>(kstp);
             // ---- advance ----
             BAS5AD(m);
-            // TLK1AD (slot TLK)
+            if (on(SLOT_TLK)) TLK1AD(m);
             if (on(SLOT_CHD)) CHD1FM(m);  // once per time step, not per iteration
             if (on(SLOT_BCF)) BCF5AD(m);
-            // RES1AD, FHB1AD (slots RES, FHB)
+            if (on(SLOT_RES)) RES1AD(m);
+            if (on(SLOT_FHB)) FHB1AD(m);
 
             // ---- iterations ----
             const int mxiter = m.MXITER;
@@ -120,14 +133,19 @@ void runModel(Model& m) {
                 m.ITERNUM = static_cast<int>(kiter);
                 BAS5FM(m);
                 if (on(SLOT_BCF)) BCF5FM(m);
-                // GFD1FM, HFB1FM, TLK1FM (slots GFD, HFB, TLK)
+                if (on(SLOT_GFD)) GFD1FM(m);
+                if (on(SLOT_HFB)) HFB1FM(m);
+                if (on(SLOT_TLK)) TLK1FM(m);
                 if (on(SLOT_WEL)) WEL5FM(m);
                 if (on(SLOT_DRN)) DRN5FM(m);
                 if (on(SLOT_RIV)) RIV5FM(m);
                 if (on(SLOT_EVT)) EVT5FM(m);
                 if (on(SLOT_GHB)) GHB5FM(m);
                 if (on(SLOT_RCH)) RCH5FM(m);
-                // RES1FM, STR1FM, IBS1FM, FHB1FM (slots RES, STR, IBS, FHB)
+                if (on(SLOT_RES)) RES1FM(m);
+                if (on(SLOT_STR)) STR1FM(m);
+                if (on(SLOT_IBS)) IBS1FM(m);
+                if (on(SLOT_FHB)) FHB1FM(m);
                 if (on(SLOT_SIP)) SIP5AP(m);
                 if (on(SLOT_DE4)) DE45AP(m);
                 if (on(SLOT_SOR)) SOR5AP(m);
@@ -138,27 +156,30 @@ void runModel(Model& m) {
             // ---- output control, budget, output ----
             BAS5OC(m);
             m.NBUD = 1;
-            // TLK1BD (slot TLK)
+            if (on(SLOT_TLK)) TLK1BD(m);
             if (on(SLOT_BCF)) SBCF5S(m);  // storage
             if (on(SLOT_BCF)) SBCF5F(m);  // constant-head flow
             for (int iface = 1; iface <= 3; ++iface)
                 if (on(SLOT_BCF)) SBCF5B(m, iface);  // face flows over the whole grid; no budget row
-            // GFD1BD (slot GFD)
+            if (on(SLOT_GFD)) GFD1BD(m);
             if (on(SLOT_WEL)) WEL5BD(m);
             if (on(SLOT_DRN)) DRN5BD(m);
             if (on(SLOT_RIV)) RIV5BD(m);
             if (on(SLOT_EVT)) EVT5BD(m);
             if (on(SLOT_GHB)) GHB5BD(m);
             if (on(SLOT_RCH)) RCH5BD(m);
-            // RES1BD, STR1BD, IBS1BD, FHB1BD (slots RES, STR, IBS, FHB)
+            if (on(SLOT_RES)) RES1BD(m);
+            if (on(SLOT_STR)) STR1BD(m);
+            if (on(SLOT_IBS)) IBS1BD(m);
+            if (on(SLOT_FHB)) FHB1BD(m);
             BAS5OT(m);
-            // IBS1OT (slot IBS)
+            if (on(SLOT_IBS)) IBS1OT(m);
 
             // BAS5OT has written the failure line and this step's output.
             if (m.ICONV == 0) stopRun(kExitNotConverged);
         }
     }
-    // TLK1OT (slot TLK)
+    if (on(SLOT_TLK)) TLK1OT(m);
 }
 
 // Choose the name files and run their models; returns the exit status of a

@@ -1,47 +1,18 @@
-// bad_input_test.cpp: whole runs of the program on working test models with
-// one input record (or file) spoiled at a time. Every run must end, within a
-// time limit, with its message where it belongs (the listing, or standard
-// error for a run-time error, or the console when the listing is not open
-// yet) and the exit status of that kind of stop; the listing must be whole up
-// to the stop (its last record the message, ended by CR LF), and every other
-// output file must hold only complete records.
+// bad_input_test.cpp: the basic package, the block-centred flow package, the
+// solvers and the list packages run on working test models with one input
+// record (or file) spoiled at a time (support/bad_input.h says what each run
+// must show).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <cctype>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "support/bad_input.h"
 #include "support/vtest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// How the run must end and where its message goes.
-// ListingEarlier: the message is followed by the output of the step it ends.
-enum class Where { Listing, ListingEarlier, Stderr, Console };
-
-struct Edit {
-    enum Op { Set, Keep, Insert, Remove } op;
-    const char* file;
-    int record = 0;           // 0-based; Keep: the number of records kept
-    const char* text = "";    // Set, Insert
-};
-
-struct BadCase {
-    const char* name;
-    const char* model;
-    std::vector<Edit> edits;
-    int status;
-    Where where;
-    const char* message;  // part of the message record (or standard error text)
-};
+using namespace vtest;
 
 constexpr const char* kStrip = "wel_strip";  // BAS, BCF, WEL, OC, SIP; saves heads unformatted
 constexpr const char* kWord = "bas_word";    // free format, word-form output control, formatted saves
@@ -174,152 +145,9 @@ const BadCase kCases[] = {
      2, Where::ListingEarlier, "****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD  1****"},
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
-
-// Records of a text file as written (split at LF, CR kept off).
-std::vector<std::string> records(const std::string& path) { return vtest::readRecords(path); }
-
-void applyEdit(const std::string& dir, const Edit& e) {
-    const std::string path = dir + "/" + e.file;
-    if (e.op == Edit::Remove) {
-        fs::remove(path);
-        return;
-    }
-    std::vector<std::string> recs = records(path);
-    const auto at = static_cast<std::size_t>(e.record);
-    switch (e.op) {
-    case Edit::Set:
-        ASSERT_LT(at, recs.size()) << e.file;
-        recs[at] = e.text;
-        break;
-    case Edit::Keep:
-        ASSERT_LE(at, recs.size()) << e.file;
-        recs.resize(at);
-        break;
-    case Edit::Insert:
-        ASSERT_LE(at, recs.size()) << e.file;
-        recs.insert(recs.begin() + static_cast<long>(at), e.text);
-        break;
-    case Edit::Remove:
-        break;
-    }
-    std::string text;
-    for (const auto& r : recs) text += r + "\n";
-    vtest::writeFile(path, text);
-}
-
-struct RunEnd {
-    int status = -1;  // exit status; -1 when killed by a signal
-    std::string out, err;
-};
-
-// The program in `dir` with the name file's name on the console, stopped
-// after 20 seconds (the timeout command then exits 124).
-RunEnd runWithTimeout(const std::string& dir, const std::string& nameFile) {
-    vtest::writeFile(dir + "/.stdin", nameFile + "\n");
-    const std::string cmd =
-        "cd '" + dir + "' && timeout 20 '" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
-    const int rc = std::system(cmd.c_str());
-    RunEnd r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = vtest::readFile(dir + "/.stdout");
-    r.err = vtest::readFile(dir + "/.stderr");
-    for (const char* f : {"/.stdin", "/.stdout", "/.stderr"}) fs::remove(dir + f);
-    return r;
-}
-
-// The files the name file lists, by the form it opens them in.
-struct Opened {
-    std::vector<std::string> text, binary;
-    std::string listing;
-};
-
-Opened openedFiles(const std::string& dir, const std::string& nameFile) {
-    Opened o;
-    std::ifstream in(dir + "/" + nameFile);
-    std::string type, unit, name;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        if (!(words >> type >> unit >> name)) continue;
-        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (type == "LIST" && o.listing.empty()) o.listing = name;
-        if (type == "DATA(BINARY)") o.binary.push_back(name);
-        else if (type == "DATA" && line.find("irect") == std::string::npos) o.text.push_back(name);
-    }
-    return o;
-}
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadInput, EndsWithItsMessageAndCompleteFiles) {
-    const BadCase& c = GetParam();
-    const std::string dir = vtest::freshDir(std::string("bad_input_") + c.name);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
-    const std::string nameFile = std::string(c.model) == kStrip ? "strip.nam" : "word.nam";
-    // The files as the intact name file lists them (an edit may spoil it).
-    const Opened files = openedFiles(dir, nameFile);
-    for (const Edit& e : c.edits) {
-        applyEdit(dir, e);
-        if (HasFatalFailure()) return;
-    }
-
-    const RunEnd r = runWithTimeout(dir, nameFile);
-    ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-    EXPECT_EQ(r.status, c.status) << r.err;
-
-    const std::string listingPath = dir + "/" + files.listing;
-    const std::string listing = vtest::readFile(listingPath);
-    switch (c.where) {
-    case Where::Listing: {
-        ASSERT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
-        const auto recs = records(listingPath);
-        ASSERT_FALSE(recs.empty());
-        // The message is the last record, or the one before the record it quotes.
-        const bool last = recs.back().find(c.message) != std::string::npos;
-        const bool oneBefore = recs.size() >= 2 && recs[recs.size() - 2].find(c.message) != std::string::npos;
-        EXPECT_TRUE(last || oneBefore) << "last records: [" << (recs.size() >= 2 ? recs[recs.size() - 2] : "")
-                                       << "] [" << recs.back() << "]";
-        EXPECT_EQ(r.err, "");
-        break;
-    }
-    case Where::ListingEarlier:
-        EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
-        EXPECT_NE(listing.find(c.message), std::string::npos);
-        EXPECT_EQ(r.err, "");
-        break;
-    case Where::Stderr:
-        EXPECT_NE(r.err.find("RUN-TIME ERROR: "), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (!listing.empty()) {
-            EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing ends inside a record";
-        }
-        break;
-    case Where::Console:
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-        EXPECT_FALSE(vtest::fileExists(listingPath));
-        break;
-    }
-
-    // Every output opened before the stop holds whole records only.
-    for (const auto& f : files.binary) {
-        if (vtest::fileExists(dir + "/" + f)) {
-            EXPECT_NO_THROW(vtest::readBinaryRecords(dir + "/" + f)) << f;
-        }
-    }
-    for (const auto& f : files.text) {
-        const std::string s = vtest::readFile(dir + "/" + f);
-        if (!s.empty()) {
-            EXPECT_TRUE(endsWith(s, "\r\n")) << f << " ends inside a record";
-        }
-    }
-}
+TEST_P(BadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, BadInput, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });

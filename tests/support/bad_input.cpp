@@ -1,0 +1,166 @@
+// bad_input.cpp: running and checking one spoiled-model case.
+#include "support/bad_input.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/vtest.h"
+
+namespace vtest {
+
+namespace fs = std::filesystem;
+
+std::string nameFileOf(const BadCase& c) {
+    if (c.nameFile) return c.nameFile;
+    if (std::string(c.model) == "wel_strip") return "strip.nam";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(std::string(VORLANE_TEST_MODELS) + "/" + c.model))
+        if (e.path().extension() == ".nam") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names.empty() ? std::string() : names.front();
+}
+
+
+// Records of a text file as written (split at LF, CR kept off).
+static std::vector<std::string> records(const std::string& path) { return vtest::readRecords(path); }
+
+void applyEdit(const std::string& dir, const Edit& e) {
+    const std::string path = dir + "/" + e.file;
+    if (e.op == Edit::Remove) {
+        fs::remove(path);
+        return;
+    }
+    std::vector<std::string> recs = records(path);
+    const auto at = static_cast<std::size_t>(e.record);
+    switch (e.op) {
+    case Edit::Set:
+        ASSERT_LT(at, recs.size()) << e.file;
+        recs[at] = e.text;
+        break;
+    case Edit::Keep:
+        ASSERT_LE(at, recs.size()) << e.file;
+        recs.resize(at);
+        break;
+    case Edit::Insert:
+        ASSERT_LE(at, recs.size()) << e.file;
+        recs.insert(recs.begin() + static_cast<long>(at), e.text);
+        break;
+    case Edit::Remove:
+        break;
+    }
+    std::string text;
+    for (const auto& r : recs) text += r + "\n";
+    vtest::writeFile(path, text);
+}
+
+RunEnd runWithTimeout(const std::string& dir, const std::string& nameFile) {
+    vtest::writeFile(dir + "/.stdin", nameFile + "\n");
+    const std::string cmd =
+        "cd '" + dir + "' && timeout 20 '" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
+    const int rc = std::system(cmd.c_str());
+    RunEnd r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = vtest::readFile(dir + "/.stdout");
+    r.err = vtest::readFile(dir + "/.stderr");
+    for (const char* f : {"/.stdin", "/.stdout", "/.stderr"}) fs::remove(dir + f);
+    return r;
+}
+
+// The files the name file lists, by the form it opens them in.
+struct Opened {
+    std::vector<std::string> text, binary;
+    std::string listing;
+};
+
+static Opened openedFiles(const std::string& dir, const std::string& nameFile) {
+    Opened o;
+    std::ifstream in(dir + "/" + nameFile);
+    std::string type, unit, name;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        if (!(words >> type >> unit >> name)) continue;
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (type == "LIST" && o.listing.empty()) o.listing = name;
+        if (type == "DATA(BINARY)") o.binary.push_back(name);
+        else if (type == "DATA" && line.find("irect") == std::string::npos) o.text.push_back(name);
+    }
+    return o;
+}
+
+static bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void checkBadCase(const BadCase& c) {
+    const std::string dir = vtest::freshDir(std::string("bad_input_") + c.name);
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
+    const std::string nameFile = nameFileOf(c);
+    // The files as the intact name file lists them (an edit may spoil it).
+    const Opened files = openedFiles(dir, nameFile);
+    for (const Edit& e : c.edits) {
+        applyEdit(dir, e);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+
+    const RunEnd r = runWithTimeout(dir, nameFile);
+    ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+
+    const std::string listingPath = dir + "/" + files.listing;
+    const std::string listing = vtest::readFile(listingPath);
+    switch (c.where) {
+    case Where::Listing: {
+        ASSERT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
+        const auto recs = records(listingPath);
+        ASSERT_FALSE(recs.empty());
+        // The message is the last record, or the one before the record it quotes.
+        const bool last = recs.back().find(c.message) != std::string::npos;
+        const bool oneBefore = recs.size() >= 2 && recs[recs.size() - 2].find(c.message) != std::string::npos;
+        EXPECT_TRUE(last || oneBefore) << "last records: [" << (recs.size() >= 2 ? recs[recs.size() - 2] : "")
+                                       << "] [" << recs.back() << "]";
+        EXPECT_EQ(r.err, "");
+        break;
+    }
+    case Where::ListingEarlier:
+        EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
+        EXPECT_NE(listing.find(c.message), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        break;
+    case Where::Stderr:
+        EXPECT_NE(r.err.find("RUN-TIME ERROR: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (!listing.empty()) {
+            EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing ends inside a record";
+        }
+        break;
+    case Where::Console:
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_FALSE(vtest::fileExists(listingPath));
+        break;
+    }
+
+    // Every output opened before the stop holds whole records only.
+    for (const auto& f : files.binary) {
+        if (vtest::fileExists(dir + "/" + f)) {
+            EXPECT_NO_THROW(vtest::readBinaryRecords(dir + "/" + f)) << f;
+        }
+    }
+    for (const auto& f : files.text) {
+        const std::string s = vtest::readFile(dir + "/" + f);
+        if (!s.empty()) {
+            EXPECT_TRUE(endsWith(s, "\r\n")) << f << " ends inside a record";
+        }
+    }
+}
+
+}  // namespace vtest

@@ -1,0 +1,59 @@
+// bad_input.h: whole runs of the program on a working test model with one
+// input record (or file) spoiled at a time. Each package's bad-input table
+// (tests/robustness/*_bad_input_test.cpp) lists its cases; checkBadCase runs
+// one. Every run must end, within a time limit, with its message where it
+// belongs (the listing, or standard error for a run-time error, or the
+// console when the listing is not open yet) and the exit status of that kind
+// of stop; the listing must be whole up to the stop (its last record the
+// message, ended by CR LF), and every other output file must hold only
+// complete records.
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vtest {
+
+// How the run must end and where its message goes.
+// ListingEarlier: the message is followed by the output of the step it ends.
+enum class Where { Listing, ListingEarlier, Stderr, Console };
+
+struct Edit {
+    enum Op { Set, Keep, Insert, Remove } op;
+    const char* file;
+    int record = 0;           // 0-based; Keep: the number of records kept
+    const char* text = "";    // Set, Insert
+};
+
+struct BadCase {
+    const char* name;
+    const char* model;
+    std::vector<Edit> edits;
+    int status;
+    Where where;
+    const char* message;  // part of the message record (or standard error text)
+    // The model's name file; when null, strip.nam for wel_strip, else the
+    // first *.nam of the model's folder in name order.
+    const char* nameFile = nullptr;
+};
+
+inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+// The name file a case runs (see BadCase::nameFile).
+std::string nameFileOf(const BadCase& c);
+// Apply one edit to the model copy in `dir`.
+void applyEdit(const std::string& dir, const Edit& e);
+
+struct RunEnd {
+    int status = -1;  // exit status; -1 when killed by a signal
+    std::string out, err;
+};
+// The program in `dir` with the name file's name on the console, stopped
+// after 20 seconds (the timeout command then exits 124).
+RunEnd runWithTimeout(const std::string& dir, const std::string& nameFile);
+
+// Copy the case's model to a fresh folder, apply its edits, run it and check
+// how it ended (gtest expectations).
+void checkBadCase(const BadCase& c);
+
+}  // namespace vtest
