@@ -159,3 +159,32 @@ TEST(ListModels, PumpingWellFollowsTheis) {
     }
     EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.1);
 }
+
+// Two wells in one cell (-4, then +1): the full-array cell-by-cell record
+// holds their sum, -3, in that cell, and the budget row the two rates apart.
+TEST(ListModels, TwoWellsInOneCellAddUpInTheBudgetRecord) {
+    const std::string dir = vtest::freshDir("wel_two_in_one_cell");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/wel_strip", dir);
+    vtest::writeFile(dir + "/strip.wel", vtest::crlf({"         2        40", "         2",
+                                                      "         1         1         3      -4.0",
+                                                      "         1         1         3       1.0"}));
+    vtest::writeFile(dir + "/strip.nam",
+                     vtest::readFile(dir + "/strip.nam") + "DATA(BINARY) 40 strip.cbc\r\n");
+    vtest::writeFile(dir + "/strip.oc", vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 1",
+                                                     "    PRINT BUDGET", "    SAVE HEAD", "    SAVE BUDGET"}));
+    ASSERT_EQ(vtest::runVorlane(dir, "strip.nam\n").status, 0);
+
+    const auto recs = vtest::readBinaryRecords(dir + "/strip.cbc");
+    ASSERT_EQ(recs.size(), 2u);
+    ASSERT_EQ(recs[0].size(), 36u);
+    EXPECT_EQ(std::string(recs[0].begin() + 8, recs[0].begin() + 24), "           WELLS");
+    ASSERT_EQ(recs[1].size(), 5u * 4u);
+    const std::vector<float> expected = {0.0f, 0.0f, -3.0f, 0.0f, 0.0f};
+    for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(vtest::f32At(recs[1], 4 * c), expected[c]) << "column " << c + 1;
+
+    const auto listing = vtest::readRecords(dir + "/strip.lst");
+    const std::vector<double> rates = vtest::lastBudgetRates(listing, "           WELLS");
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates[0], 1.0);
+    EXPECT_EQ(rates[1], 4.0);
+}

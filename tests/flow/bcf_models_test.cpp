@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/bas5.h"
 #include "support/vtest.h"
 
 namespace {
@@ -291,4 +292,50 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
     auto net = cellBalance(terms, 2, 6, d);
     net[static_cast<std::size_t>(d.at(2, 1, 6))] += 2000.0;
     for (std::size_t n = 0; n < net.size(); ++n) EXPECT_LT(std::fabs(net[n]), 0.05) << "cell " << n;
+}
+
+// The storage row of the budget is the sum of the cells' storage flows in 8
+// bytes, rounded once to 4: in every step whose budget is both printed and
+// saved, the printed storage rates in and out are exactly the 8-byte sums of
+// the positive and negative values of the saved storage record, in the
+// budget table's value text.
+TEST(BcfModels, StorageRatesAreTheEightByteSumsOfTheSavedCellFlows) {
+    const ModelRun run = runModel("system_valley", "valley_sip");
+    ASSERT_EQ(run.status, 0);
+    const auto recs = vtest::readBinaryRecords(run.dir + "/valley_sip.cbc");
+    // The printed storage rates of each step, by (period, step).
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>> printed;
+    std::pair<int, int> step{0, 0};
+    bool outSection = false;
+    for (const auto& r : run.listing) {
+        const auto at = r.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP");
+        if (at != std::string::npos) {
+            step = {std::stoi(r.substr(r.find("STRESS PERIOD") + 13)), std::stoi(r.substr(at + 54, 3))};
+            outSection = false;
+        }
+        if (r.find("OUT:") != std::string::npos) outSection = true;
+        const auto eq = r.rfind("STORAGE =");
+        if (eq != std::string::npos && eq > 40) {
+            auto& p = printed[step];
+            (outSection ? p.second : p.first) = r.substr(eq + 9);
+        }
+    }
+    int checked = 0;
+    for (std::size_t n = 0; n + 1 < recs.size(); n += 2) {
+        if (std::string(recs[n].begin() + 8, recs[n].begin() + 24) != "         STORAGE") continue;
+        const std::pair<int, int> key{vtest::i32At(recs[n], 4), vtest::i32At(recs[n], 0)};
+        if (!printed.count(key)) continue;
+        double rin = 0.0, rout = 0.0;
+        for (std::size_t b = 0; b < recs[n + 1].size(); b += 4) {
+            const float q = vtest::f32At(recs[n + 1], b);
+            if (q > 0.0f) rin += q;
+            else if (q < 0.0f) rout -= q;
+        }
+        EXPECT_EQ(printed[key].first, budgetValueText(static_cast<float>(rin), 9.99999E11f, false))
+            << "period " << key.first << " step " << key.second;
+        EXPECT_EQ(printed[key].second, budgetValueText(static_cast<float>(rout), 9.99999E11f, false))
+            << "period " << key.first << " step " << key.second;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
 }

@@ -447,3 +447,42 @@ TEST(BasOutputControl, LayerListsWrapAfterFifteenLayers) {
 }
 
 }  // namespace
+
+// A step that does not converge still gets its output before the run stops:
+// with the default output control its heads and its budget, with an
+// output-control file that asks for nothing in that step its budget. The
+// strip's solver is given one iteration, so step 1 of 2 fails.
+TEST(BasFailedStep, OutputOfTheFailedStepIsWrittenBeforeTheStop) {
+    struct Case {
+        const char* name;
+        bool withOc;
+        bool headsPrinted;
+    };
+    for (const Case& c : {Case{"default_oc", false, true}, Case{"oc_file", true, false}}) {
+        const std::string dir = vtest::freshDir(std::string("failed_step_") + c.name);
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/wel_strip", dir);
+        auto bas = vtest::readRecords(dir + "/strip.bas");
+        bas.back() = "       1.0         2       1.0";  // two steps in the period
+        vtest::writeFile(dir + "/strip.bas", vtest::crlf(bas));
+        vtest::writeFile(dir + "/strip.sip", vtest::crlf({"         1         5",
+                                                          "       1.0    1.0E-6         1       0.0       999"}));
+        std::string nam = "LIST 6 strip.lst\r\nBAS 1 strip.bas\r\nBCF 11 strip.bcf\r\nWEL 12 strip.wel\r\n"
+                          "SIP 23 strip.sip\r\nDATA(BINARY) 30 strip.hds\r\n";
+        if (c.withOc) nam += "OC 22 strip.oc\r\n";
+        vtest::writeFile(dir + "/strip.nam", nam);
+        vtest::writeFile(dir + "/strip.oc", vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 2", "    PRINT BUDGET"}));
+
+        const vtest::RunResult r = vtest::runVorlane(dir, "strip.nam\n");
+        EXPECT_EQ(r.status, 2) << c.name;
+        const std::string listing = vtest::readFile(dir + "/strip.lst");
+        const auto failed = listing.find("****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD  1****");
+        ASSERT_NE(failed, std::string::npos) << c.name;
+        const std::string after = listing.substr(failed);
+        EXPECT_EQ(after.find("HEAD IN LAYER  1 AT END OF TIME STEP  1 IN STRESS PERIOD  1") != std::string::npos, c.headsPrinted)
+            << c.name;
+        EXPECT_NE(after.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP  1 IN STRESS PERIOD  1"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(listing.find("TIME STEP  2"), std::string::npos) << c.name;
+    }
+}

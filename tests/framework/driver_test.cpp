@@ -321,3 +321,34 @@ TEST(DriverErrors, MissingInputFileIsARunTimeErrorNamingUnitAndFile) {
 }
 
 }  // namespace
+
+// Units 1 to 96 are closed between the models of a batch, so a later model
+// can read what an earlier one saved: the second model here opens the first
+// one's head file on another unit and starts from its heads. It writes what
+// it writes when run alone after the first model.
+TEST(DriverBatch, LaterModelReadsTheHeadsAnEarlierOneSaved) {
+    auto second = [](const std::string& dir) {
+        auto bas = vtest::readRecords(dir + "/strip.bas");
+        bas[8] = "EXTERNAL 31 1.0 (BINARY) 3";  // starting heads from the first model's save file
+        vtest::writeFile(dir + "/second.bas", vtest::crlf(bas));
+        vtest::writeFile(dir + "/second.nam", "LIST 6 second.lst\r\nBAS 1 second.bas\r\nBCF 11 strip.bcf\r\n"
+                                              "SIP 23 strip.sip\r\nDATA(BINARY) 31 strip.hds\r\n");
+    };
+    const std::string alone = copyModel("wel_strip", "share_alone");
+    second(alone);
+    ASSERT_EQ(vtest::runVorlane(alone, "strip.nam\n").status, 0);
+    const auto aloneRun = vtest::runVorlane(alone, "second.nam\n");
+    ASSERT_EQ(aloneRun.status, 0) << aloneRun.err;
+    const auto listing = vtest::readFile(alone + "/second.lst");
+    // The starting heads echoed are the first model's (8.75 in column 2).
+    ASSERT_NE(listing.find("   1     10.0     8.8     6.5     8.3    10.0"), std::string::npos);
+
+    const std::string dir = copyModel("wel_strip", "share_batch");
+    second(dir);
+    vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nsecond.nam\n");
+    const auto run = vtest::runVorlane(dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    expectSameRecords(dir + "/second.lst", alone + "/second.lst");
+    expectSameBytes(dir + "/strip.hds", alone + "/strip.hds");
+}

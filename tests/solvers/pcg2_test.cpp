@@ -724,6 +724,27 @@ TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
             EXPECT_GT(calls, 2);
         }
     }
+
+    // A loose head criterion (0.05) with a tight residual criterion (1e-4):
+    // the residual decides when the inner loop ends, and the heads are as
+    // close to the dense solution as the residual bound makes them (the head
+    // criterion alone leaves them about 0.015 away).
+    {
+        SCOPED_TRACE("residual criterion decides");
+        const std::string dir = vtest::freshDir("pcg_layers3d_residual");
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/pcg_layers3d", dir);
+        vtest::writeFile(dir + "/layers.pcg",
+                         vtest::crlf({"        20        30         1",
+                                      "      0.05    0.0001       1.0         0         1         0       1.0"}));
+        ASSERT_EQ(vtest::runVorlane(dir, "layers.nam\n").status, 0);
+        gridtest::expectBudgetsBalance(dir + "/layers.lst");
+        const std::vector<float> heads = savedHeads(dir, "layers");
+        ASSERT_EQ(heads.size(), 144u);
+        double worst = 0.0;
+        for (std::size_t n = 0; n < 144; ++n)
+            if (p.ibound()[n] != 0) worst = std::max(worst, std::fabs(heads[n] - dense[n]));
+        EXPECT_LT(worst, 1e-3);
+    }
 }
 
 }  // namespace
