@@ -15,6 +15,7 @@
 
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "framework/utl5.h"
 
 const std::array<const char*, kPackageSlots + 1> FILETYPE = {
@@ -27,14 +28,6 @@ namespace {
 
 constexpr int kRecord = 80;  // name-file, basic-input and output-control records
 
-std::string trimRight(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
-bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 // The word URWORD found in columns istart..istop (1-based) of `line`.
 std::string wordAt(const std::string& line, int istart, int istop) {
     if (istart < 1 || istop < istart) return std::string();
@@ -43,8 +36,6 @@ std::string wordAt(const std::string& line, int istart, int istop) {
 
 // URWORD found no word: both columns point at the blanked last column.
 bool noWord(int istart, int lineLength) { return istart >= lineLength; }
-
-std::string intText(int64 v) { return std::to_string(v); }
 
 BasState& bas(Model& m) {
     if (!m.bas) m.bas = std::make_unique<BasState>();
@@ -93,7 +84,7 @@ bool packageAbsent(int slot) {
         m.units.write(0, " " + what);
         m.units.write(0, "  " + trimRight(record));
     }
-    stopRun(kExitErrorStop);
+    stopRun(kExitErrorStop, trimmed(what) + " " + trimmed(record));
 }
 
 // ------------------------------------------------------- output control ----
@@ -102,7 +93,7 @@ bool packageAbsent(int slot) {
     m.lst("");
     m.lst(" ERROR READING OUTPUT CONTROL INPUT DATA:");
     m.lst(" " + line);
-    stopRun(kExitErrorStop);
+    stopRun(kExitErrorStop, "ERROR READING OUTPUT CONTROL INPUT DATA: " + trimmed(line));
 }
 
 // Next record of the output-control file that is not blank, cut or padded to

@@ -19,6 +19,7 @@
 #include "framework/bas5.h"
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "solvers/de45.h"
 #include "solvers/pcg2.h"
 #include "solvers/sip5.h"
@@ -33,8 +34,13 @@ Model::Model(Units& u, int64 xsize)
 Model::~Model() = default;
 
 void Model::stop(std::initializer_list<std::string_view> records) {
-    for (auto r : records) units.write(LSTUNIT, r);
-    stopRun(kExitErrorStop);
+    std::string message;
+    for (auto r : records) {
+        units.write(LSTUNIT, r);
+        const std::string text = trimmed(r);
+        if (!text.empty()) message += (message.empty() ? "" : " ") + text;
+    }
+    stopRun(kExitErrorStop, message);
 }
 
 namespace {

@@ -123,6 +123,10 @@ struct Model {
     int MXITER = 0, ICONV = 0, NINTIT = 0;
     float ACCFAC = 0.0f, DHLIM = 0.0f, RESLIM = 0.0f;
     int64 LXDHHIST = 0, LXLOCHIS = 0, LXWORKV = 0, LXIEQNUM = 0;
+    // The kept head change of the solver's last iteration and its cell
+    // (layer, row, column), for the console line of a step that failed.
+    float LASTDH = 0.0f;
+    std::array<int, 3> LASTDHCELL{};
 
     // ---- package private state (created by each package's AL routine) ----
     std::unique_ptr<BasState> bas;

@@ -1,6 +1,8 @@
 // stop.cpp: raising the two early-end paths (handled in main).
 #include "framework/stop.h"
 
-void stopRun(int status) { throw OrderlyStop{status}; }
+#include <utility>
+
+void stopRun(int status, std::string message) { throw OrderlyStop{status, std::move(message)}; }
 
 void runTimeError(const std::string& message) { throw RunTimeError(message); }

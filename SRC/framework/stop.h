@@ -15,6 +15,9 @@ inline constexpr int kExitRunTimeError = 3;  // a record could not be read or wr
 
 struct OrderlyStop {
     int status;
+    // The message record that ended the run (leading blanks removed); empty
+    // when the stop did not name one (then the last record written is used).
+    std::string message;
 };
 
 struct RunTimeError : std::runtime_error {
@@ -22,7 +25,7 @@ struct RunTimeError : std::runtime_error {
 };
 
 // Orderly stop: the caller has written its message; unwinds to main.
-[[noreturn]] void stopRun(int status = kExitErrorStop);
+[[noreturn]] void stopRun(int status = kExitErrorStop, std::string message = {});
 
 // Run-time error: message goes to standard error from main.
 [[noreturn]] void runTimeError(const std::string& message);

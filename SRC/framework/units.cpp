@@ -24,6 +24,7 @@ struct Units::File {
     std::string buf;           // in-memory contents
     std::size_t pos = 0;       // in-memory read/write position
     std::int64_t records = 0;  // records read so far
+    std::string lastText;      // last non-blank record written
     bool console = false;
     int lastOp = 0;            // 1 read, 2 write: C streams need a seek between the two
     bool wrote = false;        // a sequential record was written
@@ -267,6 +268,7 @@ void Units::fail(int unit, const std::string& what, std::int64_t record) const {
 // ---------------------------------------------------------------- formatted
 void Units::write(int unit, std::string_view record) {
     File& f = get(unit, "WRITE");
+    if (record.find_first_not_of(' ') != std::string_view::npos) f.lastText.assign(record);
     if (f.console) {
         std::cout << record << '\n';
         return;
@@ -401,4 +403,10 @@ void Units::readDirect(int unit, std::int64_t recno, void* data, std::size_t byt
     if (!f.seek((recno - 1) * len) || (bytes && f.readBytes(data, bytes) != bytes))
         fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS MISSING");
     f.records = recno;
+}
+
+const std::string& Units::lastText(int unit) const {
+    static const std::string none;
+    const File* f = find(unit);
+    return f ? f->lastText : none;
 }

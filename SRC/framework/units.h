@@ -57,6 +57,9 @@ public:
     bool isUnformatted(int unit) const;  // false when not open
     bool isDirect(int unit) const;
     const std::string& fileName(int unit) const;  // "" when not open
+    // The last record holding more than blanks written to a formatted unit
+    // (the console included); "" when none or not open.
+    const std::string& lastText(int unit) const;
     void close(int unit);                          // no effect when not open
     void flush(int unit);
     void flushAll();

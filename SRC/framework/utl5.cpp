@@ -149,15 +149,12 @@ void URWORD(Units& units, std::string& LINE, int& ICOL, int& ISTART, int& ISTOP,
     const std::string word = LINE.substr(static_cast<std::size_t>(ISTART - 1),
                                          static_cast<std::size_t>(ISTOP - ISTART + 1));
     const char* kind = NCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
+    const std::string where = IN > 0 ? "FILE UNIT" + fmtI(IN, 4) + " : " : std::string("KEYBOARD INPUT : ");
+    const std::string what = "ERROR CONVERTING \"" + word + "\" TO " + kind + " IN LINE:";
     units.write(IOUT, " ");
-    if (IN > 0)
-        units.write(IOUT, " FILE UNIT" + fmtI(IN, 4) + " : ERROR CONVERTING \"" + word + "\" TO " +
-                              kind + " IN LINE:");
-    else
-        units.write(IOUT, " KEYBOARD INPUT : ERROR CONVERTING \"" + word + "\" TO " + kind +
-                              " IN LINE:");
+    units.write(IOUT, " " + where + what);
     units.write(IOUT, " " + LINE);
-    stopRun();
+    stopRun(kExitErrorStop, where + what + " " + trimmed(LINE));
 }
 
 // ========================================================= array readers ====

@@ -34,6 +34,7 @@
 #include "framework/format.h"
 #include "framework/model.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "framework/units.h"
 #include "solvers/de45.h"
 #include "solvers/pcg2.h"
@@ -50,9 +51,15 @@ bool fileExists(const std::string& name) {
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+// What the console line of a step that did not converge says of it.
+std::string failedStepText(const Model& m) {
+    std::string s = "TIME STEP " + std::to_string(m.KSTEP) + " OF STRESS PERIOD " + std::to_string(m.KPERIOD);
+    if (m.MXITER <= 0) return s + " WAS NOT SOLVED: THE MODEL HAS NO SOLVER PACKAGE";
+    const auto& c = m.LASTDHCELL;
+    return s + " DID NOT CONVERGE IN " + std::to_string(m.MXITER) + (m.MXITER == 1 ? " ITERATION" : " ITERATIONS") +
+           "; LARGEST HEAD CHANGE " +
+           trimmed(fmtG(m.LASTDH, 14, 5, true)) + " AT LAYER " + std::to_string(c[0]) + ", ROW " +
+           std::to_string(c[1]) + ", COLUMN " + std::to_string(c[2]);
 }
 
 // One model, from the definition to the end of its last stress period. An
@@ -85,7 +92,9 @@ void runModel(Model& m) {
     if (on(SLOT_FHB)) FHB1AL(m);
 
     // Every allocation routine has reported its use and the overflow line.
-    if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
+    if (m.XNEXT - 1 > m.XSIZE)
+        stopRun(kExitErrorStop, "X ARRAY MUST BE DIMENSIONED LARGER: " + std::to_string(m.XNEXT - 1) +
+                                    " ELEMENTS NEEDED, " + std::to_string(m.XSIZE) + " AVAILABLE");
 
     // ---- read and prepare once ----
     BAS5RP(m);
@@ -176,15 +185,23 @@ void runModel(Model& m) {
             if (on(SLOT_IBS)) IBS1OT(m);
 
             // BAS5OT has written the failure line and this step's output.
-            if (m.ICONV == 0) stopRun(kExitNotConverged);
+            if (m.ICONV == 0) stopRun(kExitNotConverged, failedStepText(m));
         }
     }
     if (on(SLOT_TLK)) TLK1OT(m);
 }
 
+// Where an early end leaves the user: the file the console line names (the
+// listing when it is open, else the name file) and the last record written
+// there, for a stop that did not name its message.
+struct EndPlace {
+    std::string file;
+    std::string lastText;
+};
+
 // Choose the name files and run their models; returns the exit status of a
-// normal end. Early ends leave by exception.
-int runSession(Units& units) {
+// normal end. Early ends leave by exception, with `end` filled in.
+int runSession(Units& units, EndPlace& end) {
     const int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
     int IBATFLG = 0;
     if (fileExists("vorlane.bf")) {
@@ -225,7 +242,14 @@ int runSession(Units& units) {
 
         Model m(units);
         m.IBATFLG = IBATFLG;
-        runModel(m);
+        try {
+            runModel(m);
+        } catch (...) {
+            const bool listing = m.LSTUNIT > 0 && units.isOpen(m.LSTUNIT);
+            end.file = listing ? units.fileName(m.LSTUNIT) : fileName;
+            end.lastText = trimmed(units.lastText(listing ? m.LSTUNIT : 0));
+            throw;
+        }
         if (IBATFLG == 0) return kExitNormal;
         units.write(IBRUNIT, "  Normal termination of simulation.");
         units.closeRange(1, IBRUNIT - 1);
@@ -236,24 +260,48 @@ int runSession(Units& units) {
     }
 }
 
+// The one console line of an early end: what the exit status means, the
+// file to look in and the message that ended the run.
+std::string endLine(int status, const EndPlace& end, const std::string& message) {
+    std::string meaning;
+    switch (status) {
+    case kExitErrorStop: meaning = "stopped with an input error"; break;
+    case kExitNotConverged: meaning = "stopped: a time step did not converge"; break;
+    case kExitRunTimeError: meaning = "stopped by a run-time error"; break;
+    default: meaning = "stopped"; break;
+    }
+    std::string line = "vorlane: " + meaning + " (exit " + std::to_string(status) + ")";
+    if (!end.file.empty()) line += ": " + end.file;
+    const std::string& text = message.empty() ? end.lastText : message;
+    if (!text.empty()) line += ": " + text;
+    return line;
+}
+
 }  // namespace
 
 int VORLMAIN() {
     Units units;
+    EndPlace end;
     int status = kExitNormal;
+    std::string message;
     try {
-        status = runSession(units);
+        status = runSession(units, end);
     } catch (const OrderlyStop& stop) {
         status = stop.status;
+        message = stop.message;
     } catch (const RunTimeError& error) {
         std::cerr << "RUN-TIME ERROR: " << error.what() << '\n';
         status = kExitRunTimeError;
+        message = error.what();
     } catch (const std::exception& error) {
         std::cerr << "RUN-TIME ERROR: " << error.what() << '\n';
         status = kExitRunTimeError;
+        message = error.what();
     }
-    // Every way out flushes and closes every file.
+    // Every way out flushes and closes every file; then an early end says on
+    // the console how the run ended and where to look.
     units.closeAll();
+    if (status != kExitNormal) std::cerr << endLine(status, end, message) << '\n';
     std::cerr.flush();
     return status;
 }

@@ -545,6 +545,9 @@ void recordEntry(Model& m, const Pcg2State& s, int64 entry, int first, Kept dh, 
     };
     m.R(s.LXPDHHIS)[e] = dh.value;
     location(dh.cell, m.I(s.LXLPDHLO) + 3 * e);
+    m.LASTDH = dh.value;
+    const std::int32_t* at = m.I(s.LXLPDHLO) + 3 * e;
+    m.LASTDHCELL = {at[0], at[1], at[2]};
     m.R(s.LXPRSHIS)[e] = res.value;
     location(res.cell, m.I(m.LXLOCHIS) + 3 * e);
     m.I(s.LXIFIRST)[e] = first;

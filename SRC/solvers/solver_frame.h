@@ -35,6 +35,8 @@ struct KeptChange {
 // History entry k (1-based): DHHIST(k) and LOCHIST layer, row, column.
 inline void recordHistory(Model& m, int k, float change, int layer, int row, int col) {
     m.R(m.LXDHHIST)[k - 1] = change;
+    m.LASTDH = change;
+    m.LASTDHCELL = {layer, row, col};
     std::int32_t* loc = m.I(m.LXLOCHIS) + 3 * static_cast<int64>(k - 1);
     loc[0] = layer; loc[1] = row; loc[2] = col;
 }

@@ -484,5 +484,10 @@ TEST(BasFailedStep, OutputOfTheFailedStepIsWrittenBeforeTheStop) {
                   std::string::npos)
             << c.name;
         EXPECT_EQ(listing.find("TIME STEP  2"), std::string::npos) << c.name;
+        // The console line names the step and its largest head change (10 to 6.5 in column 3).
+        EXPECT_EQ(r.err, "vorlane: stopped: a time step did not converge (exit 2): strip.lst: TIME STEP 1 OF STRESS "
+                         "PERIOD 1 DID NOT CONVERGE IN 1 ITERATION; LARGEST HEAD CHANGE -3.5000 AT LAYER 1, ROW 1, "
+                         "COLUMN 3\n")
+            << c.name;
     }
 }

@@ -67,7 +67,9 @@ TEST(DriverModels, ListingsAndSaveFilesMatchTheExpectedFiles) {
         // No solver: the first step is not converged, which ends the run.
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, "  Enter the name of the NAME FILE:\n");
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, "vorlane: stopped: a time step did not converge (exit 2): " +
+                               std::string(c.nameFile).substr(0, std::string(c.nameFile).size() - 4) +
+                               ".lst: TIME STEP 1 OF STRESS PERIOD 1 WAS NOT SOLVED: THE MODEL HAS NO SOLVER PACKAGE\n");
         for (const char* f : c.textFiles) expectSameRecords(dir + "/" + f, dir + "/" + f + ".expected");
         for (const char* f : c.binaryFiles) expectSameBytes(dir + "/" + f, dir + "/" + f + ".expected");
     }
@@ -80,6 +82,9 @@ TEST(DriverBatch, SecondModelStopsTheBatch) {
     const auto run = vtest::runVorlane(dir);
     EXPECT_EQ(run.status, 2) << run.err;  // the status of the model that stopped
     EXPECT_EQ(run.out, "");                // no prompt in batch mode
+    // The console line names the listing of the model that stopped.
+    EXPECT_EQ(run.err.rfind("vorlane: stopped: a time step did not converge (exit 2): second.lst: TIME STEP 1", 0), 0u)
+        << run.err;
     expectSameRecords(dir + "/vorbatch.rpt", dir + "/vorbatch.rpt.expected");
     expectSameRecords(dir + "/first.lst", dir + "/first.lst.expected");
     expectSameRecords(dir + "/second.lst", dir + "/second.lst.expected");
@@ -112,6 +117,8 @@ TEST(DriverBatch, EndOfTheListIsANormalEnd) {
     vtest::writeFile(dir + "/vorbatch.rpt", std::string(500, 'x'));  // an old, longer report is replaced
     const auto run = vtest::runVorlane(dir);
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");  // a normal end in batch mode says nothing at all
+    EXPECT_EQ(run.err, "");
     const std::string name = " first.nam" + std::string(71, ' ');
     EXPECT_EQ(vtest::readFile(dir + "/vorbatch.rpt"),
               vtest::crlf({"  VLMI VORLANE MODEL BATCH-MODE REPORT", "", name, "  Normal termination of simulation.",
@@ -289,7 +296,12 @@ TEST(DriverErrors, EveryStopExitsNonZeroWithItsMessageFlushed) {
         if (!c.oc.empty()) vtest::writeFile(dir + "/m.oc", c.oc);
         const auto run = vtest::runVorlane(dir, "m.nam\n");
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_EQ(run.err, "");
+        // One console line: how the run ended and the file to look in (the
+        // name file while the listing is not open).
+        const std::string file = c.console ? "m.nam" : "m.lst";
+        EXPECT_EQ(run.err.rfind("vorlane: stopped", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("(exit " + std::to_string(c.status) + "): " + file), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         std::vector<std::string> where;
         if (c.console) {
             std::string out = run.out;

@@ -166,7 +166,15 @@ TEST(BadInput, IntactModelsRunAsBefore) {
         vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + m.model, dir);
         const RunEnd r = runWithTimeout(dir, m.nameFile);
         EXPECT_EQ(r.status, m.status) << m.model << ": " << r.err;
-        EXPECT_EQ(r.err, "") << m.model;
+        // A normal end says nothing on the console; the word model's stop
+        // says one line.
+        if (m.status == 0) {
+            EXPECT_EQ(r.err, "") << m.model;
+            EXPECT_EQ(r.out, "  Enter the name of the NAME FILE:\n") << m.model;
+        } else {
+            EXPECT_EQ(r.err.rfind("vorlane: stopped: a time step did not converge (exit 2): word.lst: ", 0), 0u)
+                << r.err;
+        }
     }
 }
 

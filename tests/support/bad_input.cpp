@@ -99,6 +99,20 @@ static bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Standard error holds one line, after the listing is written: how the run
+// ended, the listing file and (withMessage) the message that ended it.
+static void expectEndLine(const RunEnd& r, const BadCase& c, const std::string& listing, bool withMessage) {
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    const std::string head = "vorlane: stopped";
+    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(exit " + std::to_string(c.status) + "): " + listing + ": "), std::string::npos) << r.err;
+    std::string message = c.message;
+    message.erase(0, message.find_first_not_of(" *"));
+    message.erase(message.find_last_not_of(" *") + 1);
+    if (withMessage) EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+}
+
 void checkBadCase(const BadCase& c) {
     const std::string dir = vtest::freshDir(std::string("bad_input_") + c.name);
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
@@ -128,17 +142,18 @@ void checkBadCase(const BadCase& c) {
         const bool oneBefore = recs.size() >= 2 && recs[recs.size() - 2].find(c.message) != std::string::npos;
         EXPECT_TRUE(last || oneBefore) << "last records: [" << (recs.size() >= 2 ? recs[recs.size() - 2] : "")
                                        << "] [" << recs.back() << "]";
-        EXPECT_EQ(r.err, "");
+        expectEndLine(r, c, files.listing, true);
         break;
     }
     case Where::ListingEarlier:
         EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
         EXPECT_NE(listing.find(c.message), std::string::npos);
-        EXPECT_EQ(r.err, "");
+        expectEndLine(r, c, files.listing, false);
         break;
     case Where::Stderr:
         EXPECT_NE(r.err.find("RUN-TIME ERROR: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\nvorlane: stopped by a run-time error (exit 3)"), std::string::npos) << r.err;
         if (!listing.empty()) {
             EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing ends inside a record";
         }
