@@ -14,6 +14,12 @@
 
 #include "framework/stop.h"
 
+namespace {
+// The longest text record read: a longer one (a file that never ends a
+// record) is refused rather than held whole in memory.
+constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+}  // namespace
+
 struct Units::File {
     std::string name;
     Form form = Form::Formatted;
@@ -25,12 +31,12 @@ struct Units::File {
     std::size_t pos = 0;       // in-memory read/write position
     std::int64_t records = 0;  // records read so far
     std::string lastText;      // last non-blank record written
+    int regular = -1;          // the file is a regular file: -1 not yet known
+    bool finished = false;     // flushed and closed
     bool console = false;
     int lastOp = 0;            // 1 read, 2 write: C streams need a seek between the two
     bool wrote = false;        // a sequential record was written
     off_t writeEnd = 0;        // where the last sequential write ended
-    char* line = nullptr;      // getline buffer
-    std::size_t lineCap = 0;
 
     File() = default;
     File(const std::string& n, Form f, Access a, std::int64_t r) : name(n), form(f), access(a), recl(r) {}
@@ -40,15 +46,32 @@ struct Units::File {
     // A sequential file ends at its last record written, as a file written
     // from its start should: a longer old file of the same name loses its tail.
     ~File() {
-        std::free(line);
-        if (!fp) return;
-        if (access == Access::Sequential) {
-            if (lastOp == 2) noteWriteEnd();
-            std::fflush(fp);
-            if (wrote && ::ftruncate(::fileno(fp), writeEnd) != 0) { /* keep what was written */ }
-        }
-        std::fclose(fp);
+        finish();
     }
+    // Flush, cut a rewritten sequential file at its last record, close.
+    // False when a write, the flush or the close failed (errno tells why).
+    bool finish() {
+        if (finished || !fp) return true;
+        finished = true;
+        bool ok = !writeFailed;
+        if (access == Access::Sequential && lastOp == 2) noteWriteEnd();
+        if (std::fflush(fp) != 0) ok = false;
+        if (ok && access == Access::Sequential && wrote && isRegular() &&
+            ::ftruncate(::fileno(fp), writeEnd) != 0)
+            ok = false;
+        if (std::fclose(fp) != 0) ok = false;
+        fp = nullptr;
+        return ok;
+    }
+    bool isRegular() {
+        if (memory || console) return true;
+        if (regular < 0) {
+            struct stat st {};
+            regular = ::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+        }
+        return regular == 1;
+    }
+    bool writeFailed = false;  // a write returned short
     void noteWriteEnd() {
         const off_t at = ::ftello(fp);
         if (at >= 0) {
@@ -90,18 +113,30 @@ struct Units::File {
             const char* b = buf.data() + pos;
             const void* lf = std::memchr(b, '\n', buf.size() - pos);
             const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - b) : buf.size() - pos;
+            if (n > kMaxRecord) {
+                tooLong = true;
+                return false;
+            }
             record.assign(b, n);
             pos += n + (lf ? 1 : 0);
             return true;
         }
         switchTo(1);
-        const ssize_t n = ::getline(&line, &lineCap, fp);
-        if (n < 0) return false;
-        std::size_t len = static_cast<std::size_t>(n);
-        if (len && line[len - 1] == '\n') --len;
-        record.assign(line, len);
+        // Character by character, so that a record without end is refused
+        // once it passes the longest record, in bounded memory.
+        record.clear();
+        int c = getc_unlocked(fp);
+        if (c == EOF) return false;
+        for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
+            if (record.size() >= kMaxRecord) {
+                tooLong = true;
+                return false;
+            }
+            record.push_back(static_cast<char>(c));
+        }
         return true;
     }
+    bool tooLong = false;  // the last record read passed kMaxRecord
     bool writeBytes(const void* src, std::size_t n) {
         if (memory) {
             if (pos > buf.size()) buf.resize(pos, '\0');
@@ -111,7 +146,9 @@ struct Units::File {
             return true;
         }
         switchTo(2);
-        return std::fwrite(src, 1, n, fp) == n;
+        if (std::fwrite(src, 1, n, fp) == n) return true;
+        writeFailed = true;
+        return false;
     }
     // After a sequential write nothing of the old contents follows.
     void endSequentialWrite() {
@@ -126,6 +163,14 @@ struct Units::File {
         return ::fseeko(fp, static_cast<off_t>(offset), SEEK_SET) == 0;
     }
 };
+
+// A write, flush or close that failed: the run-time error naming the unit
+// and the file.
+[[noreturn]] static void writeError(int unit, const std::string& name) {
+    const int e = errno;
+    runTimeError("WRITE ERROR ON UNIT " + std::to_string(unit) + ", FILE " + name +
+                 (e ? std::string(": ") + std::strerror(e) : std::string()));
+}
 
 Units::Units() {
     auto con = std::make_unique<File>();
@@ -224,15 +269,37 @@ const std::string& Units::fileName(int unit) const {
 
 void Units::close(int unit) {
     if (unit == 0) return;
-    files_.erase(unit);
+    auto it = files_.find(unit);
+    if (it == files_.end()) return;
+    const std::string name = it->second->name;
+    const bool ok = it->second->finish();
+    files_.erase(it);
+    if (!ok) writeError(unit, name);
 }
 
 void Units::closeAll() {
+    // Every file is closed, also after a failure; the first one is reported.
+    int badUnit = 0;
+    std::string badName;
+    int badErrno = 0;
     for (auto it = files_.begin(); it != files_.end();) {
-        if (it->first == 0) ++it;
-        else it = files_.erase(it);
+        if (it->first == 0) {
+            ++it;
+            continue;
+        }
+        errno = 0;
+        if (!it->second->finish() && badUnit == 0) {
+            badUnit = it->first;
+            badName = it->second->name;
+            badErrno = errno;
+        }
+        it = files_.erase(it);
     }
     std::cout.flush();
+    if (badUnit != 0) {
+        errno = badErrno;
+        writeError(badUnit, badName);
+    }
 }
 
 void Units::closeRange(int first, int last) {
@@ -243,7 +310,7 @@ void Units::flush(int unit) {
     auto it = files_.find(unit);
     if (it == files_.end()) return;
     if (it->second->console) std::cout.flush();
-    else if (it->second->fp) std::fflush(it->second->fp);
+    else if (it->second->fp && std::fflush(it->second->fp) != 0) writeError(unit, it->second->name);
 }
 
 void Units::flushAll() {
@@ -275,8 +342,14 @@ void Units::write(int unit, std::string_view record) {
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED WRITE ON AN UNFORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
-    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2)) fail(unit, "WRITE ERROR");
+    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2)) writeError(unit, f.name);
     f.endSequentialWrite();
+}
+
+// Input is read from regular files only: a device, a pipe or a directory
+// could hand out records without end.
+void Units::requireRegular(File& f, int unit) const {
+    if (!f.isRegular()) fail(unit, "INPUT IS NOT A REGULAR FILE");
 }
 
 bool Units::readLine(int unit, std::string& record) {
@@ -289,8 +362,14 @@ bool Units::readLine(int unit, std::string& record) {
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED READ ON AN UNFORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
-    if (!f.readText(record)) return false;
+    requireRegular(f, unit);
+    if (!f.readText(record)) {
+        if (f.tooLong) fail(unit, "RECORD LONGER THAN " + std::to_string(kMaxRecord) + " CHARACTERS", f.records + 1);
+        return false;
+    }
     if (!record.empty() && record.back() == '\r') record.pop_back();
+    // A byte-order mark before the first record of a text file is no data.
+    if (f.records == 0 && record.compare(0, 3, "\xEF\xBB\xBF") == 0) record.erase(0, 3);
     ++f.records;
     return true;
 }
@@ -333,7 +412,7 @@ void Units::writeRecord(int unit, const void* data, std::size_t bytes) {
     unsigned char len[4];
     putLength(len, static_cast<std::uint32_t>(bytes));
     if (!f.writeBytes(len, 4) || (bytes && !f.writeBytes(data, bytes)) || !f.writeBytes(len, 4))
-        fail(unit, "WRITE ERROR");
+        writeError(unit, f.name);
     f.endSequentialWrite();
 }
 
@@ -341,6 +420,7 @@ bool Units::readRecord(int unit, std::vector<unsigned char>& data) {
     File& f = get(unit, "UNFORMATTED READ");
     if (f.console || f.form != Form::Unformatted) fail(unit, "UNFORMATTED READ ON A FORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
+    requireRegular(f, unit);
     unsigned char len[4];
     std::size_t got = f.readBytes(len, 4);
     if (got == 0) return false;
@@ -377,14 +457,14 @@ void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::siz
         fail(unit, "BAD DIRECT-ACCESS RECORD NUMBER " + std::to_string(recno));
     if (static_cast<std::int64_t>(bytes) > len)
         fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS LONGER THAN THE RECORD LENGTH");
-    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes))) fail(unit, "WRITE ERROR");
+    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes))) writeError(unit, f.name);
     // The rest of the record: blanks in a formatted file, zero bytes otherwise.
     const char fill = f.form == Form::Formatted ? ' ' : '\0';
     char pad[4096];
     std::memset(pad, fill, sizeof pad);
     for (std::int64_t left = len - static_cast<std::int64_t>(bytes); left > 0;) {
         const auto k = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof pad));
-        if (!f.writeBytes(pad, k)) fail(unit, "WRITE ERROR");
+        if (!f.writeBytes(pad, k)) writeError(unit, f.name);
         left -= static_cast<std::int64_t>(k);
     }
 }
@@ -392,6 +472,7 @@ void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::siz
 void Units::readDirect(int unit, std::int64_t recno, void* data, std::size_t bytes) {
     File& f = get(unit, "DIRECT READ");
     if (f.access != Access::Direct) fail(unit, "DIRECT READ ON A SEQUENTIAL FILE");
+    requireRegular(f, unit);
     const std::int64_t len = directBytes(f.form, f.recl);
     if (recno < 1 || recno > std::numeric_limits<std::int64_t>::max() / len)
         fail(unit, "BAD DIRECT-ACCESS RECORD NUMBER " + std::to_string(recno));

@@ -105,6 +105,7 @@ public:
 private:
     struct File;
     File& get(int unit, const char* op);
+    void requireRegular(File& f, int unit) const;
     const File* find(int unit) const;
     std::map<int, std::unique_ptr<File>> files_;
 };

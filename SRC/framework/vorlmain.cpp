@@ -199,6 +199,11 @@ struct EndPlace {
     std::string lastText;
 };
 
+// A batch goes on past a listed name file that does not exist, but does not
+// end as a normal end: the names are kept for the console line.
+std::string missingNameFiles;
+int missingCount = 0;
+
 // Choose the name files and run their models; returns the exit status of a
 // normal end. Early ends leave by exception, with `end` filled in.
 int runSession(Units& units, EndPlace& end) {
@@ -215,7 +220,13 @@ int runSession(Units& units, EndPlace& end) {
         std::string name;
         if (IBATFLG != 0) {
             std::string rec;
-            if (!units.readLine(IBFUNIT, rec)) return kExitNormal;  // end of the batch list
+            if (!units.readLine(IBFUNIT, rec)) {  // end of the batch list
+                if (missingCount == 0) return kExitNormal;
+                end.file = "vorbatch.rpt";
+                end.lastText = (missingCount == 1 ? "THE LISTED NAME FILE " : "THE LISTED NAME FILES ") +
+                               missingNameFiles + (missingCount == 1 ? " DOES NOT EXIST" : " DO NOT EXIST");
+                return kExitErrorStop;
+            }
             rec = fixedText(rec, kNameLength);
             if (rec.find_first_not_of(' ') == std::string::npos) continue;
             units.write(IBRUNIT, "");
@@ -231,6 +242,7 @@ int runSession(Units& units, EndPlace& end) {
         const std::string fileName = trimRight(name);
         if (!fileExists(fileName)) {
             if (IBATFLG != 0) {
+                missingNameFiles += (missingCount++ == 0 ? "" : ", ") + fileName;
                 units.write(IBRUNIT, "  Specified name file does not exist.");
                 units.write(IBRUNIT, "  Processing will continue with the next name file in vorlane.bf.");
             } else {
@@ -298,9 +310,19 @@ int VORLMAIN() {
         status = kExitRunTimeError;
         message = error.what();
     }
-    // Every way out flushes and closes every file; then an early end says on
-    // the console how the run ended and where to look.
-    units.closeAll();
+    // Every way out flushes and closes every file (a failure to write the
+    // last records is a run-time error too); then an early end says on the
+    // console how the run ended and where to look.
+    try {
+        units.closeAll();
+    } catch (const RunTimeError& error) {
+        std::cerr << "RUN-TIME ERROR: " << error.what() << '\n';
+        if (status == kExitNormal) {
+            status = kExitRunTimeError;
+            message = error.what();
+            end = EndPlace{};
+        }
+    }
     if (status != kExitNormal) std::cerr << endLine(status, end, message) << '\n';
     std::cerr.flush();
     return status;
