@@ -9,9 +9,15 @@
 // and the time summary (SBAS5T).
 #include "framework/bas5.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "framework/format.h"
 #include "framework/stop.h"
@@ -135,6 +141,11 @@ void checkSaveUnit(Model& m, const char* what, int unit, const std::string& form
         m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
                         ", WHICH IS NOT A FILE OPENED " +
                         (formatted ? "FORMATTED" : "UNFORMATTED") + " AND SEQUENTIAL BY THE NAME FILE"});
+    const std::string earlier = m.units.claim(unit, Units::Role::Output, std::string(what) + " SAVE FILE");
+    if (!earlier.empty())
+        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
+                        " (FILE " + m.units.fileName(unit) + "), WHICH IS ALSO " + earlier +
+                        ": A UNIT IS EITHER READ OR WRITTEN"});
 }
 
 void readLayerFlags(Model& m, int inoc, int k) {
@@ -270,6 +281,113 @@ void printAndSave(Model& m, const LayerOutput& o, int& printed) {
 
 // ------------------------------------------------------------ name file ----
 
+namespace {
+
+// Identity of a file named in the name file: device and inode when it exists
+// (as Units::identity gives them for an open file), else its absolute path,
+// made canonical as far as it exists, so that two spellings of one name meet.
+std::string fileKey(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0)
+        return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+               std::to_string(static_cast<unsigned long long>(st.st_ino));
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(name, ec);
+    return "path:" + std::filesystem::weakly_canonical(abs, ec).string();
+}
+
+// A record as echoed in a refusal, its control characters shown as '?'.
+std::string shown(const std::string& record) {
+    std::string s = trimRight(record);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+    return s;
+}
+
+// Before the listing is opened on its file: no later record of the name file
+// names that file too (it would be written over before that record is read).
+// Returns that record, or "" when there is none.
+std::string laterRecordOnFile(const std::string& nameFile, const std::string& listingName) {
+    std::ifstream in(nameFile, std::ios::binary);
+    const std::string key = fileKey(listingName);
+    std::string rec;
+    int seen = 0;
+    while (std::getline(in, rec)) {
+        if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+        std::vector<std::string> words;
+        std::string w;
+        for (char c : rec.substr(0, std::min<std::size_t>(rec.size(), kRecord)) + " ") {
+            if (c == ' ' || c == ',') {
+                if (!w.empty()) words.push_back(w);
+                w.clear();
+            } else {
+                w += c;
+            }
+        }
+        if (words.size() < 3 || words[0][0] == '#') continue;
+        if (fileKey(words[2]) == key && ++seen == 2) return rec;
+    }
+    return {};
+}
+
+// The checks of one name-file record made before its file is opened: a file
+// name without control characters; an input file that exists (an input is
+// never created); one record for each file type; one file in one role (not
+// another record's file, not the name file, the batch list or the report).
+void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool input, const std::string& name,
+                     const std::string& original, std::vector<std::pair<std::string, std::string>>& files,
+                     std::map<std::string, std::string>& types) {
+    auto refuse = [&](const std::string& what, const std::string& earlier) {
+        if (listingKnown) {
+            m.lst("");
+            m.lst(what);
+            if (!earlier.empty()) m.lst("  " + shown(earlier));
+            m.lst("  " + shown(original));
+        } else {
+            m.units.write(0, " " + what);
+            if (!earlier.empty()) m.units.write(0, "  " + shown(earlier));
+            m.units.write(0, "  " + shown(original));
+        }
+        stopRun(kExitErrorStop, trimmed(what) + " " + (earlier.empty() ? "" : shown(trimmed(earlier)) + " AND ") +
+                                    shown(trimmed(original)));
+    };
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 32)
+            refuse(" NAME FILE RECORD WITH A CONTROL CHARACTER IN ITS FILE NAME:", "");
+    if (type != "DATA" && type != "DATA(BINARY)" && type != "LIST") {
+        if (types.count(type)) refuse(" FILE TYPE " + type + " IS LISTED TWICE IN THE NAME FILE:", types[type]);
+        types[type] = original;
+    }
+    if (input) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) {
+            std::error_code ec;
+            refuse(" NAME FILE RECORD OF AN INPUT FILE THAT DOES NOT EXIST (WORKING DIRECTORY " +
+                       std::filesystem::current_path(ec).string() + "):",
+                   "");
+        }
+    }
+    const std::string key = fileKey(name);
+    const Units& u = m.units;
+    if (key == u.identity(m.NAMUNIT)) refuse(" NAME FILE RECORD NAMING THE NAME FILE ITSELF:", "");
+    if (m.IBATFLG != 0 && (key == u.identity(m.IBFUNIT) || key == u.identity(m.IBRUNIT)))
+        refuse(" NAME FILE RECORD NAMING THE BATCH LIST OR THE BATCH REPORT:", "");
+    for (const auto& [k, rec] : files)
+        if (k == key) refuse(" TWO NAME FILE RECORDS NAME ONE FILE:", rec);
+    if (!listingKnown) {
+        const std::string later = laterRecordOnFile(u.fileName(m.NAMUNIT), name);
+        if (!later.empty()) {
+            m.units.write(0, " TWO NAME FILE RECORDS NAME ONE FILE:");
+            m.units.write(0, "  " + shown(original));
+            m.units.write(0, "  " + shown(later));
+            stopRun(kExitErrorStop, "TWO NAME FILE RECORDS NAME ONE FILE: " + shown(trimmed(original)) + " AND " +
+                                        shown(trimmed(later)));
+        }
+    }
+}
+
+}  // namespace
+
 void SBAS5O(Model& m) {
     Units& u = m.units;
     BasState& st = bas(m);
@@ -278,6 +396,8 @@ void SBAS5O(Model& m) {
     m.LSTUNIT = 0;
     m.PKGUNIT.fill(0);
     bool listingKnown = false;
+    std::vector<std::pair<std::string, std::string>> files;  // identity and record of each file opened
+    std::map<std::string, std::string> types;                 // the record of each file type
 
     std::string rec;
     while (u.readLine(m.NAMUNIT, rec)) {
@@ -354,6 +474,8 @@ void SBAS5O(Model& m) {
                              original);
         }
 
+        const bool input = isBas || slot > 0;
+        checkNameRecord(m, listingKnown, type, input, name, original, files, types);
         if (slot > 0) m.PKGUNIT[slot] = unit;
         if (isBas) m.BASUNIT = unit;
         if (listingKnown) {
@@ -363,8 +485,12 @@ void SBAS5O(Model& m) {
             if (direct) echo += "   DIRECT ACCESS" + fmtI(recl, 10);
             m.lst(echo);
         }
-        u.open(unit, name, form, direct ? Access::Direct : Access::Sequential, recl, Status::Unknown);
+        u.open(unit, name, form, direct ? Access::Direct : Access::Sequential, recl,
+               input ? Status::Old : Status::Unknown);
         st.openedUnits.push_back(unit);
+        files.emplace_back(u.identity(unit), original);
+        if (input) u.claim(unit, Units::Role::Input, "THE " + type + " INPUT FILE");
+        if (!listingKnown) u.claim(unit, Units::Role::Output, "THE LISTING FILE");
         if (!listingKnown) {
             m.LSTUNIT = unit;
             listingKnown = true;

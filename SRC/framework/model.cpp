@@ -126,4 +126,12 @@ void checkBudgetUnit(Model& m, std::string_view package, int unit) {
     if (unit > 0 && m.units.isDirect(unit))
         m.stop({" " + std::string(package) + ": CELL-BY-CELL UNIT " + std::to_string(unit) +
                 " IS A DIRECT-ACCESS FILE; CELL-BY-CELL FLOWS NEED A SEQUENTIAL FILE"});
+    if (unit <= 0) return;
+    // A unit is read or written, never both.
+    const std::string input =
+        m.units.claim(unit, Units::Role::Output, std::string(package) + " CELL-BY-CELL FLOWS");
+    if (!input.empty())
+        m.stop({" " + std::string(package) + ": CELL-BY-CELL UNIT " + std::to_string(unit) + " (FILE " +
+                m.units.fileName(unit) + ") IS ALSO " + input +
+                ": A UNIT IS EITHER READ OR WRITTEN"});
 }

@@ -32,6 +32,8 @@ struct Units::File {
     std::int64_t records = 0;  // records read so far
     std::string lastText;      // last non-blank record written
     int regular = -1;          // the file is a regular file: -1 not yet known
+    std::string held;          // what the driver holds the file as ("" for a model's file)
+    std::string inputUse, outputUse;  // first use in each direction
     bool finished = false;     // flushed and closed
     bool console = false;
     int lastOp = 0;            // 1 read, 2 write: C streams need a seek between the two
@@ -490,4 +492,34 @@ const std::string& Units::lastText(int unit) const {
     static const std::string none;
     const File* f = find(unit);
     return f ? f->lastText : none;
+}
+
+void Units::hold(int unit, const std::string& what) {
+    auto it = files_.find(unit);
+    if (it != files_.end()) it->second->held = what;
+}
+
+std::string Units::heldAs(int unit) const {
+    const File* f = find(unit);
+    return f ? f->held : std::string();
+}
+
+std::string Units::claim(int unit, Role role, const std::string& use) {
+    auto it = files_.find(unit);
+    if (it == files_.end()) return {};
+    File& f = *it->second;
+    std::string& mine = role == Role::Input ? f.inputUse : f.outputUse;
+    const std::string& other = role == Role::Input ? f.outputUse : f.inputUse;
+    if (!other.empty()) return other;
+    if (mine.empty()) mine = use;
+    return {};
+}
+
+std::string Units::identity(int unit) const {
+    const File* f = find(unit);
+    if (!f || !f->fp) return {};
+    struct stat st {};
+    if (::fstat(::fileno(f->fp), &st) != 0) return {};
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
 }

@@ -97,6 +97,22 @@ public:
     // The same for a record read earlier than the last one (its number given).
     [[noreturn]] void fail(int unit, const std::string& what, std::int64_t record) const;
 
+    // ---- the roles of a model's units ----
+    // The driver holds the name file, the batch list and the batch report
+    // (hold names what the file is): no model reads or writes them through an
+    // array record or a save unit. Within a model a unit is used in one
+    // direction: read (an input) or written (an output). claim records a use
+    // of the unit in that direction and returns the use already made of it in
+    // the other one ("" when none), for the caller's refusal.
+    enum class Role { Input, Output };
+    void hold(int unit, const std::string& what);
+    // What the driver holds the unit as; "" for a unit of the model.
+    std::string heldAs(int unit) const;
+    std::string claim(int unit, Role role, const std::string& use);
+    // File identity on disk: "device:inode" of the file open on `unit` ("" when
+    // not open or in memory).
+    std::string identity(int unit) const;
+
     // Close every unit from `first` to `last` that is open, in increasing order.
     void closeRange(int first, int last);
     // Close every file (what main does on every way out of a run).

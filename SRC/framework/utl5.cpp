@@ -203,6 +203,18 @@ void checkArrayUnit(Units& units, int64 unit, bool binary, std::string_view ANAM
     const int u = fits ? static_cast<int>(unit) : 0;
     if (!fits || !units.isOpen(u))
         refuse(units, IOUT, " ERROR READING " + name + ": UNIT " + num(unit) + " IS NOT OPEN");
+    // Only the model's own files are read: not the batch list or report, not
+    // the name file, and not a file the model writes.
+    const std::string held = units.heldAs(u);
+    if (!held.empty())
+        refuse(units, IOUT,
+               " ERROR READING " + name + ": UNIT " + num(unit) + " (FILE " + units.fileName(u) + ") IS " + held +
+                   ", NOT A FILE OF THE MODEL");
+    const std::string output = units.claim(u, Units::Role::Input, "ARRAY INPUT (" + name + ")");
+    if (!output.empty())
+        refuse(units, IOUT,
+               " ERROR READING " + name + ": UNIT " + num(unit) + " (FILE " + units.fileName(u) + ") IS " +
+                   output + ": AN OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT");
     if (binary && !units.isUnformatted(u))
         refuse(units, IOUT,
                " ERROR READING " + name + ": UNIT " + num(unit) + " IS NOT OPEN AS AN UNFORMATTED FILE");

@@ -213,6 +213,8 @@ int runSession(Units& units, EndPlace& end) {
         IBATFLG = 1;
         units.open(IBFUNIT, "vorlane.bf", Form::Formatted, Access::Sequential, 0, Status::Old);
         units.open(IBRUNIT, "vorbatch.rpt", Form::Formatted, Access::Sequential, 0, Status::Replace);
+        units.hold(IBFUNIT, "THE BATCH LIST");
+        units.hold(IBRUNIT, "THE BATCH REPORT");
         units.write(IBRUNIT, "  VLMI VORLANE MODEL BATCH-MODE REPORT");
     }
 
@@ -251,6 +253,7 @@ int runSession(Units& units, EndPlace& end) {
             continue;
         }
         units.open(NAMUNIT, fileName, Form::Formatted, Access::Sequential, 0, Status::Old);
+        units.hold(NAMUNIT, "THE NAME FILE");
 
         Model m(units);
         m.IBATFLG = IBATFLG;

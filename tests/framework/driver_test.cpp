@@ -294,6 +294,8 @@ TEST(DriverErrors, EveryStopExitsNonZeroWithItsMessageFlushed) {
         vtest::writeFile(dir + "/m.nam", c.nameFile);
         vtest::writeFile(dir + "/m.bas", basFile(c.bas));
         if (!c.oc.empty()) vtest::writeFile(dir + "/m.oc", c.oc);
+        // Package files these cases list but never read exist (empty).
+        for (const char* f : {"m.sip", "m.pcg", "m.bcf", "m.gfd"}) vtest::writeFile(dir + "/" + f, "");
         const auto run = vtest::runVorlane(dir, "m.nam\n");
         EXPECT_EQ(run.status, c.status) << run.err;
         // One console line: how the run ended and the file to look in (the
@@ -316,20 +318,24 @@ TEST(DriverErrors, EveryStopExitsNonZeroWithItsMessageFlushed) {
     }
 }
 
-// An input file that the name file names but that does not exist is created
-// empty; its first read is a run-time error naming the unit and the file, and
-// what the listing already holds is flushed.
-TEST(DriverErrors, MissingInputFileIsARunTimeErrorNamingUnitAndFile) {
+// An input file that the name file names but that does not exist is refused
+// when the name file is read, with a message naming the record and the
+// working directory, and no file is created; a missing DATA file may be an
+// output and is still created.
+TEST(DriverErrors, MissingInputFileIsRefusedAndNotCreated) {
     const std::string dir = vtest::freshDir("err_missing_input");
-    vtest::writeFile(dir + "/m.nam", "LIST 6 m.lst\nBAS 1 nothere.bas\n");
+    vtest::writeFile(dir + "/m.nam", "LIST 6 m.lst\nDATA(BINARY) 30 new.hds\nBAS 1 nothere.bas\n");
     const auto run = vtest::runVorlane(dir, "m.nam\n");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find("UNIT 1"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("nothere.bas"), std::string::npos) << run.err;
-    EXPECT_TRUE(vtest::fileExists(dir + "/nothere.bas"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(vtest::fileExists(dir + "/nothere.bas"));
+    EXPECT_TRUE(vtest::fileExists(dir + "/new.hds"));
     const auto lst = vtest::readRecords(dir + "/m.lst");
-    ASSERT_FALSE(lst.empty());
-    EXPECT_EQ(lst.back(), "      VELMORA INSTITUTE MODULAR FINITE-DIFFERENCE GROUND-WATER FLOW MODEL");
+    ASSERT_GE(lst.size(), 2u);
+    EXPECT_EQ(lst[lst.size() - 2], " NAME FILE RECORD OF AN INPUT FILE THAT DOES NOT EXIST (WORKING DIRECTORY " +
+                                       fs::canonical(dir).string() + "):");
+    EXPECT_EQ(lst.back(), "  BAS 1 nothere.bas");
+    EXPECT_NE(run.err.find("m.lst: NAME FILE RECORD OF AN INPUT FILE THAT DOES NOT EXIST"), std::string::npos)
+        << run.err;
 }
 
 }  // namespace
