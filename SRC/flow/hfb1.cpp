@@ -129,6 +129,11 @@ void HFB1RP(Model& m) {
             const float H = fieldReal(units, in, rec, 41, 10, 0);
             m.lst(blanks(20) + fmtI(IROW1, 5) + fmtI(ICOL1, 10) + fmtI(IROW2, 10) + fmtI(ICOL2, 10) +
                   blanks(5) + fmtG(H, 12, 4, false) + fmtI(number, 11));
+            // A negative characteristic would give a negative face conductance,
+            // or an infinite one where H x width equals minus the conductance.
+            if (!(H >= 0.0f))
+                m.stop({" HFB1: HYDRAULIC CHARACTERISTIC OF BARRIER NO. " + intText(number) + " IS " +
+                        realText(H) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
             float* e = BARLST + (number - 1) * kEntry;
             e[0] = static_cast<float>(IROW1);
             e[1] = static_cast<float>(ICOL1);

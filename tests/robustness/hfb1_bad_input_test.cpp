@@ -1,7 +1,8 @@
 // hfb1_bad_input_test.cpp: the barrier input of tests/models/hfb_strip
 // spoiled one record at a time (support/bad_input.h says what each run must
 // show): truncated files, counts past the room reserved, barriers outside the
-// grid, values that are not numbers, an input unit opened for direct access.
+// grid, a negative characteristic, values that are not numbers, an input
+// unit opened for direct access.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,11 @@ const BadCase kCases[] = {
     {"hfb_cells_not_neighbours", kStrip,
      {{Edit::Set, "strip.hfb", 2, "         1         2         1         4       0.1"}}, 1, Where::Listing,
      " ERROR DETECTED IN LOCATION DATA OF BARRIER NO.   1", kName},
+
+    // ---- a negative characteristic (a negative face conductance) ----
+    {"hfb_characteristic_negative", kStrip,
+     {{Edit::Set, "strip.hfb", 2, "         1         3         1         2     -0.25"}}, 1, Where::Listing,
+     " HFB1: HYDRAULIC CHARACTERISTIC OF BARRIER NO. 1 IS -0.250000; ONLY VALUES OF 0 OR MORE ARE ALLOWED", kName},
 
     // ---- values that are not numbers ----
     {"hfb_characteristic_not_a_number", kStrip,
