@@ -235,44 +235,48 @@ TEST(HfbCounts, RoomReservedAndNegativeCounts) {
 // Water-table layers: the barrier's transmissivity is H times the mean
 // saturated thickness of the two cells, limited by TOP in type 3 (never in
 // type 1), from the heads of each call. Layers 1 (type 1, slot 1 of BOTTOM),
-// 2 (type 2, slot 1 of TOP, lowered once in HFB1RP) and 3 (type 3, slot 2 of
-// BOTTOM and TOP). DELR 2, 3; DELC 5, 7.
+// 2 and 3 (type 2, slots 1 and 2 of TOP; layer 2's barrier lowered once in
+// HFB1RP) and 4 (type 3, slot 2 of BOTTOM, slot 3 of TOP). The other slots of
+// TOP hold values that would show if a layer read the wrong one.
+// DELR 2, 3; DELC 5, 7.
 TEST(HfbWaterTable, ThicknessFromTheHeadsOfEachIteration) {
-    Grid g(2, 2, {1, 2, 3},
-           {count(4), count(1), barrier(1, 2, 1, 1, "0.5"), count(1), barrier(2, 1, 2, 2, "0.25"), count(2),
-            barrier(2, 2, 1, 2, "0.2"), barrier(1, 1, 2, 1, "0.2")});
+    Grid g(2, 2, {1, 2, 2, 3},
+           {count(4), count(1), barrier(1, 2, 1, 1, "0.5"), count(1), barrier(2, 1, 2, 2, "0.25"), count(0),
+            count(2), barrier(2, 2, 1, 2, "0.2"), barrier(1, 1, 2, 1, "0.2")});
     g.delr(1) = 2; g.delr(2) = 3;
     g.delc(1) = 5; g.delc(2) = 7;
     g.bottom(1, 1, 1) = 2; g.bottom(1, 1, 2) = 4;
     g.bottom(2, 1, 2) = 5; g.bottom(2, 2, 2) = 3;
-    g.top(2, 1, 2) = 15; g.top(2, 2, 2) = 12;
-    g.top(1, 1, 1) = 1; g.top(1, 1, 2) = 1;  // layer 2's tops: never used for layer 1
+    g.top(3, 1, 2) = 15; g.top(3, 2, 2) = 12;
+    for (int slot : {1, 2})
+        for (int i = 1; i <= 2; ++i)
+            for (int j = 1; j <= 2; ++j) g.top(slot, i, j) = 1;
     g.cr(2, 2, 1) = 8;
     g.readAll();
     expectRel(g.cr(2, 2, 1), series(8, 0.25 * 7), "type 2: lowered once while reading");
 
     // Conductances as the flow package leaves them before HFB1FM, and heads.
-    const auto iterate = [&](double h11, double h12, double h32top, double h32bottom) {
+    const auto iterate = [&](double h11, double h12, double h42top, double h42bottom) {
         g.cr(1, 1, 1) = 10;
-        g.cc(3, 1, 2) = 6;
-        g.cc(3, 1, 1) = 0;  // a dry cell beside the barrier
+        g.cc(4, 1, 2) = 6;
+        g.cc(4, 1, 1) = 0;  // a dry cell beside the barrier
         g.hnew(1, 1, 1) = h11; g.hnew(1, 1, 2) = h12;
-        g.hnew(3, 1, 2) = h32top; g.hnew(3, 2, 2) = h32bottom;
+        g.hnew(4, 1, 2) = h42top; g.hnew(4, 2, 2) = h42bottom;
         HFB1FM(g.m);
     };
     iterate(12, 8, 20, 9);
     // type 1: b = ((12-2)+(8-4))/2 = 7, T = 3.5, width DELC(1) = 5
     expectRel(g.cr(1, 1, 1), series(10, 3.5 * 5), "type 1, first iteration");
     // type 3: head 20 limited to TOP 15: b = ((15-5)+(9-3))/2 = 8, T = 1.6, width DELR(2) = 3
-    expectRel(g.cc(3, 1, 2), series(6, 1.6 * 3), "type 3, first iteration");
-    EXPECT_EQ(g.cc(3, 1, 1), 0.0f) << "a face of conductance 0 is left alone";
+    expectRel(g.cc(4, 1, 2), series(6, 1.6 * 3), "type 3, first iteration");
+    EXPECT_EQ(g.cc(4, 1, 1), 0.0f) << "a face of conductance 0 is left alone";
     expectRel(g.cr(2, 2, 1), series(8, 0.25 * 7), "type 2: not lowered again");
 
     iterate(30, 4, 10, 5);
     // type 1, heads never limited: b = ((30-2)+(4-4))/2 = 14, T = 7
     expectRel(g.cr(1, 1, 1), series(10, 7.0 * 5), "type 1, next iteration");
     // type 3, both below TOP: b = ((10-5)+(5-3))/2 = 3.5, T = 0.7
-    expectRel(g.cc(3, 1, 2), series(6, 0.7 * 3), "type 3, next iteration");
+    expectRel(g.cc(4, 1, 2), series(6, 0.7 * 3), "type 3, next iteration");
 }
 
 // ------------------------------------------------------------ whole runs ----
