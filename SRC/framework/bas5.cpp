@@ -63,7 +63,6 @@ bool packageAbsent(int slot) {
     switch (slot) {
     case SLOT_GFD: return true;
 
-    case SLOT_HFB: return true;
 
     case SLOT_TLK: return true;
 
