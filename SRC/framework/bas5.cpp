@@ -68,7 +68,6 @@ bool packageAbsent(int slot) {
 
     case SLOT_IBS: return true;
 
-    case SLOT_RES: return true;
 
     case SLOT_FHB: return true;
 
