@@ -123,3 +123,108 @@ TEST(Files, BatchWithAMissingNameFileEndsNonZero) {
     EXPECT_EQ(report[7], "  Normal termination of simulation.");
     EXPECT_FALSE(vtest::readFile(dir + "/strip.hds").empty());
 }
+
+namespace {
+
+// One name-file case of one file in one role: the name file (and the other
+// files given) as the case writes them, and where its refusal must appear.
+struct RoleCase {
+    const char* name;
+    std::string nameFile;                                 // the whole name file
+    std::vector<std::pair<const char*, const char*>> files;  // other files written before the run
+    bool batch;                                           // run through vorlane.bf
+    bool console;                                         // refused before the listing is open
+    const char* message;                                  // part of the refusal
+};
+
+const std::string kRest = "BCF 11 strip.bcf\nWEL 12 strip.wel\nOC 22 strip.oc\nSIP 23 strip.sip\n";
+
+std::vector<RoleCase> roleCases() {
+    const std::string list = "LIST 6 strip.lst\nBAS 1 strip.bas\n";
+    auto s = [](std::string t) { return t; };
+    return {
+        {"listing_is_the_basic_input", s("LIST 6 strip.bas\nBAS 1 strip.bas\n" + kRest), {}, false, true,
+         "TWO NAME FILE RECORDS NAME ONE FILE:"},
+        {"listing_is_the_name_file", s("LIST 6 strip.nam\nBAS 1 strip.bas\n" + kRest), {}, false, true,
+         "NAME FILE RECORD NAMING THE NAME FILE ITSELF:"},
+        {"head_file_is_a_package_input", s(list + kRest + "DATA(BINARY) 30 ./strip.wel\n"), {}, false, false,
+         "TWO NAME FILE RECORDS NAME ONE FILE:"},
+        {"head_and_budget_file_one_file", s(list + kRest + "DATA(BINARY) 30 out.bin\nDATA(BINARY) 40 ./out.bin\n"),
+         {}, false, false, "TWO NAME FILE RECORDS NAME ONE FILE:"},
+        {"basic_input_spelled_twice", s(list + kRest + "DATA 40 ./strip.bas\n"), {}, false, false,
+         "TWO NAME FILE RECORDS NAME ONE FILE:"},
+        {"batch_list_as_model_file", s(list + kRest + "DATA 40 vorlane.bf\n"), {}, true, false,
+         "NAME FILE RECORD NAMING THE BATCH LIST OR THE BATCH REPORT:"},
+        {"package_type_twice", s(list + kRest + "WEL 13 other.wel\n"), {{"other.wel", "         0         0\n"}}, false,
+         false, "FILE TYPE WEL IS LISTED TWICE IN THE NAME FILE:"},
+        {"basic_input_twice", s(list + kRest + "BAS 2 other.bas\n"), {{"other.bas", "x\n"}}, false, false,
+         "FILE TYPE BAS IS LISTED TWICE IN THE NAME FILE:"},
+        {"carriage_returns_only", s("LIST 6 strip.lst\rBAS 1 strip.bas\r"), {}, false, true,
+         "NAME FILE RECORD WITH A CONTROL CHARACTER IN ITS FILE NAME:"},
+        {"nul_in_a_file_name", s(list + kRest + std::string("DATA(BINARY) 30 out") + '\0' + "put\n"), {}, false, false,
+         "NAME FILE RECORD WITH A CONTROL CHARACTER IN ITS FILE NAME:"},
+        // A save unit that an array was read from, and an array read from a
+        // save unit: the starting heads from unit 31, which output control
+        // also names for the heads; a conductance array from the head unit.
+        {"save_onto_an_array_input", s(list + kRest + "DATA(BINARY) 31 start.bin\n"),
+         {{"strip.oc", "HEAD SAVE UNIT 31\nPERIOD 1 STEP 1\n    SAVE HEAD\n"}}, false, false,
+         "WHICH IS ALSO ARRAY INPUT (INITIAL HEAD)"},
+        {"array_from_a_save_unit", s(list + kRest + "DATA(BINARY) 30 strip.hds\n"), {}, false, false,
+         "AN OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT"},
+        {"array_from_the_batch_list", s(list + kRest + "DATA(BINARY) 30 strip.hds\n"), {}, true, false,
+         "IS THE BATCH LIST, NOT A FILE OF THE MODEL"},
+    };
+}
+
+void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
+
+class FileRoles : public ::testing::TestWithParam<RoleCase> {};
+
+}  // namespace
+
+// Every file the name file opens is known by what it is on disk, and each
+// unit is used in one direction: a second role for a file or a unit is
+// refused with a message naming both records (or both uses), before anything
+// is written to it, and every input is left as it was.
+TEST_P(FileRoles, SecondRoleIsRefusedAndNoInputChanges) {
+    const RoleCase& c = GetParam();
+    const std::string dir = stripCopy(std::string("role_") + c.name);
+    vtest::writeFile(dir + "/strip.nam", c.nameFile);
+    for (const auto& [f, text] : c.files) vtest::writeFile(dir + "/" + f, text);
+    const std::string name = c.name;
+    if (name == "save_onto_an_array_input") {
+        // The starting heads of the strip, saved by an earlier run, read from unit 31.
+        const std::string plain = stripCopy("role_plain");
+        ASSERT_EQ(vtest::runVorlane(plain, "strip.nam\n").status, 0);
+        vtest::writeFile(dir + "/start.bin", vtest::readFile(plain + "/strip.hds"));
+        auto bas = vtest::readRecords(dir + "/strip.bas");
+        bas[8] = "EXTERNAL 31 1.0 (BINARY) 3";
+        vtest::writeFile(dir + "/strip.bas", vtest::crlf(bas));
+    }
+    if (name == "array_from_a_save_unit" || name == "array_from_the_batch_list") {
+        auto bcf = vtest::readRecords(dir + "/strip.bcf");
+        bcf[2] = name == "array_from_a_save_unit" ? "EXTERNAL 30 1.0 (FREE) 3" : "EXTERNAL 98 1.0 (FREE) 3";
+        vtest::writeFile(dir + "/strip.bcf", vtest::crlf(bcf));
+    }
+    if (c.batch) vtest::writeFile(dir + "/vorlane.bf", "strip.nam\n");
+    const auto before = inputs(dir);
+    const auto r = c.batch ? vtest::runVorlane(dir) : vtest::runVorlane(dir, "strip.nam\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string where = c.console ? r.out : vtest::readFile(dir + "/strip.lst");
+    EXPECT_NE(where.find(c.message), std::string::npos) << where;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    auto after = inputs(dir);
+    // Outputs the run may have created (and the report of a batch) aside,
+    // every file is as it was.
+    for (const char* out : {"out.bin", "vorbatch.rpt"}) after.erase(out);
+    for (const auto& [f, bytes] : before) {
+        ASSERT_TRUE(after.count(f)) << f;
+        EXPECT_EQ(after[f], bytes) << f;
+    }
+    // No file of a cut or control-character name was made.
+    for (const auto& e : fs::directory_iterator(dir))
+        for (char ch : e.path().filename().string()) EXPECT_GE(static_cast<unsigned char>(ch), 32u) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFileOneRole, FileRoles, ::testing::ValuesIn(roleCases()),
+                         [](const ::testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
