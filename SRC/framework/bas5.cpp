@@ -70,7 +70,6 @@ bool packageAbsent(int slot) {
 
     case SLOT_TLK: return true;
 
-    case SLOT_IBS: return true;
 
     case SLOT_RES: return true;
 
