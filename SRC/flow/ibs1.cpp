@@ -33,10 +33,11 @@ constexpr int kLayersPerLine = 80;  // layer numbers on the echo line
 
 inline float f4(double v) { return static_cast<float>(v); }
 
-// A cell that can take part in the flow equations at some time: active at
-// the start, or a no-flow cell that the block-centred package may wet.
+// A cell whose interbeds can take part at some time: variable-head at the
+// start, or a no-flow cell that the block-centred package may wet. A
+// constant-head cell stays one for the whole run.
 bool mayTakePart(const Model& m, const std::int32_t* IBOUND, int K, int64 n) {
-    if (IBOUND[n] != 0) return true;
+    if (IBOUND[n] != 0) return IBOUND[n] > 0;
     return m.bcf5 && m.bcf5->IWETOPT != 0 && hasSlot13(m.LAYCON[K]);
 }
 
