@@ -60,6 +60,6 @@ class IbsBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(IbsBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, IbsBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
