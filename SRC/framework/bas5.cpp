@@ -66,7 +66,6 @@ bool packageAbsent(int slot) {
 
     case SLOT_TLK: return true;
 
-    case SLOT_IBS: return true;
 
 
     case SLOT_FHB: return true;
