@@ -74,7 +74,6 @@ bool packageAbsent(int slot) {
 
     case SLOT_RES: return true;
 
-    case SLOT_FHB: return true;
 
     case SLOT_STR: return true;
 
