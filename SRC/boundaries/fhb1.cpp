@@ -125,7 +125,8 @@ void readCell(Model& m, int unit, std::int32_t* cell, std::vector<float>& values
     list.emplace_back(iaux);
     for (float& v : values) list.emplace_back(v);
     listRead(m.units, unit, list.data(), static_cast<int64>(list.size()));
-    const std::string where = std::string("FHB1: ") + what + " " + intText(L);
+    const std::string where = std::string("FHB1: ") + what + " " + intText(L) + " (LAYER " + intText(k) +
+                              ", ROW " + intText(i) + ", COLUMN " + intText(j) + ")";
     checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
     checkGridIndex(m, where, "ROW", i, m.NROWS, true, true);
     checkGridIndex(m, where, "COLUMN", j, m.NCOLS, true, true);

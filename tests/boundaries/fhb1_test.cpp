@@ -281,7 +281,7 @@ TEST(FhbInput, RefusalsStopWithTheirMessages) {
          {" C                      1.50", "  Aborting. Weights for Auxiliary variables cannot",
           "  be less than 0.0 or greater than 1.0."}},
         {"head cell outside the grid", {"1 0 2 0 0 0 0", "11 1.0 0", "0", "11 1.0 0", "1 1 2 0 5", "1 1 3 0 5"},
-         {"", " FHB1: HEAD CELL 2: COLUMN 3 IS OUTSIDE THE GRID (1 TO 2)"}},
+         {"", " FHB1: HEAD CELL 2 (LAYER 1, ROW 1, COLUMN 3): COLUMN 3 IS OUTSIDE THE GRID (1 TO 2)"}},
         {"data unit not open", {"1 0 1 0 0 0 0", "77 1.0 0"},
          {"", " FHB1: TIMES BLOCK: DATA UNIT 77 IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE NAME FILE"}},
         {"budget unit formatted", {"1 0 1 0 6 0 0"},
@@ -372,14 +372,18 @@ TEST(FhbBudget, TermsRowAndTheThreeSaveForms) {
     }
 }
 
-// Heads only: the compact form is a header with no entries, the full form
-// writes nothing, and the row is still appended.
+// Heads only: no flow block is read (not even for a flow auxiliary name),
+// the flow arrays take no room, the compact form is a header with no
+// entries, the full form writes nothing, and the row is still appended.
 TEST(FhbBudget, HeadsOnlyStillAppendTheRow) {
     for (int icbcfl : {1, 2}) {
         Grid g(1, 1, 2);
         g.units.openMemory(kCbc, "fhb.cbc", "", Form::Unformatted);
-        g.load({"1 0 1 0 40 0 0", "11 1.0 0", "0", "11 1.0 0", "1 1 1 0 5"});
+        g.load({"1 0 1 0 40 1 0", "q 0.5", "11 1.0 0", "0", "11 1.0 0", "1 1 1 0 5"});
+        EXPECT_EQ(g.s().LXFHFC, g.s().LXFHHC);
+        EXPECT_EQ(g.head(1, 1, 1), 0.0);
         g.step(0, 1);
+        EXPECT_EQ(g.head(1, 1, 1), 5.0);
         g.m.ICBCFL = icbcfl;
         FHB1BD(g.m);
         EXPECT_EQ(g.m.NBUD, 2);

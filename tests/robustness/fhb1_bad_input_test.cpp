@@ -48,11 +48,11 @@ const BadCase kCases[] = {
 
     // ---- cells outside the grid ----
     {"fhb_flow_column_outside", kStrip, {{Edit::Set, "strip.fhb", 6, "1 1 6 0 3.0 9.0 9.0"}}, 1,
-     Where::Listing, " FHB1: FLOW CELL 1: COLUMN 6 IS OUTSIDE THE GRID (1 TO 5)"},
+     Where::Listing, " FHB1: FLOW CELL 1 (LAYER 1, ROW 1, COLUMN 6): COLUMN 6 IS OUTSIDE THE GRID (1 TO 5)"},
     {"fhb_flow_layer_outside", kStrip, {{Edit::Set, "strip.fhb", 6, "2 1 5 0 3.0 9.0 9.0"}}, 1,
-     Where::Listing, " FHB1: FLOW CELL 1: LAYER 2 IS OUTSIDE THE GRID (1 TO 1)"},
+     Where::Listing, " FHB1: FLOW CELL 1 (LAYER 2, ROW 1, COLUMN 5): LAYER 2 IS OUTSIDE THE GRID (1 TO 1)"},
     {"fhb_head_row_zero", kHead, {{Edit::Set, "head.fhb", 5, "1 0 4 0 5.0 5.0 5.0"}}, 1, Where::Listing,
-     " FHB1: HEAD CELL 2: ROW 0 IS OUTSIDE THE GRID (1 TO 1)"},
+     " FHB1: HEAD CELL 2 (LAYER 1, ROW 0, COLUMN 4): ROW 0 IS OUTSIDE THE GRID (1 TO 1)"},
 
     // ---- values that are not numbers ----
     {"fhb_count_not_a_number", kStrip, {{Edit::Set, "strip.fhb", 0, "3 1 0 0 -1 two 0"}}, 3, Where::Stderr,
