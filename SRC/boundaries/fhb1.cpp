@@ -165,11 +165,24 @@ void readAuxSeries(Model& m, Fhb1State& s, int in, bool heads) {
     }
 }
 
+// The bracket of time t in the times tm[0..ntim-1] (ntim >= 2), the search
+// for the upper index starting at `start` (1-based): u is the first n with
+// t <= time(n), else ntim; l = u - 1; f the fraction of t between time(l)
+// and time(u).
+struct FhbBracket {
+    int u = 2, l = 1;
+    float f = 0.0f;
+};
+
 // A series value at the bracket b: (v(u) - v(l)) x f + v(l).
 inline float valueAt(const float* v, const FhbBracket& b) {
     const double vl = v[b.l - 1], vu = v[b.u - 1];
     return static_cast<float>((vu - vl) * static_cast<double>(b.f) + vl);
 }
+
+FhbBracket SFHB1B(const float* tm, int ntim, float t, int start);
+float SFHB1Q(const float* tm, int ntim, const float* r, float t1, float t2, float delt,
+             const FhbBracket& b1, const FhbBracket& b2);
 
 }  // namespace
 
@@ -359,6 +372,8 @@ void FHB1RP(Model& m) {
 }
 
 // ============================================================== bracket ===
+namespace {
+
 FhbBracket SFHB1B(const float* tm, int ntim, float t, int start) {
     FhbBracket b;
     b.u = ntim;
@@ -375,6 +390,9 @@ FhbBracket SFHB1B(const float* tm, int ntim, float t, int start) {
     return b;
 }
 
+// The average over the step (t1, t2) of the piecewise-linear series r: the
+// trapezoids from (t1, q1) over the given points inside the step to (t2, q2),
+// divided by delt.
 float SFHB1Q(const float* tm, int ntim, const float* r, float t1, float t2, float delt,
              const FhbBracket& b1, const FhbBracket& b2) {
     const float q1 = valueAt(r, b1);
@@ -395,6 +413,8 @@ float SFHB1Q(const float* tm, int ntim, const float* r, float t1, float t2, floa
     trapezoid(t2, q2);
     return static_cast<float>(static_cast<double>(sum) / delt);
 }
+
+}  // namespace
 
 // ============================================================== FHB1AD ====
 void FHB1AD(Model& m) {

@@ -50,18 +50,3 @@ void FHB1RP(Model& m);
 void FHB1AD(Model& m);
 void FHB1FM(Model& m);
 void FHB1BD(Model& m);
-
-// The bracket of time t in the times tm[0..ntim-1] (ntim >= 2), the search
-// for the upper index starting at `start` (1-based): u is the first n with
-// t <= time(n), else ntim; l = u - 1; f the fraction of t between time(l)
-// and time(u), 1 when the two times are equal.
-struct FhbBracket {
-    int u = 2, l = 1;
-    float f = 0.0f;
-};
-FhbBracket SFHB1B(const float* tm, int ntim, float t, int start);
-// The average over the step (t1, t2) of the piecewise-linear series r at the
-// times tm (ntim >= 2): the trapezoids from (t1, q1) over the given points
-// inside the step to (t2, q2), divided by delt.
-float SFHB1Q(const float* tm, int ntim, const float* r, float t1, float t2, float delt,
-             const FhbBracket& b1, const FhbBracket& b2);
