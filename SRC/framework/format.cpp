@@ -931,9 +931,12 @@ const char* kindText(ListValue::Kind k) { return k == ListValue::Int ? "AN INTEG
 }  // namespace
 
 void listRead(Units& units, int unit, std::initializer_list<ListValue> values) {
-    const ListValue* v = values.begin();
+    listRead(units, unit, values.begin(), static_cast<std::int64_t>(values.size()));
+}
+
+void listRead(Units& units, int unit, const ListValue* v, std::int64_t n) {
     listCore(
-        units, unit, static_cast<std::int64_t>(values.size()),
+        units, unit, n,
         [v](std::int64_t i, std::string_view tok) {
             const ListValue& lv = v[i];
             switch (lv.kind) {

@@ -84,5 +84,8 @@ struct ListValue {
     ListValue(double& v) : kind(Double), p(&v) {}
 };
 void listRead(Units& units, int unit, std::initializer_list<ListValue> values);
+// The same for a list whose length is known only at run time (integers and
+// reals mixed in one read).
+void listRead(Units& units, int unit, const ListValue* values, std::int64_t n);
 void listRead(Units& units, int unit, float* values, std::int64_t n);
 void listRead(Units& units, int unit, std::int32_t* values, std::int64_t n);
