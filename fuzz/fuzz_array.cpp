@@ -4,8 +4,10 @@
 // in a row; the text up to the first zero byte is the input file (unit 5), the
 // bytes after it are both an unformatted file (unit 3) and a formatted one
 // (unit 4) that EXTERNAL records can name. Two files in the private directory
-// serve OPEN/CLOSE records. The array has exactly its size, so any write past
-// it is a sanitizer finding.
+// serve OPEN/CLOSE records. Units 97 and 98 are held as the batch report and
+// list (an array record naming them is refused), and unit 4 may be claimed as
+// an output first (an array read from it is then refused). The array has
+// exactly its size, so any write past it is a sanitizer finding.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -68,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     units.openMemory(3, "fuzz.bin", bytes, Form::Unformatted);
     units.openMemory(4, "fuzz.ext", bytes, Form::Formatted);
     units.openMemory(7, "fuzz.dir", bytes, Form::Formatted, Access::Direct, 10);
+    units.openMemory(97, "vorbatch.rpt", "", Form::Formatted);
+    units.openMemory(98, "vorlane.bf", bytes, Form::Formatted);
+    units.hold(97, "THE BATCH REPORT");
+    units.hold(98, "THE BATCH LIST");
+    if (data[4] & 0x80) units.claim(4, Units::Role::Output, "A SAVE FILE");
     const std::size_t count = kind == 2 ? static_cast<std::size_t>(JJ)
                                         : static_cast<std::size_t>(II) * static_cast<std::size_t>(JJ);
     fuzz::guarded([&] {

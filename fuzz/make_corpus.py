@@ -38,6 +38,12 @@ put("name_file", crlf("LIST 6 a.lst", "# comment", "", "BAS 1 a.bas", "DATA(BINA
                       "DATA 31 h.txt", "DATA 32 d.dir DIRECT 20", "OC 22 a.oc", "SIP 23 a.sip"))
 put("name_file", crlf("list 6 a.lst", "bas 1 a.bas", "WEL 12 'a w.wel'", "TLK 13 t", "XYZ 14 x"))
 put("name_file", crlf("LIST 6 a.lst", "BAS 6 b", "BAS 99 c", "DATA 40 d DIRECT 0", "BCF", "BCF 5"))
+# one file under two records, or under the name file's own name; a type twice
+put("name_file", crlf("LIST 6 a.lst", "BAS 1 a.bas", "DATA(BINARY) 30 a.bas"))
+put("name_file", crlf("LIST 6 a.bas", "BAS 1 a.bas"))
+put("name_file", crlf("LIST 6 fuzz.nam", "BAS 1 a.bas"))
+put("name_file", crlf("LIST 6 a.lst", "BAS 1 a.bas", "WEL 12 a.wel", "WEL 13 a.wel", "OC 22 a.oc"))
+put("name_file", b"LIST 6 a.lst\rBAS 1 a.bas\rSIP 23 a.sip\r")
 
 # ---- word parser: NCODE, message mode, start column, record ----
 for ncode in range(5):
@@ -72,11 +78,16 @@ arrays = [
     "        -3       1.0                    1",
     "EXTERNAL 7 1.0 (FREE) 1",
     "INTERNAL 1 (BINARY) 1",
+    "EXTERNAL 97 1.0 (FREE) 1",
+    "EXTERNAL 98 1.0 (FREE) 1",
+    "EXTERNAL 99 1.0 (FREE) 1",
 ]
 for text in arrays:
     for kind in range(3):
         put("array", bytes([kind, 2, 3, 1, 0]) + text.encode() + b"\0" + binary)
 put("array", bytes([1, 2, 3, 0xFF, 1]) + b"EXTERNAL 4 1 (FREE) 2\0" + b"1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n")
+# unit 4 claimed as an output before the read
+put("array", bytes([0, 2, 3, 1, 0x80]) + b"EXTERNAL 4 1.0 (FREE) 1\0" + b"1 2 3 4 5 6\r\n")
 
 # ---- basic package ----
 for f in model_files("bas"):
