@@ -61,6 +61,17 @@ void checkValues(Model& m, const float* a, std::string_view array, std::string_v
     }
 }
 
+// Column and row widths must be positive and finite: the package itself
+// does not use them, but barriers and the packages that work per unit area
+// do, and a zero or negative width turns their terms into wrong-signed or
+// infinite values.
+void checkWidths(Model& m, const float* w, int n, std::string_view array, std::string_view what) {
+    for (int k = 0; k < n; ++k)
+        if (!(std::isfinite(w[k]) && w[k] > 0.0f))
+            m.stop({" GFD: " + std::string(array) + " OF " + std::string(what) + " " + intText(k + 1) + " IS " +
+                    realText(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
+}
+
 // Head of the cell below as the flow to it sees it: its TOP when layer
 // K + 1 is of type 2 or 3 and its head is below that top.
 inline double lowerHead(double hBelow, const float* topBelow, int64 c) {
@@ -158,7 +169,9 @@ void GFD1RP(Model& m) {
     const bool transient = m.ISTEADY == 0;
 
     U1DREL(units, m.R(m.LXDELR), "                    DELR", NC, in, out);
+    checkWidths(m, m.R(m.LXDELR), NC, "DELR", "COLUMN");
     U1DREL(units, m.R(m.LXDELC), "                    DELC", NR, in, out);
+    checkWidths(m, m.R(m.LXDELC), NR, "DELC", "ROW");
 
     // Each array is read with the model layer number K, whatever its slot.
     enum Check { None, Cell, AlongRow, AlongCol, Down };

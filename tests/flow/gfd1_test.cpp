@@ -657,3 +657,16 @@ TEST(GfdModels, DryCellStaysDry) {
     ASSERT_EQ(wells.size(), 4u);
     EXPECT_NEAR(wells[2].second, 26.0, 1e-4);
 }
+
+TEST(GfdBudget, ConstantHeadBelowItsTopGivesFlowFromTheTop) {
+    // Layer 1 type 0 at 20 over a constant head 5 of a type-2 layer, top 10,
+    // CV 2: the flow from above is (10 - 20) x 2 = -20, not (5 - 20) x 2.
+    GfdGrid g(1, 1, {0, 2}, false, "CONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 10.0\n",
+              {1, -1});
+    g.read();
+    g.hnew(1, 1, 1) = 20.0;
+    g.hnew(2, 1, 1) = 5.0;
+    GFD1BD(g.m);
+    EXPECT_EQ(g.m.BUDVAL[1][2], 0.0f);
+    EXPECT_FLOAT_EQ(g.m.BUDVAL[1][3], 20.0f);
+}

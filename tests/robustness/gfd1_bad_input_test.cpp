@@ -34,6 +34,9 @@ const BadCase kCases[] = {
     {"gfd_type_1_below_top", kLayers, {{Edit::Set, "layers.gfd", 1, " 0 1"}}, 1, Where::Listing,
      "0AQUIFER TYPE 1 IS ONLY ALLOWED IN TOP LAYER"},
 
+    {"gfd_width_zero", kConfined, {{Edit::Set, "confined.gfd", 3, "CONSTANT 0.0"}}, 1, Where::Listing,
+     " GFD: DELC OF ROW 1 IS 0.00000; A WIDTH MUST BE GREATER THAN 0"},
+
     // ---- negative conductances and capacities of active cells ----
     {"gfd_negative_conductance", kConfined, {{Edit::Set, "confined.gfd", 5, "1 2 -4 8 3"}}, 1, Where::Listing,
      " GFD: CR (CONDUCTANCE ALONG ROWS) OF LAYER 1 ROW 1 COLUMN 3 IS -4.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
