@@ -6,10 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -629,10 +626,16 @@ TEST(GfdModels, DryCellStaysDry) {
     const ModelRun run = runModel("gfd_dry", "dry");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, 2);
-    const std::regex dry(R"(0\*{10}NODE   1   1   3 \(LAYER,ROW,COL\) WENT DRY AT ITERATION =[ 0-9]{3}  TIME STEP =  1  STRESS PERIOD =  1)");
+    // The iteration in which it dries is the solver's affair; the rest of
+    // the line is fixed.
+    const std::string head = "0**********NODE   1   1   3 (LAYER,ROW,COL) WENT DRY AT ITERATION =";
+    const std::string tail = "  TIME STEP =  1  STRESS PERIOD =  1";
     int dried = 0, anyDry = 0;
     for (const auto& r : run.listing) {
-        if (std::regex_match(r, dry)) ++dried;
+        if (r.size() == head.size() + 3 + tail.size() && r.rfind(head, 0) == 0 &&
+            r.compare(head.size() + 3, std::string::npos, tail) == 0 &&
+            std::stoi(r.substr(head.size(), 3)) >= 1)
+            ++dried;
         if (r.find("WENT DRY") != std::string::npos) ++anyDry;
     }
     EXPECT_EQ(dried, 1);
