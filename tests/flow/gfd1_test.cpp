@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -672,4 +673,33 @@ TEST(GfdBudget, ConstantHeadBelowItsTopGivesFlowFromTheTop) {
     GFD1BD(g.m);
     EXPECT_EQ(g.m.BUDVAL[1][2], 0.0f);
     EXPECT_FLOAT_EQ(g.m.BUDVAL[1][3], 20.0f);
+}
+
+TEST(GfdBudget, OneColumnSavesConstantHeadAndFrontFaceOnly) {
+    // One column of two rows: constant head 9 over a variable cell at 6, CC 2.
+    GfdGrid g(1, 2, {0}, false, "CONSTANT 0.0\nCONSTANT 2.0\n", {-1, 1}, 40);
+    g.units.openMemory(40, "cbc", "", Form::Unformatted);
+    g.read();
+    g.hnew(1, 1, 1) = 9.0;
+    g.hnew(1, 2, 1) = 6.0;
+    g.m.ICBCFL = 2;  // compact asked for: full arrays all the same
+    GFD1BD(g.m);
+    // Records: 4-byte length, data, length.
+    const std::string bytes = g.units.memoryContents(40);
+    std::vector<std::string> recs;
+    for (std::size_t p = 0; p + 4 <= bytes.size();) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, bytes.data() + p, 4);
+        recs.push_back(bytes.substr(p + 4, n));
+        p += 8 + n;
+    }
+    ASSERT_EQ(recs.size(), 4u);
+    EXPECT_EQ(recs[0].substr(8, 16), "   CONSTANT HEAD");
+    EXPECT_EQ(recs[2].substr(8, 16), "FLOW FRONT FACE ");
+    float v[2];
+    std::memcpy(v, recs[1].data(), 8);
+    EXPECT_FLOAT_EQ(v[0], 6.0f);
+    std::memcpy(v, recs[3].data(), 8);
+    EXPECT_FLOAT_EQ(v[0], 6.0f);
+    EXPECT_EQ(v[1], 0.0f);
 }
