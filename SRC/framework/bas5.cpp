@@ -61,7 +61,6 @@ std::int32_t& ioflg(Model& m, int k, int flag) {
 // (One line a package, so that each can be taken off on its own.)
 bool packageAbsent(int slot) {
     switch (slot) {
-    case SLOT_GFD: return true;
 
 
     case SLOT_TLK: return true;
