@@ -325,7 +325,9 @@ TEST(HfbModels, ConfinedStripFollowsSeriesResistances) {
         const char* name;
         double barrierResistance;
     };
-    for (const Case c : {Case{"strip", 2.0}, Case{"strip_two", 4.0}}) {
+    // strip_gfd: the same strip given to the general finite-difference
+    // package by its face conductances (10), with the same barrier.
+    for (const Case c : {Case{"strip", 2.0}, Case{"strip_two", 4.0}, Case{"strip_gfd", 2.0}}) {
         const ModelRun r = runModel("hfb_strip", c.name);
         ASSERT_EQ(r.status, 0) << c.name;
         const std::vector<double> R = {0.1, 0.1 + c.barrierResistance, 0.1, 0.1};
