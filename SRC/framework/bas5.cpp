@@ -76,8 +76,6 @@ bool packageAbsent(int slot) {
 
     case SLOT_FHB: return true;
 
-    case SLOT_STR: return true;
-
     default: return false;
     }
 }
