@@ -332,9 +332,10 @@ TEST(StreamStage, ManningDepthMatchesClosedForm) {
 // --------------------------------------------------------------- routing ----
 
 // Segment 1 (inflow 10, in a constant-head cell, so it keeps it all) feeds
-// diversions 2 and 3; segment 4 takes tributaries 1, 2 and 3 and loses 2 into
-// a cell at head 10 (stage 12, conductance 1). Either both diversions are
-// met, or the second falls short and neither receives anything.
+// diversions 2 and 3; segment 4 takes tributaries 1 and 2 and loses 2 into a
+// cell at head 10 (stage 12, conductance 1); diversion 3 ends the network
+// too. Either both diversions are met, or one falls short and neither
+// receives anything.
 TEST(StreamRouting, DiversionsAreAllOrNothingAndConserveWater) {
     struct Case {
         double demand2, demand3;
@@ -353,7 +354,7 @@ TEST(StreamRouting, DiversionsAreAllOrNothingAndConserveWater) {
                 reachRecord({1, 1, 2, 2, 1, c.demand2, 12.0, 1.0, 8.0, 9.0}),
                 reachRecord({1, 1, 3, 3, 1, c.demand3, 12.0, 1.0, 8.0, 9.0}),
                 reachRecord({1, 1, 4, 4, 1, -1.0, 12.0, 1.0, 8.0, 9.0}),
-                "    0    0    0", "    0    0    0", "    0    0    0", "    1    2    3",
+                "    0    0    0", "    0    0    0", "    0    0    0", "    1    0    2",
                 iw(0, 10), iw(1, 10), iw(1, 10), iw(0, 10)});
         for (int j = 1; j <= 3; ++j) g.ibound(j) = -1;
         g.head(4) = 10.0;
@@ -365,13 +366,13 @@ TEST(StreamRouting, DiversionsAreAllOrNothingAndConserveWater) {
             EXPECT_EQ(g.reach(2)[9], c.q2) << where;
             EXPECT_EQ(g.reach(3)[9], c.q3) << where;
             const float* last = g.reach(4);
-            EXPECT_EQ(last[9], 10.0f) << where;
+            EXPECT_EQ(last[9], c.sourceOut + c.q2) << where;
             EXPECT_EQ(last[10], 2.0f) << where;
-            // Headwater inflow = leakage of every reach + outflow of segment
-            // 4, the only one that feeds no other.
+            // Headwater inflow = leakage of every reach + outflows of
+            // segments 3 and 4, which feed no other.
             float leak = 0.0f;
             for (int L = 1; L <= 4; ++L) leak += g.reach(L)[10];
-            EXPECT_EQ(leak + last[8], 10.0f) << where;
+            EXPECT_EQ(leak + last[8] + g.reach(3)[8], 10.0f) << where;
         }
     }
 }
