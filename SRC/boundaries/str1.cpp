@@ -207,6 +207,27 @@ void routeStreams(Model& m, Str1State& s, After after) {
     }
 }
 
+// The routing's look-up tables for the list just read: the first reach of
+// every segment, and the diversions of every source segment in segment order.
+void SSTR1T(Str1State& s, const std::int32_t* STRI, const std::int32_t* STDV) {
+    const int nseg = s.NSEGST;
+    s.firstReach.assign(static_cast<std::size_t>(nseg) + 1, -1);
+    for (int L = 0; L < s.NSTREM; ++L) {
+        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+        if (id[4] == 1) s.firstReach[static_cast<std::size_t>(id[3])] = L;
+    }
+    // Counted by source, then filled in segment order (a counting sort).
+    std::vector<int>& start = s.divStart;
+    start.assign(static_cast<std::size_t>(nseg) + 2, 0);
+    for (int d = 1; d <= nseg; ++d)
+        if (STDV[d - 1] > 0) ++start[static_cast<std::size_t>(STDV[d - 1]) + 1];
+    for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+    s.divSegment.assign(static_cast<std::size_t>(start.back()), 0);
+    std::vector<int> next(start);
+    for (int d = 1; d <= nseg; ++d)
+        if (STDV[d - 1] > 0) s.divSegment[static_cast<std::size_t>(next[static_cast<std::size_t>(STDV[d - 1])]++)] = d;
+}
+
 }  // namespace
 
 void STR1AL(Model& m) {
@@ -266,11 +287,8 @@ void STR1AL(Model& m) {
     form.totalWidth = 8;
     form.sizeWidth = 7;
     reportXUsage(m, m.XNEXT - xnextOnEntry, form);
-
-    // No list yet: the routing finds no reaches and no diversions.
-    s.firstReach.assign(static_cast<std::size_t>(s.NSEGST) + 1, -1);
-    s.divStart.assign(static_cast<std::size_t>(s.NSEGST) + 2, 0);
-    s.divSegment.clear();
+    // The routing's look-up tables are built by STR1RP with the first list;
+    // until then there are no reaches to route.
 }
 
 void STR1RP(Model& m) {
@@ -448,30 +466,18 @@ void STR1RP(Model& m) {
         }
     }
 
-    // ---- what the routing looks up ----
-    s.firstReach.assign(static_cast<std::size_t>(nseg) + 1, -1);
-    for (int L = 0; L < s.NSTREM; ++L) {
-        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
-        if (id[4] == 1) s.firstReach[static_cast<std::size_t>(id[3])] = L;
-    }
     // A diversion's flow is what it takes from its source: a negative one
     // would hand the source water from nowhere.
-    for (int sg = 1; sg <= nseg; ++sg) {
-        const int L = s.firstReach[static_cast<std::size_t>(sg)];
-        if (STDV[sg - 1] > 0 && L >= 0 && STRR[static_cast<int64>(L) * kReals] < 0.0f)
-            refuseReach(m, L + 1, sg, 1,
-                        "SEGMENT " + intText(sg) + " IS DIVERTED FROM SEGMENT " + intText(STDV[sg - 1]) +
-                            ", BUT ITS DIVERSION DEMAND " + realText(STRR[static_cast<int64>(L) * kReals]) +
-                            " IS NEGATIVE");
+    for (int L = 0; L < s.NSTREM; ++L) {
+        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+        const float demand = STRR[static_cast<int64>(L) * kReals];
+        const int source = STDV[id[3] - 1];
+        if (id[4] == 1 && source > 0 && demand < 0.0f)
+            refuseReach(m, L + 1, id[3], id[4],
+                        "SEGMENT " + intText(id[3]) + " IS DIVERTED FROM SEGMENT " + intText(source) +
+                            ", BUT ITS DIVERSION DEMAND " + realText(demand) + " IS NEGATIVE");
     }
-    s.divStart.assign(static_cast<std::size_t>(nseg) + 2, 0);
-    for (int sg = 1; sg <= nseg; ++sg)
-        if (STDV[sg - 1] > 0) ++s.divStart[static_cast<std::size_t>(STDV[sg - 1]) + 1];
-    for (int p = 1; p <= nseg + 1; ++p) s.divStart[static_cast<std::size_t>(p)] += s.divStart[static_cast<std::size_t>(p) - 1];
-    s.divSegment.assign(static_cast<std::size_t>(s.divStart[static_cast<std::size_t>(nseg) + 1]), 0);
-    std::vector<int> next(s.divStart.begin(), s.divStart.end());
-    for (int sg = 1; sg <= nseg; ++sg)
-        if (STDV[sg - 1] > 0) s.divSegment[static_cast<std::size_t>(next[static_cast<std::size_t>(STDV[sg - 1])]++)] = sg;
+    SSTR1T(s, STRI, STDV);
 
     for (int L = 0; L < s.NSTREM; ++L) {
         float* r = STRR + static_cast<int64>(L) * kReals;
