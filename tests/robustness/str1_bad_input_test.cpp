@@ -132,7 +132,7 @@ class StreamBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(StreamBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, StreamBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& c) { return std::string(c.param.name); });
 
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.
