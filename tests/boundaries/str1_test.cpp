@@ -609,3 +609,48 @@ TEST(StreamModels, SingleReachRegimesMatchHandSolutions) {
         EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
     }
 }
+
+// The reach of str_reach with its stage computed (inflow 10, conductance 2,
+// width 20, slope 0.0001, roughness 0.03, constant 1.486) between constant
+// heads 9. At the steady state the stage, the outflow and the head satisfy
+//   stage = top + (((Q + out) / 2) n / (1.486 w sqrt(slope)))^0.6,
+//   out = Q - C (stage - h),  2 (H - h) + C (stage - h) = 0,
+// solved here by fixed-point iteration. The head shows the stage the
+// program used; the reach table prints it.
+TEST(StreamModels, ComputedStageMatchesManningAtTheSteadyState) {
+    const double H = 9, Q = 10, C = 2, top = 9, w = 20, slope = 0.0001, n = 0.03, cman = 1.486;
+    double stage = top, out = 0, h = H;
+    for (int k = 0; k < 200; ++k) {
+        stage = top + std::pow((Q + out) / 2 * n / (cman * w * std::sqrt(slope)), 0.6);
+        h = (2 * H + C * stage) / (2 + C);
+        out = Q - C * (stage - h);
+    }
+    ASSERT_GT(h, 8.0);          // above the bottom: head-dependent
+    ASSERT_LT(C * (stage - h), Q);  // not limited by the inflow
+
+    const std::string dir = vtest::freshDir("str_reach_manning");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
+    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.bas", 8, "CONSTANT 9.0"});
+    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 0,
+                           (first(1, 1, 0, 0, 1, cman, -1, 51)).c_str()});
+    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2,
+                           reachRecord({1, 1, 2, 1, 1, Q, 0.0, C, 8.0, top}).c_str()});
+    vtest::applyEdit(dir, {vtest::Edit::Insert, "reach.str", 3, (fw(w, 10) + fw(slope, 10) + fw(n, 10)).c_str()});
+    const ModelRun run = runIn(dir, "reach");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.heads.size(), 3u);
+    EXPECT_NEAR(run.heads[1], h, 1e-4);
+    EXPECT_NEAR(run.outflow[1], out, 1e-4);
+    const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_NEAR(rates[0], C * (stage - h), 1e-4);
+    EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01);
+    // The reach table's line ends with the stage, fixed 9.2.
+    bool found = false;
+    for (const std::string& line : run.listing)
+        if (line.size() == 6 + 50 + 8 + 9 + 5 + 9 + 7 + 9 + 4 + 9 && line.rfind(sp(6) + iw(1, 10) + iw(1, 10), 0) == 0) {
+            EXPECT_EQ(line.substr(line.size() - 9), fw(stage, 9, 2));
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
