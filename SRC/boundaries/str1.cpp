@@ -1,7 +1,551 @@
 // str1.cpp: streams with flow routing, tributaries and diversions.
+//
+// One routing pass (routeStreams) walks the reach list in order. A segment's
+// first reach takes its specified flow; a negative one asks for the sum of
+// the outflows of its tributary segments, and a diversion segment's flow is
+// the amount it takes from its source segment. Every later reach takes the
+// outflow of the reach before it. A reach with inflow Q and stage hs leaks
+//   leak = C (hs - h)        into a cell with head h above the bottom b,
+//   leak = C (hs - b)        when h is at or below b (cut off from the head),
+// never more than Q; without inflow the stage is the streambed top, so a dry
+// reach loses nothing but gains where the head stands above the top. With
+// stage computation on, the stage is the streambed top plus Manning's depth
+//   depth = (((Q + Qout) / 2) n / (CMANST w sqrt(slope)))^0.6.
+// STR1FM adds the exchange to HCOF/RHS (head-dependent, or a constant when
+// the reach is cut off or limited by its inflow); STR1BD routes once more with
+// the final heads and writes the budget row, the cell-by-cell records and the
+// reach table. Every value is a 4-byte real, the budget sums too.
+//
+// Diversions conserve water: when a source segment is complete, each of its
+// diversions is tested in segment order against what is left; if any falls
+// short, the source keeps its whole outflow and none of its diversions
+// receives anything in that pass.
 #include "boundaries/str1.h"
 
-void STR1AL(Model&) {}
-void STR1RP(Model&) {}
-void STR1FM(Model&) {}
-void STR1BD(Model&) {}
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/format.h"
+#include "framework/stop.h"
+#include "framework/text.h"
+#include "framework/utl5.h"
+
+namespace {
+
+constexpr int kReals = 11;  // reals per reach in STRR
+constexpr int kInts = 5;    // integers per reach in STRI
+constexpr const char* kLabel = "  STREAM LEAKAGE";
+constexpr const char* kFlowLabel = "STREAM FLOW OUT ";
+
+// The largest magnitude a 4-byte real holds, rounded down: a specified flow
+// beyond it cannot be stored.
+constexpr double kRealLimit = 3.4e38;
+
+Str1State& state(Model& m) { return *m.str1; }
+
+// " STR1: REACH L (SEGMENT s, REACH r)": how a refusal names a reach.
+std::string reachName(int L, int seg, int rch) {
+    return "STR1: REACH " + intText(L) + " (SEGMENT " + intText(seg) + ", REACH " + intText(rch) + ")";
+}
+
+[[noreturn]] void refuseReach(Model& m, int L, int seg, int rch, const std::string& why) {
+    m.stop({"", " " + reachName(L, seg, rch) + ": " + why});
+}
+
+[[noreturn]] void refuseSegment(Model& m, int s, const std::string& why) {
+    m.stop({"", " STR1: SEGMENT " + intText(s) + ": " + why});
+}
+
+// The specified flow of a reach (columns 26-40). A field that is no number
+// is refused naming the reach, before the field reader would end the run
+// with a bare run-time error.
+float readSpecifiedFlow(Model& m, int in, const std::string& rec, int L, int seg, int rch) {
+    const std::string_view field = rec.size() > 25 ? std::string_view(rec).substr(25, 15) : std::string_view();
+    double v = 0.0;
+    if (!parseRealField(field, 0, v) || !(std::fabs(v) <= kRealLimit))
+        refuseReach(m, L, seg, rch, "SPECIFIED FLOW \"" + trimmed(field) + "\" IS NOT A NUMBER");
+    return fieldReal(m.units, in, rec, 26, 15);
+}
+
+// The reach-table heading of STR1BD; the stage columns only when stages are
+// computed.
+void printReachHeading(Model& m, bool withStage) {
+    std::string first = "0" + blanks(12) + "LAYER" + blanks(6) + "ROW" + blanks(5) + "COLUMN" + blanks(5) +
+                        "STREAM" + blanks(4) + "REACH" + blanks(6) + "FLOW INTO" + blanks(4) + "FLOW INTO" +
+                        blanks(6) + "FLOW OUT OF";
+    std::string second = blanks(43) + "NUMBER" + blanks(3) + "NUMBER" + blanks(4) + "STREAM REACH" + blanks(4) +
+                         "AQUIFER" + blanks(6) + "STREAM REACH";
+    if (withStage) {
+        first += blanks(5) + "HEAD IN";
+        second += blanks(5) + "STREAM";
+    }
+    m.lst(first);
+    m.lst(second);
+    m.lst("");
+    m.lst("");
+}
+
+// What the routing pass found for one reach, handed to the caller's action.
+struct ReachFlow {
+    int64 cell;     // 0-based cell index
+    bool active;    // the cell is variable-head
+    bool limited;   // the exchange is a constant (cut off or limited by Q)
+    float Q;        // flow into the reach
+    float leak;     // leakage into the aquifer
+    float C;        // streambed conductance
+    float hs;       // the stage the exchange was computed with
+};
+
+// One routing pass over the reach list (see the file header). `after(L, f)`
+// runs after each reach L (0-based) has stored its outflow, inflow and
+// leakage. Views are taken once; nothing is allocated.
+template <class After>
+void routeStreams(Model& m, Str1State& s, After after) {
+    float* STRR = m.R(s.LXSTRR);
+    const std::int32_t* STRI = m.I(s.LXSTRI);
+    const std::int32_t* STTR = m.I(s.LXSTTR);
+    float* STSO = m.R(s.LXSTSO);
+    const std::int32_t* STDV = m.I(s.LXSTDV);
+    std::int32_t* STSF = m.I(s.LXSTSF);
+    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    const double* HNEW = m.D(m.LXHNEW);
+    const int* firstReach = s.firstReach.data();
+    const int* divStart = s.divStart.data();
+    const int* divSegment = s.divSegment.data();
+    const int nseg = s.NSEGST;
+    const int ntrib = s.NTRBST;
+    const bool calcStage = s.ICALST > 0;
+    const double cman = s.CMANST;
+    const double exponent = 0.6f;  // the 4-byte constant
+
+    std::fill(STSF, STSF + nseg, 0);
+    for (int L = 0; L < s.NSTREM; ++L) {
+        float* r = STRR + static_cast<int64>(L) * kReals;
+        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+        const int seg = id[3];
+        const int rch = id[4];
+        float* prev = L > 0 ? r - kReals : r;  // reach P; only read when L > 0
+
+        // ---- inflow ----
+        float Q = 0.0f;
+        if (rch <= 1) {
+            Q = r[0];
+            if (seg != 1) {
+                // The segment of reach P is complete: its gross outflow,
+                // less each of its diversions while the water lasts.
+                const int p = STRI[static_cast<int64>(L - 1) * kInts + 3];
+                const float gross = prev[8];
+                STSO[p - 1] = gross;
+                for (int k = divStart[p]; k < divStart[p + 1]; ++k) {
+                    const int LD = firstReach[divSegment[k]];
+                    if (LD < 0) continue;
+                    const float rest = STSO[p - 1] - STRR[static_cast<int64>(LD) * kReals];
+                    if (rest >= 0.0f)
+                        STSO[p - 1] = rest;
+                    else
+                        STSF[p - 1] = 1;
+                }
+                // All or nothing: a shortfall gives back what was taken.
+                if (STSF[p - 1] == 1) STSO[p - 1] = gross;
+            }
+            const int source = STDV[seg - 1];
+            if (source > 0 && STSF[source - 1] == 1) Q = 0.0f;
+            if (Q < 0.0f) {
+                Q = 0.0f;
+                for (int t = 0; t < ntrib; ++t) {
+                    const int trib = STTR[static_cast<int64>(t) * nseg + (seg - 1)];
+                    if (trib > 0) Q += STSO[trib - 1];
+                }
+            }
+        } else {
+            Q = prev[8];
+        }
+
+        // ---- stage ----
+        if (calcStage) {
+            const float qa = static_cast<float>((static_cast<double>(Q) + r[8]) / 2.0 * r[7]);
+            const float qc = static_cast<float>(cman * r[5] * std::sqrt(static_cast<double>(r[6])));
+            float depth = static_cast<float>(std::pow(static_cast<double>(qa) / qc, exponent));
+            if (depth <= 0.0f) depth = 0.0f;
+            r[1] = depth + r[4];
+        }
+
+        // ---- leakage ----
+        ReachFlow f;
+        f.cell = m.cell(id[0], id[1], id[2]);
+        f.active = IBOUND[f.cell] > 0;
+        f.limited = false;
+        f.Q = Q;
+        f.C = r[2];
+        f.hs = r[1];
+        f.leak = 0.0f;
+        if (f.active) {
+            if (Q <= 0.0f) f.hs = r[4];
+            const double h = static_cast<float>(HNEW[f.cell]);
+            const double bottom = r[3];
+            f.leak = static_cast<float>((f.hs - h) * f.C);
+            if (h <= bottom) {
+                f.leak = static_cast<float>(f.C * (f.hs - bottom));
+                f.limited = true;
+            }
+            if (f.leak > Q) {
+                f.leak = Q;
+                f.limited = true;
+            }
+        }
+        const float outflow = Q - f.leak;
+
+        // The last reach of the segment before shows its outflow net of
+        // diversions.
+        if (seg > 1 && rch == 1) prev[8] = STSO[STRI[static_cast<int64>(L - 1) * kInts + 3] - 1];
+        r[8] = outflow;
+        r[9] = Q;
+        r[10] = f.leak;
+        after(L, f);
+    }
+}
+
+// The routing's look-up tables for the list just read: the first reach of
+// every segment, and the diversions of every source segment in segment order.
+void SSTR1T(Str1State& s, const std::int32_t* STRI, const std::int32_t* STDV) {
+    const int nseg = s.NSEGST;
+    s.firstReach.assign(static_cast<std::size_t>(nseg) + 1, -1);
+    for (int L = 0; L < s.NSTREM; ++L) {
+        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+        if (id[4] == 1) s.firstReach[static_cast<std::size_t>(id[3])] = L;
+    }
+    // Counted by source, then filled in segment order (a counting sort).
+    std::vector<int>& start = s.divStart;
+    start.assign(static_cast<std::size_t>(nseg) + 2, 0);
+    for (int d = 1; d <= nseg; ++d)
+        if (STDV[d - 1] > 0) ++start[static_cast<std::size_t>(STDV[d - 1]) + 1];
+    for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+    s.divSegment.assign(static_cast<std::size_t>(start.back()), 0);
+    std::vector<int> next(start);
+    for (int d = 1; d <= nseg; ++d)
+        if (STDV[d - 1] > 0) s.divSegment[static_cast<std::size_t>(next[static_cast<std::size_t>(STDV[d - 1])]++)] = d;
+}
+
+}  // namespace
+
+void STR1AL(Model& m) {
+    m.str1 = std::make_unique<Str1State>();
+    Str1State& s = *m.str1;
+    const int in = m.PKGUNIT[SLOT_STR];
+    const int64 xnextOnEntry = m.XNEXT;
+
+    m.lst("0STRM -- STREAM PACKAGE, VERSION 2, 12/18/90 INPUT READ FROM UNIT" + fmtI(in, 3));
+    s.NSTREM = 0;
+    const std::string rec = m.units.read(in);
+    s.MXSTRM = std::max(0, fieldInt(m.units, in, rec, 1, 10));
+    s.NSEGST = std::max(0, fieldInt(m.units, in, rec, 11, 10));
+    s.NTRBST = fieldInt(m.units, in, rec, 21, 10);
+    s.NDIVST = fieldInt(m.units, in, rec, 31, 10);
+    s.ICALST = fieldInt(m.units, in, rec, 41, 10);
+    s.CMANST = fieldReal(m.units, in, rec, 51, 10);
+    s.ICBSTR = fieldInt(m.units, in, rec, 61, 10);
+    s.ICBSTQ = fieldInt(m.units, in, rec, 71, 10);
+
+    m.lst(" MAXIMUM OF" + fmtI(s.MXSTRM, 5) + " STREAM NODES");
+    m.lst("");
+    m.lst(" NUMBER OF STREAM SEGMENTS IS " + fmtI(s.NSEGST, 5));
+    m.lst("");
+    m.lst(" NUMBER OF STREAM TRIBUTARIES IS " + fmtI(s.NTRBST, 5));
+    m.lst("");
+    m.lst("");
+    // A negative count of tributary places would give the tributary table a
+    // negative size.
+    if (s.NTRBST < 0)
+        m.stop({" STR1: NUMBER OF TRIBUTARY PLACES NTRBST " + intText(s.NTRBST) + " IS NEGATIVE"});
+    if (s.NDIVST < 0) m.stop({" STR1: DIVERSION FLAG NDIVST " + intText(s.NDIVST) + " IS NEGATIVE"});
+
+    if (s.NDIVST > 0) m.lst(" DIVERSIONS FROM STREAMS HAVE BEEN SPECIFIED");
+    if (s.ICALST > 0) {
+        m.lst(" STREAM STAGES WILL BE CALCULATED USING A CONSTANT OF" + fmtF(s.CMANST, 10, 4));
+        // The constant divides the flow in Manning's formula.
+        if (!(s.CMANST > 0.0f))
+            m.stop({" STR1: MANNING CONSTANT CMANST " + realText(s.CMANST) +
+                    " MUST BE GREATER THAN ZERO WHEN STAGES ARE CALCULATED (ICALST > 0)"});
+    }
+    if (s.ICBSTR > 0)
+        m.lst(" CELL BUDGETS WILL BE SAVED ON UNITS" + fmtI(s.ICBSTR, 3) + "AND" + fmtI(s.ICBSTQ, 3));
+    checkBudgetUnit(m, "STR1", s.ICBSTR);
+    checkBudgetUnit(m, "STR1", s.ICBSTQ);
+
+    reserveX(m, s.LXSTRR, sizeProduct(kReals, s.MXSTRM));
+    reserveX(m, s.LXSTRI, sizeProduct(kInts, s.MXSTRM));
+    reserveX(m, s.LXSTTR, sizeProduct(s.NTRBST, s.NSEGST));
+    reserveX(m, s.LXSTSO, s.NSEGST);
+    reserveX(m, s.LXSTDV, s.NSEGST);
+    reserveX(m, s.LXSTSF, s.NSEGST);
+    XUsageForm form;
+    form.usedText = " ELEMENTS IN X ARRAY ARE USED FOR STREAMS";
+    form.usedWidth = 8;
+    form.totalText = " ELEMENTS OF X ARRAY USED OUT OF";
+    form.totalWidth = 8;
+    form.sizeWidth = 7;
+    reportXUsage(m, m.XNEXT - xnextOnEntry, form);
+    // The routing's look-up tables are built by STR1RP with the first list;
+    // until then there are no reaches to route.
+}
+
+void STR1RP(Model& m) {
+    Str1State& s = state(m);
+    if (s.MXSTRM <= 0) return;
+    const int in = m.PKGUNIT[SLOT_STR];
+
+    const std::string countRec = m.units.read(in);
+    const int count = fieldInt(m.units, in, countRec, 1, 10);
+    const int NOECST = fieldInt(m.units, in, countRec, 11, 10);
+    s.NOPRST = fieldInt(m.units, in, countRec, 21, 10);
+    const bool echo = NOECST == 0;
+    if (count < 0) {
+        m.lst("0REUSING STREAM NODES FROM LAST STRESS PERIOD");
+        return;
+    }
+    if (count > s.MXSTRM)
+        m.stop({"0NSTREM(" + fmtI(count, 4) + ") IS GREATER THAN MXSTRM(" + fmtI(s.MXSTRM, 4) + ")"});
+    s.NSTREM = count;
+    if (echo) {
+        m.lst("0");
+        m.lst("");
+        m.lst(" " + fmtI(s.NSTREM, 5) + " STREAM NODES");
+    }
+    if (s.NSTREM == 0) return;
+
+    // ---- reaches ----
+    float* STRR = m.R(s.LXSTRR);
+    std::int32_t* STRI = m.I(s.LXSTRI);
+    if (echo) {
+        m.lst(" " + blanks(3) +
+              "LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     STREAMBED BOT  "
+              "STREAMBED TOP");
+        m.lst(blanks(27) + "NUMBER   NUMBER                   STAGE   CONDUCTANCE      ELEVATION      ELEVATION");
+        m.lst(blanks(3) + std::string(110, '-'));
+    }
+    for (int L = 1; L <= s.NSTREM; ++L) {
+        const std::string rec = m.units.read(in);
+        const int k = fieldInt(m.units, in, rec, 1, 5);
+        const int i = fieldInt(m.units, in, rec, 6, 5);
+        const int j = fieldInt(m.units, in, rec, 11, 5);
+        const int seg = fieldInt(m.units, in, rec, 16, 5);
+        const int rch = fieldInt(m.units, in, rec, 21, 5);
+        const float flow = readSpecifiedFlow(m, in, rec, L, seg, rch);
+        float v[4];
+        for (int f = 0; f < 4; ++f) v[f] = fieldReal(m.units, in, rec, 41 + 10 * f, 10);
+
+        // The routing relies on the list order: it starts with reach 1 of
+        // segment 1, a segment's reaches follow one another from reach 1, and
+        // segments come in increasing order (so a segment's first reach
+        // finds the previous segment complete).
+        if (seg < 1 || seg > s.NSEGST)
+            refuseReach(m, L, seg, rch,
+                        "SEGMENT NUMBER " + intText(seg) + " IS OUTSIDE 1 TO " + intText(s.NSEGST) + " (NSEGST)");
+        if (L == 1) {
+            if (seg != 1 || rch != 1) refuseReach(m, L, seg, rch, "THE LIST MUST BEGIN WITH REACH 1 OF SEGMENT 1");
+        } else {
+            const int prevSeg = STRI[static_cast<int64>(L - 2) * kInts + 3];
+            const int prevRch = STRI[static_cast<int64>(L - 2) * kInts + 4];
+            if (seg < prevSeg)
+                refuseReach(m, L, seg, rch,
+                            "SEGMENT " + intText(seg) + " COMES AFTER SEGMENT " + intText(prevSeg) +
+                                "; SEGMENTS MUST APPEAR IN INCREASING ORDER");
+            if (seg > prevSeg && rch != 1)
+                refuseReach(m, L, seg, rch,
+                            "SEGMENT " + intText(seg) + " BEGINS WITH REACH " + intText(rch) +
+                                "; A SEGMENT MUST BEGIN WITH REACH 1");
+            if (seg == prevSeg && rch != prevRch + 1)
+                refuseReach(m, L, seg, rch,
+                            "REACH NUMBER " + intText(rch) + " FOLLOWS REACH " + intText(prevRch) +
+                                " OF ITS SEGMENT; REACHES MUST BE NUMBERED 1, 2, 3, ... DOWNSTREAM");
+        }
+        const std::string where = reachName(L, seg, rch);
+        checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
+        checkGridIndex(m, where, "ROW", i, m.NROWS, true, true);
+        checkGridIndex(m, where, "COLUMN", j, m.NCOLS, true, true);
+
+        std::int32_t* id = STRI + static_cast<int64>(L - 1) * kInts;
+        id[0] = k;
+        id[1] = i;
+        id[2] = j;
+        id[3] = seg;
+        id[4] = rch;
+        float* r = STRR + static_cast<int64>(L - 1) * kReals;
+        r[0] = flow;
+        for (int f = 0; f < 4; ++f) r[1 + f] = v[f];
+        if (echo)
+            m.lst(blanks(4) + fmtI(k, 4) + fmtI(i, 7) + fmtI(j, 7) + fmtI(seg, 9) + fmtI(rch, 9) + blanks(7) +
+                  fmtG(flow, 11, 4, false) + fmtG(v[0], 12, 4, false) + fmtG(v[1], 11, 4, false) + blanks(4) +
+                  fmtG(v[2], 13, 4, false) + fmtG(v[3], 13, 4, false));
+    }
+
+    // ---- channel data ----
+    if (s.ICALST > 0) {
+        if (echo) {
+            m.lst("0" + blanks(3) + "LAYER" + blanks(3) + "ROW" + blanks(4) + "COL   " + " SEGMENT" + blanks(3) +
+                  "REACH" + blanks(8) + "STREAM" + blanks(13) + "STREAM" + blanks(10) + "ROUGH");
+            m.lst(blanks(27) + "NUMBER" + blanks(3) + "NUMBER" + blanks(8) + "WIDTH" + blanks(14) + "SLOPE" +
+                  blanks(10) + "COEF.");
+            m.lst(blanks(3) + std::string(110, '-'));
+        }
+        for (int L = 1; L <= s.NSTREM; ++L) {
+            const std::string rec = m.units.read(in);
+            const float width = fieldReal(m.units, in, rec, 1, 10);
+            const float slope = fieldReal(m.units, in, rec, 11, 10);
+            const float rough = fieldReal(m.units, in, rec, 21, 10);
+            const std::int32_t* id = STRI + static_cast<int64>(L - 1) * kInts;
+            // Width and slope divide the flow in Manning's formula; a negative
+            // roughness would raise a negative number to the power 0.6.
+            if (!(width > 0.0f))
+                refuseReach(m, L, id[3], id[4], "CHANNEL WIDTH " + realText(width) + " MUST BE GREATER THAN ZERO");
+            if (!(slope > 0.0f))
+                refuseReach(m, L, id[3], id[4], "CHANNEL SLOPE " + realText(slope) + " MUST BE GREATER THAN ZERO");
+            if (rough < 0.0f)
+                refuseReach(m, L, id[3], id[4], "ROUGHNESS COEFFICIENT " + realText(rough) + " IS NEGATIVE");
+            float* r = STRR + static_cast<int64>(L - 1) * kReals;
+            r[5] = width;
+            r[6] = slope;
+            r[7] = rough;
+            if (echo)
+                m.lst(blanks(4) + fmtI(id[0], 4) + fmtI(id[1], 7) + fmtI(id[2], 7) + fmtI(id[3], 9) +
+                      fmtI(id[4], 9) + blanks(7) + fmtG(width, 12, 4, false) + blanks(4) + fmtG(slope, 13, 4, false) +
+                      blanks(4) + fmtG(rough, 12, 4, false));
+        }
+    }
+
+    // ---- tributaries and diversions ----
+    const int nseg = s.NSEGST;
+    std::int32_t* STTR = m.I(s.LXSTTR);
+    std::int32_t* STDV = m.I(s.LXSTDV);
+    std::fill(STTR, STTR + sizeProduct(nseg, s.NTRBST), 0);
+    std::fill(STDV, STDV + nseg, 0);
+    if (s.NTRBST > 0) {
+        if (echo) {
+            m.lst("0" + blanks(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS " + fmtI(s.NTRBST, 5));
+            m.lst("");
+            m.lst(" " + blanks(20) + "STREAM SEGMENT" + blanks(15) + "TRIBUTARY STREAM SEGMENT NUMBERS");
+        }
+        const FormatText readForm("(10I5)");
+        const FormatText echoForm("(20X,I5,20X,10I5)");
+        std::vector<std::int32_t> line(static_cast<std::size_t>(s.NTRBST) + 1);
+        for (int sg = 1; sg <= nseg; ++sg) {
+            line[0] = sg;
+            readForm.read(m.units, in, line.data() + 1, s.NTRBST);
+            for (int t = 1; t <= s.NTRBST; ++t) {
+                const int trib = line[static_cast<std::size_t>(t)];
+                if (trib <= 0) continue;
+                const std::string place = " (PLACE " + intText(t) + ")";
+                if (trib > nseg)
+                    refuseSegment(m, sg, "TRIBUTARY SEGMENT " + intText(trib) + place + " IS OUTSIDE 1 TO " +
+                                             intText(nseg) + " (NSEGST)");
+                if (trib >= sg)
+                    refuseSegment(m, sg, "TRIBUTARY SEGMENT " + intText(trib) + place + " IS NOT BELOW " +
+                                             intText(sg) + "; A SEGMENT MUST COME AFTER ITS TRIBUTARIES");
+            }
+            for (int t = 1; t <= s.NTRBST; ++t)
+                STTR[static_cast<int64>(t - 1) * nseg + (sg - 1)] = line[static_cast<std::size_t>(t)];
+            if (echo)
+                for (const std::string& r : echoForm.write(line.data(), s.NTRBST + 1)) m.lst(r);
+        }
+    }
+    if (s.NDIVST > 0) {
+        if (echo) m.lst("0" + blanks(10) + "DIVERSION SEGMENT NUMBER" + blanks(10) + "UPSTREAM SEGMENT NUMBER");
+        for (int sg = 1; sg <= nseg; ++sg) {
+            const std::string rec = m.units.read(in);
+            const int up = fieldInt(m.units, in, rec, 1, 10);
+            if (up > nseg)
+                refuseSegment(m, sg, "UPSTREAM SEGMENT " + intText(up) + " IS OUTSIDE 1 TO " + intText(nseg) +
+                                         " (NSEGST)");
+            if (up > 0 && up >= sg)
+                refuseSegment(m, sg, "UPSTREAM SEGMENT " + intText(up) + " IS NOT BELOW " + intText(sg) +
+                                         "; A DIVERSION MUST COME AFTER THE SEGMENT IT IS TAKEN FROM");
+            STDV[sg - 1] = up;
+            if (echo) m.lst(blanks(20) + fmtI(sg, 5) + blanks(28) + fmtI(up, 5));
+        }
+    }
+
+    // A diversion's flow is what it takes from its source: a negative one
+    // would hand the source water from nowhere.
+    for (int L = 0; L < s.NSTREM; ++L) {
+        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+        const float demand = STRR[static_cast<int64>(L) * kReals];
+        const int source = STDV[id[3] - 1];
+        if (id[4] == 1 && source > 0 && demand < 0.0f)
+            refuseReach(m, L + 1, id[3], id[4],
+                        "SEGMENT " + intText(id[3]) + " IS DIVERTED FROM SEGMENT " + intText(source) +
+                            ", BUT ITS DIVERSION DEMAND " + realText(demand) + " IS NEGATIVE");
+    }
+    SSTR1T(s, STRI, STDV);
+
+    for (int L = 0; L < s.NSTREM; ++L) {
+        float* r = STRR + static_cast<int64>(L) * kReals;
+        r[8] = r[9] = r[10] = 0.0f;
+    }
+}
+
+void STR1FM(Model& m) {
+    Str1State& s = state(m);
+    if (s.NSTREM <= 0) return;
+    float* HCOF = m.R(m.LXHCOF);
+    float* RHS = m.R(m.LXRHS);
+    routeStreams(m, s, [HCOF, RHS](int, const ReachFlow& f) {
+        if (!f.active || !(f.Q > 0.0f || f.leak < 0.0f)) return;
+        if (f.limited) {
+            RHS[f.cell] = RHS[f.cell] - f.leak;
+        } else {
+            HCOF[f.cell] = HCOF[f.cell] - f.C;
+            RHS[f.cell] = static_cast<float>(static_cast<double>(RHS[f.cell]) -
+                                             static_cast<double>(f.C) * static_cast<double>(f.hs));
+        }
+    });
+}
+
+void STR1BD(Model& m) {
+    Str1State& s = state(m);
+    float RATIN = 0.0f, RATOUT = 0.0f;
+    float* BUFF = m.R(m.LXBUFF);
+    if (s.NSTREM > 0) {
+        const bool save = m.ICBCFL != 0 && s.ICBSTR > 0;
+        if (save) std::fill(BUFF, BUFF + m.NCELLS, 0.0f);
+        routeStreams(m, s, [&](int, const ReachFlow& f) {
+            if (save) BUFF[f.cell] += f.leak;
+            if (f.leak > 0.0f) RATIN += f.leak;
+            if (f.leak < 0.0f) RATOUT -= f.leak;
+        });
+        if (save)
+            UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBSTR, BUFF, m.NCOLS, m.NROWS, m.NLAYS, m.LSTUNIT);
+    }
+    budgetRow(m, RATIN, RATOUT, kLabel);
+
+    const float* STRR = m.R(s.LXSTRR);
+    const std::int32_t* STRI = m.I(s.LXSTRI);
+    if (m.ICBCFL != 0 && s.ICBSTQ > 0) {
+        std::fill(BUFF, BUFF + m.NCELLS, 0.0f);
+        const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+        for (int L = 0; L < s.NSTREM; ++L) {
+            const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+            const int64 n = m.cell(id[0], id[1], id[2]);
+            if (IBOUND[n] > 0) BUFF[n] += STRR[static_cast<int64>(L) * kReals + 8];
+        }
+        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kFlowLabel, s.ICBSTQ, BUFF, m.NCOLS, m.NROWS, m.NLAYS, m.LSTUNIT);
+    }
+
+    if (s.ICBSTR < 0 && m.ICBCFL > 0 && s.NOPRST <= 0) {
+        const bool withStage = s.ICALST > 0;
+        printReachHeading(m, withStage);
+        for (int L = 0; L < s.NSTREM; ++L) {
+            const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
+            const float* r = STRR + static_cast<int64>(L) * kReals;
+            std::string line = blanks(6);
+            for (int c = 0; c < kInts; ++c) line += fmtI(id[c], 10);
+            line += blanks(8) + fmtG(r[9], 9, 3, false) + blanks(5) + fmtG(r[10], 9, 3, false);
+            if (withStage)
+                line += blanks(7) + fmtG(r[8], 9, 3, false) + blanks(4) + fmtF(r[1], 9, 2);
+            else
+                line += blanks(8) + fmtG(r[8], 9, 3, false);
+            m.lst(line);
+        }
+    }
+}

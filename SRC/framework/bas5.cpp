@@ -68,8 +68,6 @@ bool packageAbsent(int slot) {
 
 
 
-    case SLOT_STR: return true;
-
     default: return false;
     }
 }

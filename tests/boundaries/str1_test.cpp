@@ -1,0 +1,656 @@
+// Streams: the package on a hand-built model (the AL/RP/FM/BD routines called
+// directly on in-memory input), then whole runs of tests/models/str_network
+// and str_reach against answers worked out here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "boundaries/str1.h"
+#include "boundary_grid.h"
+#include "framework/model.h"
+#include "support/bad_input.h"
+#include "support/stops.h"
+#include "support/vtest.h"
+
+namespace {
+
+using bndtest::kCbc;
+
+// An integer right-justified in w columns.
+std::string iw(long v, int w) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%*ld", w, v);
+    return b;
+}
+// A real in w columns with one decimal... or as many as given.
+std::string fw(double v, int w, int d = 4) {
+    char b[48];
+    std::snprintf(b, sizeof b, "%*.*f", w, d, v);
+    return b;
+}
+std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string rep(const std::string& s, int n) {
+    std::string r;
+    for (int k = 0; k < n; ++k) r += s;
+    return r;
+}
+
+// Record 1: MXSTRM NSEGST NTRBST NDIVST ICALST CMANST ICBSTR ICBSTQ.
+std::string first(int mx, int nseg, int ntrib, int ndiv, int ical, double cman, int icb, int icbq) {
+    return iw(mx, 10) + iw(nseg, 10) + iw(ntrib, 10) + iw(ndiv, 10) + iw(ical, 10) + fw(cman, 10) + iw(icb, 10) +
+           iw(icbq, 10);
+}
+std::string count(int n, int noecst = 0, int noprst = 0) { return iw(n, 10) + iw(noecst, 10) + iw(noprst, 10); }
+
+struct Reach {
+    int k, i, j, seg, rch;
+    double flow, stage, cond, bottom, top;
+};
+std::string reachRecord(const Reach& r) {
+    return iw(r.k, 5) + iw(r.i, 5) + iw(r.j, 5) + iw(r.seg, 5) + iw(r.rch, 5) + fw(r.flow, 15) + fw(r.stage, 10) +
+           fw(r.cond, 10) + fw(r.bottom, 10) + fw(r.top, 10);
+}
+
+// A model of 1 layer, 1 row and ncol unit cells with the stream package.
+class Grid : public bndtest::Grid {
+public:
+    explicit Grid(int ncol) : bndtest::Grid(1, 1, ncol) {}
+
+    void load(const std::vector<std::string>& records) {
+        input(SLOT_STR, records);
+        STR1AL(m);
+        STR1RP(m);
+    }
+    Str1State& s() { return *m.str1; }
+    float* reach(int L) { return m.R(s().LXSTRR) + 11 * (L - 1); }
+    float STSO(int seg) { return m.R(s().LXSTSO)[seg - 1]; }
+    double& head(int j) { return m.D(m.LXHNEW)[j - 1]; }
+    std::int32_t& ibound(int j) { return m.I(m.LXIBOUND)[j - 1]; }
+    float hcof(int j) { return m.R(m.LXHCOF)[j - 1]; }
+    float rhs(int j) { return m.R(m.LXRHS)[j - 1]; }
+    void clearTerms() {
+        for (int64 n = 0; n < m.NCELLS; ++n) m.R(m.LXHCOF)[n] = m.R(m.LXRHS)[n] = 0.0f;
+    }
+};
+
+// Unformatted records of an in-memory unit: 4-byte length, data, length.
+std::vector<std::vector<unsigned char>> binaryRecords(const std::string& bytes) {
+    std::vector<std::vector<unsigned char>> recs;
+    std::size_t p = 0;
+    while (p + 4 <= bytes.size()) {
+        std::uint32_t n = 0;
+        for (int b = 3; b >= 0; --b) n = n * 256 + static_cast<unsigned char>(bytes[p + static_cast<std::size_t>(b)]);
+        recs.emplace_back(bytes.begin() + static_cast<long>(p + 4), bytes.begin() + static_cast<long>(p + 4 + n));
+        p += 8 + n;
+    }
+    return recs;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- allocation ----
+
+TEST(StreamAllocation, ListingAndLayoutOfTheFirstRecord) {
+    struct Case {
+        std::string record;
+        std::vector<std::string> lines;  // after the banner, before the usage lines
+        int64 used;
+    };
+    const std::vector<Case> cases = {
+        {first(5, 3, 2, 1, 1, 1.486, 40, 41),
+         {" MAXIMUM OF    5 STREAM NODES", "", " NUMBER OF STREAM SEGMENTS IS     3", "",
+          " NUMBER OF STREAM TRIBUTARIES IS     2", "", "", " DIVERSIONS FROM STREAMS HAVE BEEN SPECIFIED",
+          " STREAM STAGES WILL BE CALCULATED USING A CONSTANT OF    1.4860",
+          " CELL BUDGETS WILL BE SAVED ON UNITS 40AND 41"},
+         11 * 5 + 5 * 5 + 2 * 3 + 3 + 3 + 3},
+        // Negative maximum and segment count become 0; an outflow unit alone
+        // writes no unit line.
+        {first(-5, -2, 0, 0, 0, 0.0, 0, 40),
+         {" MAXIMUM OF    0 STREAM NODES", "", " NUMBER OF STREAM SEGMENTS IS     0", "",
+          " NUMBER OF STREAM TRIBUTARIES IS     0", "", ""},
+         0},
+    };
+    for (const Case& c : cases) {
+        Grid g(3);
+        g.units.openMemory(40, "cbc40", "", Form::Unformatted);
+        g.units.openMemory(41, "cbc41", "", Form::Unformatted);
+        g.input(SLOT_STR, {c.record});
+        const int64 xnext = g.m.XNEXT;
+        STR1AL(g.m);
+        std::vector<std::string> expected = {"0STRM -- STREAM PACKAGE, VERSION 2, 12/18/90 INPUT READ FROM UNIT 11"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.push_back(" " + iw(c.used, 8) + " ELEMENTS IN X ARRAY ARE USED FOR STREAMS");
+        expected.push_back(" " + iw(xnext - 1 + c.used, 8) + " ELEMENTS OF X ARRAY USED OUT OF 100000");
+        EXPECT_EQ(g.listing(), expected) << c.record;
+
+        const Str1State& s = g.s();
+        EXPECT_EQ(s.NSTREM, 0);
+        EXPECT_EQ(s.LXSTRR, xnext);
+        EXPECT_EQ(s.LXSTRI, s.LXSTRR + 11 * s.MXSTRM);
+        EXPECT_EQ(s.LXSTTR, s.LXSTRI + 5 * s.MXSTRM);
+        EXPECT_EQ(s.LXSTSO, s.LXSTTR + s.NTRBST * s.NSEGST);
+        EXPECT_EQ(s.LXSTDV, s.LXSTSO + s.NSEGST);
+        EXPECT_EQ(s.LXSTSF, s.LXSTDV + s.NSEGST);
+        EXPECT_EQ(g.m.XNEXT, xnext + c.used);
+    }
+}
+
+// ------------------------------------------------------------------ input ----
+
+TEST(StreamInput, EchoOfReachesChannelsTributariesAndDiversions) {
+    Grid g(3);
+    // Twelve tributary places: each segment's record takes two lines.
+    g.input(SLOT_STR, {first(3, 3, 12, 1, 1, 1.0, 0, 0), count(3),
+                       reachRecord({1, 1, 1, 1, 1, 10.0, 12.5, 2.0, 8.0, 9.0}),
+                       reachRecord({1, 1, 2, 2, 1, 3.0, 12.5, 2.0, 8.0, 9.0}),
+                       reachRecord({1, 1, 3, 3, 1, -1.0, 12.5, 2.0, 8.0, 9.0}),
+                       fw(20, 10) + fw(0.0001, 10) + fw(0.03, 10), fw(20, 10) + fw(0.0001, 10) + fw(0.03, 10),
+                       fw(5, 10) + fw(0.002, 10) + fw(0.035, 10),
+                       rep("    0", 10), rep("    0", 2), rep("    0", 10), rep("    0", 2),
+                       "    1" + rep("    0", 9), "    0    2",
+                       iw(0, 10), iw(1, 10), iw(0, 10)});
+    STR1AL(g.m);
+    g.clearListing();
+    STR1RP(g.m);
+    const std::string ids = "   1      1";  // layer 1, row 1
+    const std::string hyphens = sp(3) + std::string(110, '-');
+    const std::vector<std::string> expected = {
+        "0", "", "     3 STREAM NODES",
+        "    LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     STREAMBED BOT  STREAMBED TOP",
+        "                           NUMBER   NUMBER                   STAGE   CONDUCTANCE      ELEVATION      ELEVATION",
+        hyphens,
+        // flow G11.4, stage G12.4, conductance G11.4, 4 blanks, bottom and top G13.4
+        sp(4) + ids + "      1        1        1" + sp(7) + "  10.00    " + "   12.50    " + "  2.000    " + sp(4) +
+            "    8.000    " + "    9.000    ",
+        sp(4) + ids + "      2        2        1" + sp(7) + "  3.000    " + "   12.50    " + "  2.000    " + sp(4) +
+            "    8.000    " + "    9.000    ",
+        sp(4) + ids + "      3        3        1" + sp(7) + " -1.000    " + "   12.50    " + "  2.000    " + sp(4) +
+            "    8.000    " + "    9.000    ",
+        "0   LAYER   ROW    COL    SEGMENT   REACH        STREAM             STREAM          ROUGH",
+        "                           NUMBER   NUMBER        WIDTH              SLOPE          COEF.",
+        hyphens,
+        // width G12.4, 4 blanks, slope G13.4, 4 blanks, roughness G12.4
+        sp(4) + ids + "      1        1        1" + sp(7) + "   20.00    " + sp(4) + "   0.1000E-03" + sp(4) +
+            "  0.3000E-01",
+        sp(4) + ids + "      2        2        1" + sp(7) + "   20.00    " + sp(4) + "   0.1000E-03" + sp(4) +
+            "  0.3000E-01",
+        sp(4) + ids + "      3        3        1" + sp(7) + "   5.000    " + sp(4) + "   0.2000E-02" + sp(4) +
+            "  0.3500E-01",
+        "0" + sp(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS    12", "",
+        " " + sp(20) + "STREAM SEGMENT" + sp(15) + "TRIBUTARY STREAM SEGMENT NUMBERS",
+        // segment, then ten places; places 11 and 12 start the pattern again
+        sp(20) + "    1" + sp(20) + rep("    0", 10), sp(20) + "    0" + sp(20) + "    0",
+        sp(20) + "    2" + sp(20) + rep("    0", 10), sp(20) + "    0" + sp(20) + "    0",
+        sp(20) + "    3" + sp(20) + "    1" + rep("    0", 9), sp(20) + "    0" + sp(20) + "    2",
+        "0          DIVERSION SEGMENT NUMBER          UPSTREAM SEGMENT NUMBER",
+        sp(20) + "    1" + sp(28) + "    0",
+        sp(20) + "    2" + sp(28) + "    1",
+        sp(20) + "    3" + sp(28) + "    0",
+    };
+    EXPECT_EQ(g.listing(), expected);
+
+    // Stored: the reach fields, tributary (3, 1) and (3, 12), the diversion.
+    const Str1State& s = g.s();
+    const float* r = g.reach(3);
+    EXPECT_EQ(std::vector<float>(r, r + 11),
+              (std::vector<float>{-1.0f, 12.5f, 2.0f, 8.0f, 9.0f, 5.0f, 0.002f, 0.035f, 0, 0, 0}));
+    const std::int32_t* STTR = g.m.I(s.LXSTTR);
+    EXPECT_EQ(STTR[0 * 3 + 2], 1);
+    EXPECT_EQ(STTR[11 * 3 + 2], 2);
+    EXPECT_EQ(g.m.I(s.LXSTDV)[1], 1);
+}
+
+TEST(StreamInput, ReuseSilenceCountZeroAndTooMany) {
+    Grid g(2);
+    g.input(SLOT_STR, {first(2, 1, 0, 0, 0, 0.0, 0, 0),
+                       count(2, 1, 0),  // period 1: echo off
+                       reachRecord({1, 1, 1, 1, 1, 4.0, 12.0, 1.0, 8.0, 9.0}),
+                       reachRecord({1, 1, 2, 1, 2, 0.0, 11.0, 1.0, 8.0, 9.0}),
+                       count(-1, 1, 1),  // period 2: reuse, table suppressed
+                       count(0, 0, 0),   // period 3: no reaches
+                       count(3, 0, 0)}); // period 4: one more than the maximum
+    STR1AL(g.m);
+    g.clearListing();
+    STR1RP(g.m);
+    EXPECT_EQ(g.listing(), std::vector<std::string>{});
+    EXPECT_EQ(g.s().NSTREM, 2);
+
+    // The values of the last pass stay with a reused list.
+    STR1FM(g.m);
+    const std::vector<float> computed(g.reach(2), g.reach(2) + 11);
+    STR1RP(g.m);
+    EXPECT_EQ(g.listing(), std::vector<std::string>{"0REUSING STREAM NODES FROM LAST STRESS PERIOD"});
+    EXPECT_EQ(g.s().NOPRST, 1);
+    EXPECT_EQ(g.s().NSTREM, 2);
+    EXPECT_EQ(std::vector<float>(g.reach(2), g.reach(2) + 11), computed);
+
+    g.clearListing();
+    STR1RP(g.m);
+    EXPECT_EQ(g.listing(), (std::vector<std::string>{"0", "", "     0 STREAM NODES"}));
+    EXPECT_EQ(g.s().NSTREM, 0);
+    EXPECT_EQ(g.s().NOPRST, 0);
+
+    g.clearListing();
+    EXPECT_EQ(vtest::stopStatus([&] { STR1RP(g.m); }), 1);
+    EXPECT_EQ(g.listing(), std::vector<std::string>{"0NSTREM(   3) IS GREATER THAN MXSTRM(   2)"});
+}
+
+// --------------------------------------------------------------- leakage ----
+
+// One reach (stage 12, conductance 2, bottom 8, top 9) in the middle cell
+// of three, at a given head and inflow: the exchange, the outflow, the terms
+// added to HCOF and RHS and the budget row, each worked out by hand.
+TEST(StreamLeakage, SingleReachRegimes) {
+    struct Case {
+        const char* name;
+        double head;
+        int ibound;
+        double inflow;
+        float leak, outflow, hcof, rhs, rateIn, rateOut;
+    };
+    const Case cases[] = {
+        // leak = C (stage - h), head-dependent: HCOF -C, RHS -C stage
+        {"losing", 11.0, 1, 5.0, 2.0f, 3.0f, -2.0f, -24.0f, 2.0f, 0.0f},
+        {"gaining", 13.0, 1, 5.0, -2.0f, 7.0f, -2.0f, -24.0f, 0.0f, 2.0f},
+        // at or below the bottom: leak = C (stage - bottom), through RHS alone
+        {"head_at_bottom", 8.0, 1, 20.0, 8.0f, 12.0f, 0.0f, -8.0f, 8.0f, 0.0f},
+        {"head_below_bottom", 3.0, 1, 20.0, 8.0f, 12.0f, 0.0f, -8.0f, 8.0f, 0.0f},
+        // C (stage - h) = 4 exceeds the inflow 1: the reach loses all it carries
+        {"limited_by_inflow", 10.0, 1, 1.0, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f},
+        // no inflow: the stage is the top; below it nothing is lost, no term
+        {"dry_head_below_top", 8.5, 1, 0.0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"dry_head_below_bottom", 5.0, 1, 0.0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        // above the top it gains C (top - h) = -2 and passes it on
+        {"dry_head_above_top", 10.0, 1, 0.0, -2.0f, 2.0f, -2.0f, -18.0f, 0.0f, 2.0f},
+        // inactive and constant-head cells: no exchange, no term
+        {"inactive_cell", 11.0, 0, 5.0, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"constant_head_cell", 11.0, -1, 5.0, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Grid g(3);
+        g.load({first(2, 2, 0, 0, 0, 0.0, 0, 0), count(2, 1),
+                reachRecord({1, 1, 2, 1, 1, c.inflow, 12.0, 2.0, 8.0, 9.0}),
+                // a second reach in a no-flow cell takes what the first passes on
+                reachRecord({1, 1, 3, 1, 2, 0.0, 12.0, 2.0, 8.0, 9.0})});
+        g.head(2) = c.head;
+        g.ibound(2) = c.ibound;
+        g.ibound(3) = 0;
+        g.clearTerms();
+        STR1FM(g.m);
+        const float* r = g.reach(1);
+        EXPECT_EQ(r[9], static_cast<float>(c.inflow)) << c.name;
+        EXPECT_EQ(r[10], c.leak) << c.name;
+        EXPECT_EQ(r[8], c.outflow) << c.name;
+        EXPECT_EQ(g.reach(2)[9], c.outflow) << c.name;
+        EXPECT_EQ(g.hcof(2), c.hcof) << c.name;
+        EXPECT_EQ(g.rhs(2), c.rhs) << c.name;
+        EXPECT_EQ(g.hcof(3), 0.0f) << c.name;
+
+        STR1BD(g.m);
+        EXPECT_EQ(g.m.NBUD, 2) << c.name;
+        EXPECT_EQ(g.m.BUDLBL[0], "  STREAM LEAKAGE") << c.name;
+        EXPECT_EQ(g.m.BUDVAL[0][2], c.rateIn) << c.name;
+        EXPECT_EQ(g.m.BUDVAL[0][3], c.rateOut) << c.name;
+    }
+}
+
+// Manning's depth from the mean of this pass's inflow and the last pass's
+// outflow: ((Q + Qout) / 2 * n / (CMANST w sqrt(slope)))^0.6 above the top.
+// The first case is the worked example with flows 10 and 6.
+TEST(StreamStage, ManningDepthMatchesClosedForm) {
+    struct Case {
+        double inflow, lastOutflow, cman, width, slope, rough;
+    };
+    const Case cases[] = {
+        {10.0, 6.0, 1.486, 20.0, 0.0001, 0.03},
+        {10.0, 10.0, 1.486, 20.0, 0.0001, 0.03},
+        {250.0, 0.0, 1.0, 3.0, 0.002, 0.045},
+        {0.0, 0.0, 1.486, 20.0, 0.0001, 0.03},  // no flow: the stage is the top
+    };
+    for (const Case& c : cases) {
+        Grid g(1);
+        g.load({first(1, 1, 0, 0, 1, c.cman, 0, 0), count(1, 1),
+                reachRecord({1, 1, 1, 1, 1, c.inflow, 0.0, 1.0, 8.0, 9.0}),
+                fw(c.width, 10) + fw(c.slope, 10) + fw(c.rough, 10)});
+        g.ibound(1) = -1;  // no leakage: the outflow is the inflow
+        g.reach(1)[8] = static_cast<float>(c.lastOutflow);
+        STR1FM(g.m);
+        const double qa = (c.inflow + c.lastOutflow) / 2.0 * c.rough;
+        const double qc = c.cman * c.width * std::sqrt(c.slope);
+        const double stage = 9.0 + std::pow(qa / qc, 0.6);
+        EXPECT_NEAR(g.reach(1)[1], stage, 2e-6 * stage) << c.inflow << " " << c.lastOutflow;
+        EXPECT_EQ(g.reach(1)[8], static_cast<float>(c.inflow));
+    }
+    // The worked example's intermediate values.
+    EXPECT_NEAR((10.0 + 6.0) / 2.0 * 0.03, 0.24, 1e-12);
+    EXPECT_NEAR(1.486 * 20.0 * std::sqrt(0.0001), 0.2972, 1e-12);
+}
+
+// --------------------------------------------------------------- routing ----
+
+// Segment 1 (inflow 10, in a constant-head cell, so it keeps it all) feeds
+// diversions 2 and 3; segment 4 takes tributaries 1 and 2 and loses 2 into a
+// cell at head 10 (stage 12, conductance 1); diversion 3 ends the network
+// too. Either both diversions are met, or one falls short and neither
+// receives anything.
+TEST(StreamRouting, DiversionsAreAllOrNothingAndConserveWater) {
+    struct Case {
+        double demand2, demand3;
+        float q2, q3, sourceOut;  // inflows of 2 and 3; segment 1's outflow net of diversions
+    };
+    const Case cases[] = {
+        {2.0, 3.0, 2.0f, 3.0f, 5.0f},
+        {4.0, 8.0, 0.0f, 0.0f, 10.0f},  // 4 is met, then 8 > 6 falls short
+        {12.0, 2.0, 0.0f, 0.0f, 10.0f},  // the first falls short, the second is met
+        {4.0, 6.0, 4.0f, 6.0f, 0.0f},   // exactly all the water
+    };
+    for (const Case& c : cases) {
+        Grid g(4);
+        g.load({first(4, 4, 3, 1, 0, 0.0, 0, 0), count(4, 1),
+                reachRecord({1, 1, 1, 1, 1, 10.0, 12.0, 1.0, 8.0, 9.0}),
+                reachRecord({1, 1, 2, 2, 1, c.demand2, 12.0, 1.0, 8.0, 9.0}),
+                reachRecord({1, 1, 3, 3, 1, c.demand3, 12.0, 1.0, 8.0, 9.0}),
+                reachRecord({1, 1, 4, 4, 1, -1.0, 12.0, 1.0, 8.0, 9.0}),
+                "    0    0    0", "    0    0    0", "    0    0    0", "    1    0    2",
+                iw(0, 10), iw(1, 10), iw(1, 10), iw(0, 10)});
+        for (int j = 1; j <= 3; ++j) g.ibound(j) = -1;
+        g.head(4) = 10.0;
+        for (int pass = 0; pass < 2; ++pass) {  // FM, then BD, route alike
+            if (pass == 0) STR1FM(g.m); else STR1BD(g.m);
+            const std::string where = std::to_string(c.demand2) + "/" + std::to_string(c.demand3);
+            EXPECT_EQ(g.reach(1)[8], c.sourceOut) << where;
+            EXPECT_EQ(g.STSO(1), c.sourceOut) << where;
+            EXPECT_EQ(g.reach(2)[9], c.q2) << where;
+            EXPECT_EQ(g.reach(3)[9], c.q3) << where;
+            const float* last = g.reach(4);
+            EXPECT_EQ(last[9], c.sourceOut + c.q2) << where;
+            EXPECT_EQ(last[10], 2.0f) << where;
+            // Headwater inflow = leakage of every reach + outflows of
+            // segments 3 and 4, which feed no other.
+            float leak = 0.0f;
+            for (int L = 1; L <= 4; ++L) leak += g.reach(L)[10];
+            EXPECT_EQ(leak + last[8] + g.reach(3)[8], 10.0f) << where;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- budget ----
+
+TEST(StreamBudget, CellByCellRecordsAndReachTable) {
+    // Reaches 1 and 2 share cell 2 (head 10); reach 3 lies in the no-flow
+    // cell 3. Compact output asked (ICBCFL 2): the records are full arrays.
+    Grid g(3);
+    g.units.openMemory(kCbc, "leak", "", Form::Unformatted);
+    g.units.openMemory(kCbc + 1, "flow", "", Form::Unformatted);
+    g.load({first(3, 1, 0, 0, 0, 0.0, kCbc, kCbc + 1), count(3, 1),
+            reachRecord({1, 1, 2, 1, 1, 10.0, 12.0, 1.0, 8.0, 9.0}),
+            reachRecord({1, 1, 2, 1, 2, 0.0, 11.0, 0.5, 8.0, 9.0}),
+            reachRecord({1, 1, 3, 1, 3, 0.0, 12.0, 1.0, 8.0, 9.0})});
+    g.head(2) = 10.0;
+    g.ibound(3) = 0;
+    g.m.ICBCFL = 2;
+    STR1BD(g.m);
+    // leaks 2 and 0.5 into cell 2; outflows 8, 7.5, 7.5
+    const auto leak = binaryRecords(g.units.memoryContents(kCbc));
+    ASSERT_EQ(leak.size(), 2u);
+    EXPECT_EQ(std::string(leak[0].begin() + 8, leak[0].begin() + 24), "  STREAM LEAKAGE");
+    ASSERT_EQ(leak[1].size(), 12u);
+    EXPECT_EQ(vtest::f32At(leak[1], 4), 2.5f);
+    const auto flow = binaryRecords(g.units.memoryContents(kCbc + 1));
+    ASSERT_EQ(flow.size(), 2u);
+    EXPECT_EQ(std::string(flow[0].begin() + 8, flow[0].begin() + 24), "STREAM FLOW OUT ");
+    EXPECT_EQ(vtest::f32At(flow[1], 0), 0.0f);
+    EXPECT_EQ(vtest::f32At(flow[1], 4), 15.5f);  // 8 + 7.5: both reaches of cell 2
+    EXPECT_EQ(vtest::f32At(flow[1], 8), 0.0f);   // no-flow cell: not saved
+    EXPECT_EQ(g.m.BUDVAL[0][2], 2.5f);
+
+    // The reach table (ICBSTR < 0), with and without the stage columns.
+    // Without stage computation the stage is 12: leak 2, outflow 8. With it,
+    // a roughness of 0 gives depth 0, so the stage is the top, 11: leak 1.
+    struct Table {
+        int ical, noprst;
+        double top;
+        std::vector<std::string> lines;
+    };
+    const std::string head1 =
+        "0            LAYER      ROW     COLUMN     STREAM    REACH      FLOW INTO    FLOW INTO      FLOW OUT OF";
+    const std::string head2 = sp(43) + "NUMBER   NUMBER    STREAM REACH    AQUIFER      STREAM REACH";
+    const std::string ids = sp(6) + iw(1, 10) + iw(1, 10) + iw(1, 10) + iw(1, 10) + iw(1, 10) + sp(8);
+    const std::vector<Table> tables = {
+        {0, 0, 9.0, {head1, head2, "", "", ids + " 10.0    " + sp(5) + " 2.00    " + sp(8) + " 8.00    "}},
+        {1, 0, 11.0,
+         {head1 + "     HEAD IN", head2 + "     STREAM", "", "",
+          ids + " 10.0    " + sp(5) + " 1.00    " + sp(7) + " 9.00    " + sp(4) + "    11.00"}},
+        {0, 1, 9.0, {}},
+    };
+    for (const Table& t : tables) {
+        Grid p(1);
+        std::vector<std::string> in = {first(1, 1, 0, 0, t.ical, 1.0, -1, 0), count(1, 1, t.noprst),
+                                       reachRecord({1, 1, 1, 1, 1, 10.0, 12.0, 1.0, 8.0, t.top})};
+        if (t.ical > 0) in.push_back(fw(1, 10) + fw(1, 10) + fw(0, 10));  // roughness 0: depth 0
+        p.load(in);
+        p.head(1) = 10.0;
+        p.m.ICBCFL = 1;
+        p.clearListing();
+        STR1BD(p.m);
+        EXPECT_EQ(p.listing(), t.lines) << t.ical << " " << t.noprst;
+    }
+}
+
+TEST(StreamBudget, NoReachesStillAppendsTheRowAndAZeroOutflowRecord) {
+    Grid g(2);
+    g.units.openMemory(kCbc, "flow", "", Form::Unformatted);
+    g.load({first(0, 0, 0, 0, 0, 0.0, 0, kCbc)});  // MXSTRM 0: no period record is read
+    g.m.ICBCFL = 1;
+    g.m.BUDVAL[0][2] = 7.0f;
+    STR1BD(g.m);
+    EXPECT_EQ(g.m.NBUD, 2);
+    EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
+    EXPECT_EQ(g.m.BUDLBL[0], "  STREAM LEAKAGE");
+    const auto flow = binaryRecords(g.units.memoryContents(kCbc));
+    ASSERT_EQ(flow.size(), 2u);
+    EXPECT_EQ(flow[1], std::vector<unsigned char>(8, 0));
+}
+
+// ---------------------------------------------------------- whole models ----
+
+namespace {
+
+// One row of unit cells with conductance 1 between neighbours: for every
+// variable-head cell n, sum over neighbours (h(m) - h(n)) + hcof(n) h(n) =
+// rhs(n); constant-head cells keep h0. Gaussian elimination.
+std::vector<double> solveRow(const std::vector<int>& ibound, const std::vector<double>& h0,
+                             const std::vector<double>& hcof, const std::vector<double>& rhs) {
+    const std::size_t n = ibound.size();
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    for (std::size_t c = 0; c < n; ++c) {
+        if (ibound[c] < 0) {
+            a[c][c] = 1.0;
+            a[c][n] = h0[c];
+            continue;
+        }
+        a[c][c] = hcof[c];
+        a[c][n] = rhs[c];
+        for (std::size_t m : {c - 1, c + 1}) {
+            if (m >= n) continue;
+            a[c][m] += 1.0;
+            a[c][c] -= 1.0;
+        }
+    }
+    for (std::size_t p = 0; p < n; ++p)
+        for (std::size_t r = p + 1; r < n; ++r) {
+            const double f = a[r][p] / a[p][p];
+            for (std::size_t k = p; k <= n; ++k) a[r][k] -= f * a[p][k];
+        }
+    std::vector<double> h(n);
+    for (std::size_t p = n; p-- > 0;) {
+        double s = a[p][n];
+        for (std::size_t k = p + 1; k < n; ++k) s -= a[p][k] * h[k];
+        h[p] = s / a[p][p];
+    }
+    return h;
+}
+
+struct ModelRun {
+    int status = -1;
+    std::vector<std::string> listing;
+    std::vector<float> heads, leakage, outflow;  // saved head layer, the two stream records
+};
+
+// Runs `name`.nam in `dir`; reads the heads (unit 30) and the leakage and
+// outflow records (units 50, 51: header and one layer each).
+ModelRun runIn(const std::string& dir, const std::string& name) {
+    ModelRun run;
+    run.status = vtest::runVorlane(dir, name + ".nam\n").status;
+    run.listing = vtest::readRecords(dir + "/" + name + ".lst");
+    const auto layers = vtest::savedLayers(dir + "/" + name + ".hds");
+    if (!layers.empty()) run.heads = layers.back();
+    auto values = [](const std::string& path) {
+        std::vector<float> v;
+        const auto recs = vtest::readBinaryRecords(path);
+        if (recs.size() == 2)
+            for (std::size_t o = 0; o + 4 <= recs[1].size(); o += 4) v.push_back(vtest::f32At(recs[1], o));
+        return v;
+    };
+    run.leakage = values(dir + "/" + name + ".cbc");
+    run.outflow = values(dir + "/" + name + ".flo");
+    return run;
+}
+
+}  // namespace
+
+// Segment 1 (inflow 10, columns 2 and 3) gives 3 to diversion segment 2
+// (column 4); segment 3 (columns 5 and 6) takes both as tributaries. All
+// reaches are head-dependent: the heads solve the row with HCOF -C and RHS
+// -C stage at each reach, and the routing follows from them.
+TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
+    const std::string dir = vtest::freshDir("str_network");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_network", dir);
+    const ModelRun run = runIn(dir, "str");
+    ASSERT_EQ(run.status, 0);
+
+    const std::vector<double> stage = {0, 12, 12, 12, 12, 9.5, 0};  // per column, conductance 1
+    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
+    for (int c = 1; c <= 5; ++c) {
+        hcof[c] = -1.0;
+        rhs[c] = -stage[c];
+    }
+    const std::vector<double> h = solveRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+    ASSERT_EQ(run.heads.size(), 7u);
+    for (int c = 0; c < 7; ++c) EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
+
+    std::vector<double> leak(7, 0.0);
+    for (int c = 1; c <= 5; ++c) leak[c] = stage[c] - h[c];
+    const double out2 = 10 - leak[1], out3 = out2 - leak[2];  // segment 1
+    const double net1 = out3 - 3;                            // less the diversion
+    const double out4 = 3 - leak[3];                         // segment 2
+    const double out5 = net1 + out4 - leak[4], out6 = out5 - leak[5];
+    for (double q : {out2, out3, out4, out5}) ASSERT_GT(q, 0.0);  // no reach runs dry
+    for (int c = 1; c <= 5; ++c) ASSERT_GT(h[c], 8.0);             // all above the bottom
+    ASSERT_LT(leak[5], 0.0);                                       // the last reach gains
+
+    const std::vector<double> flows = {0, out2, net1, out4, out5, out6, 0};
+    ASSERT_EQ(run.leakage.size(), 7u);
+    ASSERT_EQ(run.outflow.size(), 7u);
+    double in = 0, out = 0, recorded = 0;
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_NEAR(run.leakage[c], leak[c], 1e-4) << "column " << c + 1;
+        EXPECT_NEAR(run.outflow[c], flows[c], 1e-4) << "column " << c + 1;
+        (leak[c] > 0 ? in : out) += std::fabs(leak[c]);
+        recorded += run.leakage[c];
+    }
+    // The inflow leaves by leakage or through segment 3, the only segment
+    // that feeds no other.
+    EXPECT_NEAR(recorded + run.outflow[5], 10.0, 1e-4);
+    const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_NEAR(rates[0], in, 1e-3);
+    EXPECT_NEAR(rates[1], out, 1e-3);
+    EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01);
+}
+
+// One reach in the middle of three cells between constant heads H. Either
+// the reach is head-dependent, 2 (H - h) + C (hs - h) = 0, or its exchange
+// is the constant leak, 2 (H - h) + leak = 0.
+TEST(StreamModels, SingleReachRegimesMatchHandSolutions) {
+    struct Case {
+        const char* name;
+        double H, inflow, stage, cond;
+        double head, leak, outflow;
+    };
+    const Case cases[] = {
+        {"losing", 10, 5, 12, 2, 11, 2, 3},              // (20 + 24) / 4
+        {"gaining", 14, 5, 12, 2, 13, -2, 7},            // (28 + 24) / 4
+        {"below_bottom", 5, 20, 12, 1, 7, 4, 16},        // leak 1 (12 - 8), h = 5 + 4/2
+        {"limited_by_inflow", 10, 1, 12, 2, 10.5, 1, 0}, // 2 (12 - 10.5) = 3 > 1
+        {"dry_below_top", 8.5, 0, 12, 2, 8.5, 0, 0},     // no term at all
+        {"dry_above_top", 10, 0, 12, 2, 9.5, -1, 1},     // stage = top 9: (20 + 18) / 4
+    };
+    for (const Case& c : cases) {
+        const std::string dir = vtest::freshDir(std::string("str_reach_") + c.name);
+        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
+        vtest::applyEdit(dir, {vtest::Edit::Set, "reach.bas", 8, ("CONSTANT " + fw(c.H, 0, 2)).c_str()});
+        const std::string rec = reachRecord({1, 1, 2, 1, 1, c.inflow, c.stage, c.cond, 8.0, 9.0});
+        vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2, rec.c_str()});
+        const ModelRun run = runIn(dir, "reach");
+        ASSERT_EQ(run.status, 0) << c.name;
+        ASSERT_EQ(run.heads.size(), 3u) << c.name;
+        EXPECT_NEAR(run.heads[1], c.head, 1e-4) << c.name;
+        ASSERT_EQ(run.leakage.size(), 3u) << c.name;
+        EXPECT_NEAR(run.leakage[1], c.leak, 1e-4) << c.name;
+        EXPECT_NEAR(run.outflow[1], c.outflow, 1e-4) << c.name;
+        const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
+        ASSERT_EQ(rates.size(), 2u) << c.name;
+        EXPECT_NEAR(rates[0], c.leak > 0 ? c.leak : 0, 1e-4) << c.name;
+        EXPECT_NEAR(rates[1], c.leak < 0 ? -c.leak : 0, 1e-4) << c.name;
+        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
+    }
+}
+
+// The reach of str_reach with its stage computed (inflow 10, conductance 2,
+// width 20, slope 0.0001, roughness 0.03, constant 1.486) between constant
+// heads 9. At the steady state the stage, the outflow and the head satisfy
+//   stage = top + (((Q + out) / 2) n / (1.486 w sqrt(slope)))^0.6,
+//   out = Q - C (stage - h),  2 (H - h) + C (stage - h) = 0,
+// solved here by fixed-point iteration. The head shows the stage the
+// program used; the reach table prints it.
+TEST(StreamModels, ComputedStageMatchesManningAtTheSteadyState) {
+    const double H = 9, Q = 10, C = 2, top = 9, w = 20, slope = 0.0001, n = 0.03, cman = 1.486;
+    double stage = top, out = 0, h = H;
+    for (int k = 0; k < 200; ++k) {
+        stage = top + std::pow((Q + out) / 2 * n / (cman * w * std::sqrt(slope)), 0.6);
+        h = (2 * H + C * stage) / (2 + C);
+        out = Q - C * (stage - h);
+    }
+    ASSERT_GT(h, 8.0);          // above the bottom: head-dependent
+    ASSERT_LT(C * (stage - h), Q);  // not limited by the inflow
+
+    const std::string dir = vtest::freshDir("str_reach_manning");
+    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
+    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.bas", 8, "CONSTANT 9.0"});
+    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 0,
+                           (first(1, 1, 0, 0, 1, cman, -1, 51)).c_str()});
+    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2,
+                           reachRecord({1, 1, 2, 1, 1, Q, 0.0, C, 8.0, top}).c_str()});
+    vtest::applyEdit(dir, {vtest::Edit::Insert, "reach.str", 3, (fw(w, 10) + fw(slope, 10) + fw(n, 10)).c_str()});
+    const ModelRun run = runIn(dir, "reach");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.heads.size(), 3u);
+    EXPECT_NEAR(run.heads[1], h, 1e-4);
+    EXPECT_NEAR(run.outflow[1], out, 1e-4);
+    const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_NEAR(rates[0], C * (stage - h), 1e-4);
+    EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01);
+    // The reach table's line ends with the stage, fixed 9.2.
+    bool found = false;
+    for (const std::string& line : run.listing)
+        if (line.size() == 6 + 50 + 8 + 9 + 5 + 9 + 7 + 9 + 4 + 9 && line.rfind(sp(6) + iw(1, 10) + iw(1, 10), 0) == 0) {
+            EXPECT_EQ(line.substr(line.size() - 9), fw(stage, 9, 2));
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
