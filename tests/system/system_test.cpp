@@ -30,6 +30,9 @@ namespace {
 // same time step whatever the solver.
 constexpr double kHeadAgreement = 2.0e-3;
 
+// system_all lists the transient leakage package in its name files.
+constexpr bool kTlkInAll = false;
+
 // The aquifer as a model's input files describe it, to work out its
 // conductances independently of the program.
 struct LayerProps {
@@ -42,10 +45,32 @@ struct LayerProps {
     double vcont;   // leakance to the layer below
     std::function<double(int i, int j)> bottom;  // 0-based row and column
 };
+// A horizontal flow barrier on the face between (r1,c1) and (r2,c2) of layer
+// k (1-based, r1 <= r2 and c1 <= c2) with its hydraulic characteristic.
+struct Barrier {
+    int k, r1, c1, r2, c2;
+    double h;
+};
+// A layer given by its conductances (general finite-difference input): along
+// rows and columns per unit saturated thickness (types 1 and 3) or as they
+// stand (types 0 and 2), the vertical conductance to the layer below, and
+// the bottom (types 1 and 3) and top (types 2 and 3).
+struct ConductanceLayer {
+    int type;
+    std::function<double(int i, int j)> row, col;  // 0-based row and column
+    double cv, bottom, top;
+};
 struct Aquifer {
     std::vector<double> delr, delc;
     std::vector<LayerProps> layers;
     double hinact, hdry;  // heads of no-flow and of dry cells
+    std::vector<Barrier> barriers{};
+    std::vector<ConductanceLayer> given{};  // non-empty: the model gives conductances
+    // A compressible confining unit under layer tlkLayer (1-based, 0: none)
+    // joins it to the layer below at the cells tlkCell accepts, in place of
+    // the leakance.
+    int tlkLayer = 0;
+    std::function<bool(int i, int j)> tlkCell{};
 };
 
 const Aquifer& valleyAquifer() {
@@ -77,6 +102,63 @@ const Aquifer& hillslopeAquifer() {
     return a;
 }
 
+// Every barrier of system_all and system_gfd (the same barrier file): four
+// across the rows 5-8 between columns 5 and 6 of the water-table layer, five
+// between rows 4 and 5 of columns 3-7 of layer 2.
+std::vector<Barrier> allBarriers() {
+    std::vector<Barrier> b;
+    for (int i = 5; i <= 8; ++i) b.push_back({1, i, 5, i, 6, 2.0e-3});
+    for (int j = 3; j <= 7; ++j) b.push_back({2, 4, j, 5, j, 0.05});
+    return b;
+}
+const std::vector<double> kAllDelr{250, 200, 200, 150, 150, 150, 150, 200, 200, 250};
+const std::vector<double> kAllDelc{250, 200, 150, 150, 150, 150, 200, 250};
+const Aquifer& allAquifer() {
+    static const Aquifer a{kAllDelr,
+                           kAllDelc,
+                           {{3, 0, 0, 12.0, 50.0, 1.0, 0.001, [](int, int) { return 30.0; }},
+                            {0, 10, 600.0, 0, 0, 0.8, 2.0e-4, nullptr},
+                            {0, 20, 900.0, 0, 0, 1.2, 0, nullptr}},
+                           999.99f,
+                           static_cast<double>(-1.0e30f),
+                           allBarriers(),
+                           {},
+                           kTlkInAll ? 2 : 0,
+                           [](int, int j) { return j > 0; }};
+    return a;
+}
+const Aquifer& gfdAquifer() {
+    static const Aquifer a{std::vector<double>(10, 200.0),
+                           std::vector<double>(8, 200.0),
+                           {},
+                           999.99f,
+                           static_cast<double>(1.0e30f),
+                           allBarriers(),
+                           {{1, [](int, int j) { return j <= 2 || j >= 7 ? 12.0 : 10.0; }, [](int, int) { return 8.0; }, 40.0, 30.0, 0},
+                            {0, [](int, int) { return 500.0; }, [](int, int) { return 400.0; }, 20.0, 0, 0},
+                            {2, [](int, int) { return 800.0; }, [](int, int) { return 900.0; }, 0, 0, 25.0}}};
+    return a;
+}
+
+// The stream of system_all and system_gfd: reaches in list order with their
+// cell, segment, reach number and specified flow; segment 4 takes the
+// outflows of segments 1 and 2, segment 3 is diverted from segment 1.
+struct Reach {
+    int k, i, j, seg, rch;
+    double flow;
+};
+struct StreamNet {
+    std::vector<Reach> reaches;
+    std::map<int, std::vector<int>> tributaries;
+    std::map<int, int> divertedFrom;
+};
+const StreamNet kAllStream{{{1, 2, 2, 1, 1, 1500.0}, {1, 2, 3, 1, 2, 0}, {1, 2, 4, 1, 3, 0},
+                            {1, 5, 5, 2, 1, 300.0}, {1, 4, 5, 2, 2, 0}, {1, 3, 5, 2, 3, 0},
+                            {1, 3, 3, 3, 1, 200.0}, {1, 4, 3, 3, 2, 0},
+                            {1, 2, 5, 4, 1, -1.0}, {1, 2, 6, 4, 2, 0}, {1, 2, 7, 4, 3, 0}, {1, 2, 8, 4, 4, 0}, {1, 2, 9, 4, 5, 0}},
+                           {{4, {1, 2}}},
+                           {{3, 1}}};
+
 struct ModelCase {
     const char* dir;     // folder under tests/models
     const char* stem;    // name files are <stem>_<solver>.nam
@@ -86,11 +168,42 @@ struct ModelCase {
     bool steady;         // steady state: no storage term
     const Aquifer& (*aquifer)();
     std::vector<std::array<double, 3>> periods;  // length, steps, step multiplier
+    std::vector<std::string> budgetRows;  // the printed budget's rows, in order
+    std::vector<std::string> packages;    // package banners in call order ("*": the solver's)
+    const StreamNet* stream = nullptr;
 };
 
-const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, false, valleyAquifer, {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}}};
-const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 8, false, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}}};
-const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true, hillslopeAquifer, {{1, 1, 1.0}, {1, 1, 1.0}}};
+// Budget rows: the block-centred flow terms, then one row a package in the
+// order of the budget routines.
+const std::vector<std::string> kListRows{"         STORAGE", "   CONSTANT HEAD", "           WELLS", "          DRAINS",
+                                         "   RIVER LEAKAGE", "              ET", " HEAD DEP BOUNDS", "        RECHARGE"};
+std::vector<std::string> rows(std::vector<std::string> before, std::vector<std::string> after, bool steady = false) {
+    std::vector<std::string> r = std::move(before);
+    r.insert(r.end(), kListRows.begin() + (steady ? 1 : 0), kListRows.end());
+    r.insert(r.end(), after.begin(), after.end());
+    return r;
+}
+const std::vector<std::string> kListPackages{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "CHD1"};
+
+const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, false, valleyAquifer, {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}},
+                        rows({}, {}), kListPackages};
+const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 8, false, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}},
+                       rows({}, {}), kListPackages};
+const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true, hillslopeAquifer, {{1, 1, 1.0}, {1, 1, 1.0}},
+                           rows({}, {}, true), kListPackages};
+const std::vector<std::array<double, 3>> kAllPeriods{{60, 4, 1.5}, {120, 5, 1.2}, {60, 3, 1.0}};
+const ModelCase kAll{"system_all", "all", false, 10, 8, 3, 6, false, allAquifer, kAllPeriods,
+                     rows(kTlkInAll ? std::vector<std::string>{"    C.B. STORAGE", "    C.H. LEAKAGE"} : std::vector<std::string>{},
+                          {" RESERV. LEAKAGE", "  STREAM LEAKAGE", "INTERBED STORAGE", " SPECIFIED FLOWS"}),
+                     kTlkInAll ? std::vector<std::string>{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*",
+                                                          "HFB1", "RES1", "STRM", "IBS1", "CHD1", "FHB1"}
+                               : std::vector<std::string>{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "HFB1",
+                                                          "RES1", "STRM", "IBS1", "CHD1", "FHB1"},
+                     &kAllStream};
+const ModelCase kGfd{"system_gfd", "gfd", false, 10, 8, 3, 6, false, gfdAquifer, kAllPeriods,
+                     rows({}, {" RESERV. LEAKAGE", "  STREAM LEAKAGE", " SPECIFIED FLOWS"}),
+                     {"BAS5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "GFD1", "HFB1", "RES1", "STRM", "CHD1", "FHB1"},
+                     &kAllStream};
 void PrintTo(const ModelCase& mc, std::ostream* os) { *os << mc.stem; }
 
 const std::vector<std::string> kSolvers{"sip", "sor", "pcg1", "pcg2", "pcg3", "de4"};
@@ -349,14 +462,10 @@ TEST_P(SystemModel, EveryPrintedBudgetBalances) {
         const auto budgets = printedBudgets(vtest::readRecords(outPath(mc, tag, "lst")));
         EXPECT_EQ(budgets.size(), static_cast<std::size_t>(mc.budgetsPrinted)) << tag;
         for (const auto& b : budgets) {
-            EXPECT_LE(std::fabs(b.ratePercent), 0.05) << tag << " period " << b.kper << " step " << b.kstp;
-            EXPECT_LE(std::fabs(b.volPercent), 0.05) << tag << " period " << b.kper << " step " << b.kstp;
-            // Every package of the model has its row, in the fixed budget order.
-            std::vector<std::string> order{"         STORAGE", "   CONSTANT HEAD", "           WELLS",
-                                           "          DRAINS", "   RIVER LEAKAGE", "              ET",
-                                           " HEAD DEP BOUNDS", "        RECHARGE"};
-            if (mc.steady) order.erase(order.begin());
-            EXPECT_EQ(b.order, order) << tag;
+            EXPECT_LT(std::fabs(b.ratePercent), 0.01) << tag << " period " << b.kper << " step " << b.kstp;
+            EXPECT_LT(std::fabs(b.volPercent), 0.01) << tag << " period " << b.kper << " step " << b.kstp;
+            // Every package of the model has its row, in the order of the budget routines.
+            EXPECT_EQ(b.order, mc.budgetRows) << tag;
         }
     }
 }
@@ -417,11 +526,39 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             const auto& right = face("FLOW RIGHT FACE ", mc.ncols);
             const auto& front = face("FLOW FRONT FACE ", mc.nrows);
             const auto& lower = face("FLOW LOWER FACE ", mc.nlays);
+            // The confining unit's storage term is saved at the upper layer as
+            // the sum of its flows into the upper layer (the negated "FLOW IN
+            // TOP") and into the lower layer (the negated "FLOW IN BASE",
+            // saved at the upper layer too); each layer's balance takes its
+            // own part.
+            const int ka = mc.aquifer().tlkLayer;
+            const std::vector<double>* inTop = nullptr;
+            const std::vector<double>* inBase = nullptr;
+            if (ka > 0) {
+                ASSERT_TRUE(byLabel.count("     FLOW IN TOP") && byLabel.count("    FLOW IN BASE")) << where;
+                inTop = &byLabel["     FLOW IN TOP"]->cell;
+                inBase = &byLabel["    FLOW IN BASE"]->cell;
+                const auto& stored = byLabel.at("    C.B. STORAGE")->cell;
+                double off = 0;
+                for (std::size_t n = 0; n < stored.size(); ++n) {
+                    const bool upper = n / nlay == static_cast<std::size_t>(ka - 1);
+                    const double expect = upper ? -((*inTop)[n] + (*inBase)[n]) : 0.0;
+                    if (!upper) {
+                        EXPECT_EQ((*inTop)[n], 0.0) << where << " cell " << n;
+                        EXPECT_EQ((*inBase)[n], 0.0) << where << " cell " << n;
+                    }
+                    off = std::max(off, std::fabs(stored[n] - expect) / (1.0e-6 * std::fabs(expect) + 1.0e-6));
+                }
+                EXPECT_LE(off, 1.0) << where << ": confining-unit storage is not the sum of its two flows";
+            }
             double worst = 0;
             for (std::size_t n = 0; n < right.size(); ++n) {
                 const std::size_t j = n % mc.ncols, i = (n / mc.ncols) % mc.nrows, k = n / nlay;
                 double net = 0;
-                for (const auto& label : b->order) net += byLabel[label]->cell[n];
+                for (const auto& label : b->order)
+                    if (label != "    C.B. STORAGE") net += byLabel[label]->cell[n];
+                if (ka > 0 && k == static_cast<std::size_t>(ka - 1)) net -= (*inTop)[n];
+                if (ka > 0 && k == static_cast<std::size_t>(ka)) net -= (*inBase)[n - nlay];
                 double outFaces = right[n] + front[n] + lower[n];
                 if (j > 0) outFaces -= right[n - 1];
                 if (i > 0) outFaces -= front[n - mc.ncols];
@@ -480,10 +617,100 @@ double faceConductance(int averaging, double factor, double v1, double v2, doubl
     }
 }
 
+// Conductance of the face between cell n and its neighbour m along the row
+// (dir 1), the column (dir 2) or down (dir 3), worked out from the input and
+// the heads h: thickness-dependent in the water-table layers, 0 at dry and
+// no-flow cells, in series with every barrier on the face, and 0 down through
+// a confining unit with transient leakage (that package takes the connection
+// over). Returns 0 with m = n at the edge of the grid.
+double conductanceOf(const ModelCase& mc, const Aquifer& aq, const std::vector<double>& h, std::size_t n, int dir,
+                     std::size_t& m) {
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
+    const int k = static_cast<int>(n / nlay), i = static_cast<int>((n % nlay) / mc.ncols), j = static_cast<int>(n % mc.ncols);
+    m = n;
+    if (dir == 1 && j + 1 < mc.ncols) m = n + 1;
+    if (dir == 2 && i + 1 < mc.nrows) m = n + mc.ncols;
+    if (dir == 3 && k + 1 < mc.nlays) m = n + nlay;
+    if (m == n) return 0;
+    auto off = [&](std::size_t c) {
+        return std::fabs(h[c] - aq.hinact) < 1e-3 || std::fabs(h[c] - aq.hdry) < 1e-3 * std::fabs(aq.hdry);
+    };
+    if (off(n) || off(m)) return 0;
+    const bool given = !aq.given.empty();
+    const int type = given ? aq.given[k].type : aq.layers[k].type;
+    // Saturated thickness of cell c of layer k (types 1 and 3).
+    auto thickness = [&](std::size_t c) {
+        const int ci = static_cast<int>((c % nlay) / mc.ncols), cj = static_cast<int>(c % mc.ncols);
+        const double top = given ? aq.given[k].top : aq.layers[k].top;
+        const double bottom = given ? aq.given[k].bottom : aq.layers[k].bottom(ci, cj);
+        return (type == 3 ? std::min(h[c], top) : h[c]) - bottom;
+    };
+    double c = 0;
+    if (dir == 3) {
+        if (aq.tlkLayer == k + 1 && aq.tlkCell(i, j)) return 0;
+        c = given ? aq.given[k].cv : aq.layers[k].vcont * aq.delr[j] * aq.delc[i];
+    } else if (given) {
+        const ConductanceLayer& g = aq.given[k];
+        const double perThickness = dir == 1 ? g.row(i, j) : g.col(i, j);
+        if (type == 1 || type == 3) {
+            const float t1 = static_cast<float>(thickness(n)), t2 = static_cast<float>(thickness(m));
+            const float r = t2 / t1;
+            if (t1 <= 0 || r == 0) return 0;
+            // Arithmetic mean inside the window, logarithmic outside it (the
+            // lower bound belongs to the window along columns only).
+            const bool logMean = r >= 1.25f || (dir == 1 ? r <= 0.8f : r < 0.8f);
+            const double mean = logMean ? (t2 - t1) / std::log(static_cast<double>(r)) : 0.5 * (t1 + t2);
+            c = mean * perThickness;
+        } else {
+            c = perThickness;
+        }
+    } else {
+        const LayerProps& lp = aq.layers[k];
+        auto value = [&](std::size_t x, double& b) {  // transmissivity (or K) and thickness
+            b = 0;
+            if (lp.type == 0 || lp.type == 2) return lp.trans;
+            b = thickness(x);
+            if (b <= 0) return 0.0;
+            return lp.averaging == 30 ? lp.hydk : lp.hydk * b;
+        };
+        double b1, b2;
+        const double v1 = value(n, b1), v2 = value(m, b2);
+        c = dir == 1 ? faceConductance(lp.averaging, 1.0, v1, v2, b1, b2, aq.delr[j], aq.delr[j + 1], aq.delc[i])
+                     : faceConductance(lp.averaging, lp.aniso, v1, v2, b1, b2, aq.delc[i], aq.delc[i + 1], aq.delr[j]);
+    }
+    for (const Barrier& bar : aq.barriers) {
+        const bool here = bar.k == k + 1 && bar.r1 == i + 1 && bar.c1 == j + 1 &&
+                          (dir == 1 ? bar.r2 == i + 1 && bar.c2 == j + 2 : bar.r2 == i + 2 && bar.c2 == j + 1);
+        if (dir == 3 || !here || c == 0) continue;
+        // In water-table layers the barrier's transmissivity is its
+        // characteristic times the mean saturated thickness of the two cells.
+        const double t = type == 1 || type == 3 ? 0.5 * (thickness(n) + thickness(m)) * bar.h : bar.h;
+        const double w = dir == 1 ? aq.delc[i] : aq.delr[j];
+        c = t * c * w / (t * w + c);
+    }
+    return c;
+}
+
+// Every cell's head at every step whose heads are all saved.
+std::map<std::pair<int, int>, std::vector<double>> headGrids(const ModelCase& mc, const std::string& tag) {
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows, ncells = nlay * mc.nlays;
+    std::map<std::pair<int, int>, std::vector<double>> grids;
+    std::map<std::pair<int, int>, std::size_t> filled;
+    for (const auto& l : heads(mc, tag)) {
+        auto& g = grids[{l.kper, l.kstp}];
+        g.resize(ncells);
+        const std::size_t at = l.layer < 0 ? 0 : (static_cast<std::size_t>(l.layer) - 1) * nlay;
+        for (std::size_t n = 0; n < l.v.size() && at + n < ncells; ++n) g[at + n] = l.v[n];
+        filled[{l.kper, l.kstp}] += l.v.size();
+    }
+    for (const auto& [step, count] : filled)
+        if (count != ncells) grids.erase(step);
+    return grids;
+}
+
 // The face flows saved by the flow package are conductance times head
 // difference, with conductances worked out here from the input and the saved
-// heads (thickness-dependent in the water-table layers, 0 at dry and no-flow
-// cells). The heads of these models stay above the tops of the layers of
+// heads. The heads of these models stay above the tops of the layers of
 // type 2, so no lower face takes the top in place of the head.
 TEST_P(SystemModel, FaceFlowsAreConductanceTimesHeadDifference) {
     const ModelCase& mc = GetParam();
@@ -492,57 +719,23 @@ TEST_P(SystemModel, FaceFlowsAreConductanceTimesHeadDifference) {
     // Heads are 4-byte values (or 4 decimals when formatted) of 8-byte heads.
     const double headError = mc.formattedHeads ? 1.2e-4 : 1.0e-5;
     for (const auto& tag : kSolvers) {
-        std::map<std::pair<int, int>, std::vector<double>> grids;
-        std::map<std::pair<int, int>, std::size_t> filled;
-        for (const auto& l : heads(mc, tag)) {
-            auto& g = grids[{l.kper, l.kstp}];
-            g.resize(ncells);
-            const std::size_t at = l.layer < 0 ? 0 : (static_cast<std::size_t>(l.layer) - 1) * nlay;
-            for (std::size_t n = 0; n < l.v.size() && at + n < ncells; ++n) g[at + n] = l.v[n];
-            filled[{l.kper, l.kstp}] += l.v.size();
-        }
+        const auto grids = headGrids(mc, tag);
         int checked = 0;
         for (const auto& t : cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays)) {
             const int dir = t.label == "FLOW RIGHT FACE " ? 1 : t.label == "FLOW FRONT FACE " ? 2 : t.label == "FLOW LOWER FACE " ? 3 : 0;
-            if (dir == 0 || filled[{t.kper, t.kstp}] != ncells) continue;
-            const auto& h = grids[{t.kper, t.kstp}];
-            auto value = [&](std::size_t n, double& b) {  // transmissivity (or K) and thickness
-                const LayerProps& lp = aq.layers[n / nlay];
-                b = 0;
-                if (std::fabs(h[n] - aq.hinact) < 1e-3 || std::fabs(h[n] - aq.hdry) < 1e-3 * std::fabs(aq.hdry)) return 0.0;
-                if (lp.type == 0 || lp.type == 2) return lp.trans;
-                const int i = static_cast<int>((n % nlay) / mc.ncols), j = static_cast<int>(n % mc.ncols);
-                const double top = lp.type == 3 ? std::min(h[n], lp.top) : h[n];
-                b = top - lp.bottom(i, j);
-                if (b <= 0) return 0.0;
-                return lp.averaging == 30 ? lp.hydk : lp.hydk * b;
-            };
+            if (dir == 0 || !grids.count({t.kper, t.kstp})) continue;
+            const auto& h = grids.at({t.kper, t.kstp});
             double worst = 0;
             for (std::size_t n = 0; n < ncells; ++n) {
-                const std::size_t k = n / nlay, i = (n % nlay) / mc.ncols, j = n % mc.ncols;
-                const LayerProps& lp = aq.layers[k];
-                double c = 0;
-                std::size_t m = n;
-                double b1, b2;
-                const double v1 = value(n, b1);
-                if (dir == 1 && j + 1 < static_cast<std::size_t>(mc.ncols)) {
-                    m = n + 1;
-                    const double v2 = value(m, b2);
-                    c = faceConductance(lp.averaging, 1.0, v1, v2, b1, b2, aq.delr[j], aq.delr[j + 1], aq.delc[i]);
-                } else if (dir == 2 && i + 1 < static_cast<std::size_t>(mc.nrows)) {
-                    m = n + mc.ncols;
-                    const double v2 = value(m, b2);
-                    c = faceConductance(lp.averaging, lp.aniso, v1, v2, b1, b2, aq.delc[i], aq.delc[i + 1], aq.delr[j]);
-                } else if (dir == 3 && k + 1 < static_cast<std::size_t>(mc.nlays)) {
-                    m = n + nlay;
-                    c = v1 != 0 && value(m, b2) != 0 ? lp.vcont * aq.delr[j] * aq.delc[i] : 0;
-                }
+                std::size_t m;
+                const double c = conductanceOf(mc, aq, h, n, dir, m);
                 const double expect = c * (h[n] - h[m]);
                 const double err = std::fabs(t.cell[n] - expect) / (1.0e-4 * std::fabs(expect) + headError * c + 1.0e-6);
                 worst = std::max(worst, err);
                 if (err > 1.0 && worst == err)
-                    ADD_FAILURE() << tag << " " << t.label << " period " << t.kper << " step " << t.kstp << " cell (" << k + 1
-                                  << "," << i + 1 << "," << j + 1 << "): " << t.cell[n] << ", expected " << expect;
+                    ADD_FAILURE() << tag << " " << t.label << " period " << t.kper << " step " << t.kstp << " cell ("
+                                  << n / nlay + 1 << "," << (n % nlay) / mc.ncols + 1 << "," << n % mc.ncols + 1
+                                  << "): " << t.cell[n] << ", expected " << expect;
             }
             ++checked;
         }
@@ -617,7 +810,105 @@ TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope),
+// The listing names every package of the model with its banner, in the
+// order in which the program calls the packages' allocation routines.
+TEST_P(SystemModel, ListingNamesEveryPackageInCallOrder) {
+    const ModelCase& mc = GetParam();
+    const std::map<std::string, std::string> solverId{{"sip", "SIP5"}, {"sor", "SOR5"}, {"pcg1", "PCG2"},
+                                                      {"pcg2", "PCG2"}, {"pcg3", "PCG2"}, {"de4", "DE45"}};
+    for (const auto& tag : kSolvers) {
+        std::vector<std::string> expect = mc.packages;
+        std::replace(expect.begin(), expect.end(), std::string("*"), solverId.at(tag));
+        // A banner is the package's four-character name and "--" (with or
+        // without blanks), after the carriage-control character.
+        std::vector<std::string> seen;
+        for (const auto& rec : vtest::readRecords(outPath(mc, tag, "lst"))) {
+            if (rec.size() < 8 || (rec[0] != ' ' && rec[0] != '0')) continue;
+            const std::string id = rec.substr(1, 4);
+            if (!std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) ||
+                !(id[0] >= 'A' && id[0] <= 'Z'))
+                continue;
+            if (rec.compare(5, 2, "--") == 0 || rec.compare(5, 3, " --") == 0) seen.push_back(id);
+        }
+        EXPECT_EQ(seen, expect) << tag;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope, kAll, kGfd),
+                         [](const auto& info) { return std::string(info.param.stem); });
+
+// "STREAM FLOW OUT" holds the flow leaving every reach: the test routes the
+// stream itself, reach by reach in list order, from the specified inflows,
+// the tributaries' outflows and the diversions, taking each reach's loss to
+// the aquifer from the saved "  STREAM LEAKAGE" record.
+class StreamModel : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(StreamModel, OutflowsFollowFromRoutingTheSavedLeakage) {
+    const ModelCase& mc = GetParam();
+    ASSERT_NE(mc.stream, nullptr);
+    const StreamNet& net = *mc.stream;
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
+    for (const auto& tag : kSolvers) {
+        std::map<std::pair<int, int>, std::map<std::string, const Term*>> bySteps;
+        const auto terms = cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays);
+        for (const auto& t : terms) bySteps[{t.kper, t.kstp}][t.label] = &t;
+        int checked = 0;
+        for (const auto& [step, byLabel] : bySteps) {
+            if (!byLabel.count("STREAM FLOW OUT ")) continue;
+            ASSERT_TRUE(byLabel.count("  STREAM LEAKAGE")) << tag;
+            const auto& leak = byLabel.at("  STREAM LEAKAGE")->cell;
+            const auto& out = byLabel.at("STREAM FLOW OUT ")->cell;
+            std::map<int, double> segmentOut;  // outflow net of diversions
+            std::map<int, bool> shortfall;
+            std::vector<double> flowOut(net.reaches.size(), 0.0);
+            double largest = 0;
+            for (std::size_t r = 0; r < net.reaches.size(); ++r) {
+                const Reach& x = net.reaches[r];
+                double q;
+                if (x.rch == 1) {
+                    q = x.flow;
+                    if (r > 0) {
+                        const int p = net.reaches[r - 1].seg;
+                        segmentOut[p] = flowOut[r - 1];
+                        for (const auto& [d, from] : net.divertedFrom) {
+                            if (from != p) continue;
+                            for (const Reach& y : net.reaches)
+                                if (y.seg == d && y.rch == 1) {
+                                    if (segmentOut[p] - y.flow >= 0) segmentOut[p] -= y.flow;
+                                    else shortfall[p] = true;
+                                }
+                        }
+                        flowOut[r - 1] = segmentOut[p];
+                    }
+                    if (net.divertedFrom.count(x.seg) && shortfall[net.divertedFrom.at(x.seg)]) q = 0;
+                    if (q < 0) {
+                        q = 0;
+                        if (net.tributaries.count(x.seg))
+                            for (int t : net.tributaries.at(x.seg)) q += segmentOut[t];
+                    }
+                } else {
+                    q = flowOut[r - 1];
+                }
+                const std::size_t n = static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1);
+                flowOut[r] = q - leak[n];
+                largest = std::max(largest, std::fabs(q));
+            }
+            std::vector<double> expect(out.size(), 0.0);
+            for (std::size_t r = 0; r < net.reaches.size(); ++r) {
+                const Reach& x = net.reaches[r];
+                expect[static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1)] += flowOut[r];
+            }
+            // 4-byte flows passed down a dozen reaches.
+            for (std::size_t n = 0; n < out.size(); ++n)
+                EXPECT_NEAR(out[n], expect[n], 2.0e-6 * largest + 1.0e-4)
+                    << tag << " period " << step.first << " step " << step.second << " cell " << n;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << tag;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, StreamModel, ::testing::Values(kAll, kGfd),
                          [](const auto& info) { return std::string(info.param.stem); });
 
 // The valley saves its drawdowns with a format and has a variant that saves
@@ -751,12 +1042,13 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
     }
 }
 
-// Three different models one after another in a batch (different grids,
-// layer types, packages and solvers) each write what they write alone.
+// Five different models one after another in a batch (different grids,
+// layer types, flow packages, packages and solvers), the two models with
+// every package each between two others: each writes what it writes alone.
 TEST(SystemBatch, DifferentModelsInOneBatchWriteWhatTheyWriteAlone) {
     const std::string dir = vtest::freshDir("system_mixed_batch");
     const std::vector<std::pair<const ModelCase*, std::string>> list{
-        {&kHillslope, "sor"}, {&kBasin, "pcg1"}, {&kValley, "de4"}};
+        {&kHillslope, "sor"}, {&kAll, "de4"}, {&kBasin, "pcg1"}, {&kGfd, "sip"}, {&kValley, "de4"}};
     std::string bf;
     for (const auto& [mc, tag] : list) {
         vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + mc->dir, dir);
