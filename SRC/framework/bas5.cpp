@@ -68,8 +68,6 @@ bool packageAbsent(int slot) {
 
     case SLOT_HFB: return true;
 
-    case SLOT_TLK: return true;
-
     case SLOT_IBS: return true;
 
     case SLOT_RES: return true;
