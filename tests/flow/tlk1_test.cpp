@@ -223,7 +223,7 @@ TEST(TlkPair, FlowsOfTheFirstStepsFollowTheSeriesConvolution) {
         ha.push_back(heads[k - 1].h[1]);
         hb.push_back(heads[k - 1].h[3]);
     }
-    const Convolution conv{1.0, 10.0, 0.25};
+    const Convolution conv{1.0, 10.0, 0.01};
     for (int k = 1; k <= kSteps; ++k) {
         const auto q = conv.step(ha, hb, k);
         const auto* top = flowsOf(flows, 1, k, "     FLOW IN TOP");
@@ -284,7 +284,13 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
     vtest::writeFile(first + "/pair.bas", vtest::crlf(bas));
     const ModelRun one = runIn(first, "pair.nam", "pair.lst");
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_TRUE(hasRecord(one.listing, " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN CREATED FOR TIME=   10.00000    "));
+    // The package clock after 40 steps of 0.01, general form 15.7.
+    const std::string created = " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN CREATED FOR TIME=";
+    ASSERT_EQ(one.listing.back().size(), created.size() + 15);
+    EXPECT_EQ(one.listing.back().substr(0, created.size()), created);
+    const std::string clock = one.listing.back().substr(created.size());
+    EXPECT_EQ(clock.substr(11), "    ");
+    EXPECT_NEAR(std::stod(clock), 0.4, 1e-6);
     const auto firstHeads = stepHeads(first + "/pair.hds");
     ASSERT_EQ(firstHeads.size(), 40u);
 
@@ -292,8 +298,8 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
     std::size_t bytes = 0;
     const Restart rec = readRestart(first + "/pair.rst", 2, 3, bytes);
     ASSERT_EQ(bytes, 88u);
-    EXPECT_EQ(rec.dtold, 0.25f);
-    EXPECT_EQ(rec.time, 10.0f);
+    EXPECT_FLOAT_EQ(rec.dtold, 0.01f);
+    EXPECT_FLOAT_EQ(rec.time, 0.4f);
     // Cell 1 (left out) has no states; cell 2's states after the last
     // advance are the response to the jumps before step 40 less the series
     // weights times the heads at its start.
@@ -302,7 +308,7 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
         ha.push_back(s.h[1]);
         hb.push_back(s.h[3]);
     }
-    const double x = 10.0 * 0.25;
+    const double x = 10.0 * 0.01;
     const auto state = [&](double A, double B, const std::vector<double>& h) {
         const double t = A / x * (1.0 - std::exp(-B * x));
         double memory = 0.0;
@@ -342,7 +348,8 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
     fs::copy_file(first + "/pair.rst", second + "/first.rst");
     const ModelRun two = runIn(second, "pair.nam", "pair.lst");
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_TRUE(hasRecord(two.listing, " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=   10.00000    "));
+    EXPECT_TRUE(hasRecord(two.listing, " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" +
+                                           clock));
     EXPECT_TRUE(hasRecord(
         two.listing, " TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A PREVIOUS SIMULATION."));
 
@@ -361,7 +368,7 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
     ASSERT_EQ(b2, 88u);
     EXPECT_EQ(endSplit.time, endWhole.time);
     EXPECT_EQ(endSplit.dtold, 200.0f);
-    EXPECT_EQ(endWhole.time, 430.0f);
+    EXPECT_FLOAT_EQ(endWhole.time, 420.4f);
 }
 
 TEST(TlkPair, SteadyStateModelCancelsThePackage) {
@@ -611,26 +618,26 @@ TEST(TlkSeriesFunction, PolynomialUpToOneTenthThenTheExponential) {
     EXPECT_GT(std::fabs(static_cast<double>(STLK1E(0.1f)) - (1.0 - std::exp(-static_cast<double>(0.1f)))), 5e-8);
 }
 
-// One unit between two layers of five cells, area 6, conductance 3, rate
+// One unit between two layers of six cells, area 6, conductance 3, rate
 // constant 0.5. Column 1: both sides variable; 2: constant head above; 3:
 // constant head on both sides; 4: no-flow below; 5: left out (no specific
-// storage). Heads 2, 3, 3, 2, 2 above, 1 below.
-struct FiveCells : Hand {
-    FiveCells()
-        : Hand(2, 1, 5, {0, 0},
+// storage); 6: constant head below. Heads 2, 3, 3, 2, 2, 2 above, 1 below.
+struct SixCells : Hand {
+    SixCells()
+        : Hand(2, 1, 6, {0, 0},
                fixedInts({1, 40, 3, 0, 0}) +
-                   "\n 1\nCONSTANT 2.0\nCONSTANT 4.0\nINTERNAL 1.0 (FREE) -1\n0.25 0.25 0.25 0.25 0\n") {
+                   "\n 1\nCONSTANT 2.0\nCONSTANT 4.0\nINTERNAL 1.0 (FREE) -1\n0.25 0.25 0.25 0.25 0 0.25\n") {
         units.openMemory(40, "hand.cbc", "", Form::Unformatted);
         m.R(m.LXDELC)[0] = 6.0f;
         TLK1AL(m);
         TLK1RP(m);
-        const std::int32_t ib[10] = {1, -1, -1, 1, 1, 1, 1, -1, 0, 1};
-        const double head[10] = {2, 3, 3, 2, 2, 1, 1, 1, 1, 1};
-        for (int n = 0; n < 10; ++n) {
+        const std::int32_t ib[12] = {1, -1, -1, 1, 1, 1, 1, 1, -1, 0, 1, -1};
+        const double head[12] = {2, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1};
+        for (int n = 0; n < 12; ++n) {
             m.I(m.LXIBOUND)[n] = ib[n];
             m.D(m.LXHNEW)[n] = head[n];
         }
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < 6; ++c) {
             m.R(m.LXCV)[c] = 7.0f;                  // the flow package's own values
             X(s().LXTKSA)[c] = X(s().LXTKSB)[c] = 9.0f;  // terms of an earlier step
         }
@@ -638,13 +645,13 @@ struct FiveCells : Hand {
 };
 
 TEST(TlkStep, CellsTakingPartInAdvanceFormulationAndBudget) {
-    FiveCells h;
+    SixCells h;
     const Tlk1State& s = h.s();
     ASSERT_FLOAT_EQ(h.X(s.LXTKC)[0], 3.0f);
     TLK1AD(h.m);
     const float* TKCA = h.X(s.LXTKCA);
     const float* TKCB = h.X(s.LXTKCB);
-    for (int c = 0; c < 2; ++c) {
+    for (int c : {0, 1, 5}) {
         EXPECT_LT(TKCA[c], -3.0f) << c;
         EXPECT_GT(TKCB[c], 0.0f) << c;
     }
@@ -663,9 +670,10 @@ TEST(TlkStep, CellsTakingPartInAdvanceFormulationAndBudget) {
     EXPECT_EQ(CV[2], 0.0f);  // both constant head: no coupling this step
     EXPECT_EQ(CV[3], 0.0f);  // no-flow below: no connection
     EXPECT_EQ(CV[4], 7.0f);  // left out: the flow package's own leakance
+    EXPECT_EQ(CV[5], TKCB[5]);
     EXPECT_FLOAT_EQ(HCOF[0], TKCA[0] + TKCB[0]);
     EXPECT_FLOAT_EQ(HCOF[5], TKCA[0] + TKCB[0]);
-    for (int n : {3, 4, 8, 9}) EXPECT_EQ(HCOF[n], 0.0f) << n;
+    for (int n : {3, 4, 9, 10}) EXPECT_EQ(HCOF[n], 0.0f) << n;
 
     // Heads unchanged since the start of the first step: the flows are the
     // steady leakage 3 (hb - ha) and 3 (ha - hb), nothing goes to storage.
@@ -678,8 +686,8 @@ TEST(TlkStep, CellsTakingPartInAdvanceFormulationAndBudget) {
     EXPECT_NEAR(h.m.BUDVAL[0][2], 0.0, 1e-5);
     EXPECT_NEAR(h.m.BUDVAL[0][3], 0.0, 1e-5);
     EXPECT_NEAR(h.m.BUDVAL[1][2], 6.0, 1e-5);  // column 2 gives 3 x (3 - 1) from its constant head
-    EXPECT_EQ(h.m.BUDVAL[1][3], 0.0f);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(CV[c], 0.0f) << c;
+    EXPECT_NEAR(h.m.BUDVAL[1][3], 3.0, 1e-5);  // column 6 gives 3 x (2 - 1) to its constant head
+    for (int c : {0, 1, 2, 3, 5}) EXPECT_EQ(CV[c], 0.0f) << c;
     EXPECT_EQ(CV[4], 7.0f);
 
     // Three full-array records; face values only at budgeted cells.
@@ -700,13 +708,13 @@ TEST(TlkStep, CellsTakingPartInAdvanceFormulationAndBudget) {
     }
     ASSERT_EQ(labels, (std::vector<std::string>{"    C.B. STORAGE", "     FLOW IN TOP", "    FLOW IN BASE"}));
     ASSERT_EQ(data.size(), 3u);
-    const float top[5] = {3, 6, 0, 0, 0}, base[5] = {-3, -6, 0, 0, 0};
-    for (int c = 0; c < 5; ++c) {
+    const float top[6] = {3, 6, 0, 0, 0, 3}, base[6] = {-3, -6, 0, 0, 0, -3};
+    for (int c = 0; c < 6; ++c) {
         EXPECT_NEAR(data[0][static_cast<std::size_t>(c)], 0.0, 1e-5) << c;
         EXPECT_NEAR(data[1][static_cast<std::size_t>(c)], top[c], 1e-5) << c;
         EXPECT_NEAR(data[2][static_cast<std::size_t>(c)], base[c], 1e-5) << c;
     }
-    for (int n = 5; n < 10; ++n)
+    for (int n = 6; n < 12; ++n)
         for (const auto& rec : data) EXPECT_EQ(rec[static_cast<std::size_t>(n)], 0.0f) << n;
 }
 

@@ -11,6 +11,6 @@ INTERNAL 1 (FREE) -1
 INTERNAL 1.0 (FREE) -1
 1.0 0.0
 CONSTANT 0.0
-      10.0        40       1.0
+       0.4        40       1.0
       20.0         4       1.0
      400.0         2       1.0
