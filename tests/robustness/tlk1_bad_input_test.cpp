@@ -94,7 +94,7 @@ class TlkBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(TlkBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, TlkBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.
