@@ -210,6 +210,37 @@ TEST(TlkPair, UnitTakesHalfItsStorageTimesTheHeadRise) {
     EXPECT_EQ(rows.back().substr(0, 39), "        C.B. STORAGE =       5.0000E-02");
 }
 
+// With layer 2 of column 2 held at 0 as well, only the upper side rises:
+// the unit is budgeted against a constant head below it.
+TEST(TlkPair, ConstantHeadBelowTheUnitHasItsOwnRow) {
+    const std::string dir = modelCopy("tlk_pair", "pair_held_below");
+    auto bas = vtest::readRecords(dir + "/pair.bas");
+    bas[8] = "-1 -1";
+    vtest::writeFile(dir + "/pair.bas", vtest::crlf(bas));
+    const ModelRun run = runIn(dir, "pair.nam", "pair.lst");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (double d : discrepancies(run.listing)) EXPECT_LT(std::fabs(d), 0.01);
+    const auto heads = stepHeads(dir + "/pair.hds");
+    ASSERT_EQ(heads.size(), 46u);
+    const double ha = 100.0 / 101.0;  // 1 -(100)- ha -(1)- 0
+    EXPECT_NEAR(heads.back().h[1], ha, 1e-6);
+    // The leakage 1 x ha goes into the held cell: out of the model.
+    const auto ch = vtest::lastBudgetRates(run.listing, "    C.H. LEAKAGE");
+    ASSERT_EQ(ch.size(), 2u);
+    EXPECT_EQ(ch[0], 0.0);
+    EXPECT_NEAR(ch[1], ha, 1e-4);
+    // One side rises by ha: the unit takes Ss b A ha / 2.
+    const auto flows = budgetRecords(dir + "/pair.cbc");
+    double volume = 0.0, previous = 0.0;
+    for (const auto& s : heads) {
+        const auto* q = flowsOf(flows, s.kper, s.kstp, "    C.B. STORAGE");
+        ASSERT_NE(q, nullptr);
+        volume += (*q)[1] * (s.totim - previous);
+        previous = s.totim;
+    }
+    EXPECT_NEAR(-volume, 1e-3 * 1.0 * 100.0 * ha / 2.0, 1e-5);
+}
+
 TEST(TlkPair, FlowsOfTheFirstStepsFollowTheSeriesConvolution) {
     const std::string dir = modelCopy("tlk_pair", "pair_series");
     const ModelRun run = runIn(dir, "pair.nam", "pair.lst");
