@@ -56,22 +56,6 @@ std::int32_t& ioflg(Model& m, int k, int flag) {
 
 // ------------------------------------------------------------ name file ----
 
-// Packages listed in FILETYPE that this program does not contain. A name
-// file naming one is refused rather than run without the package.
-// (One line a package, so that each can be taken off on its own.)
-bool packageAbsent(int slot) {
-    switch (slot) {
-
-
-    case SLOT_TLK: return true;
-
-
-
-
-    default: return false;
-    }
-}
-
 // A name-file record refused: the message and the record go to the listing
 // file when it is open, else to the console in list form; then the stop.
 [[noreturn]] void refuseRecord(Model& m, bool listingKnown, const std::string& what,
@@ -431,8 +415,6 @@ void SBAS5O(Model& m) {
                 m.lst(" ILLEGAL FILE TYPE IN NAME FILE: " + type);
                 stopRun(kExitErrorStop);
             }
-            if (packageAbsent(slot))
-                refuseRecord(m, true, " PACKAGE " + type + " IS NOT AVAILABLE IN THIS VERSION:", original);
         }
 
         if (!haveUnit) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", original);

@@ -232,8 +232,9 @@ std::vector<ErrorCase> errorCases() {
          {kBasEcho,
           " NAME FILE RECORD WITH DIRECT-ACCESS RECORD LENGTH 0: THE LENGTH MUST BE GREATER THAN 0:",
           " DATA 5 m.dat DIRECT 0"}},
-        {"AbsentPackage", kListBas + "tlk 5 m.tlk\n", {}, "", 1, false,
-         {kBasEcho, " PACKAGE TLK IS NOT AVAILABLE IN THIS VERSION:", " tlk 5 m.tlk"}},
+        {"TransientLeakageWithGfd", kListBas + "TLK 15 m.tlk\nGFD 16 m.gfd\n", {}, "", 1, false,
+         {" FILE TYPE:GFD   UNIT  16", "",
+          " THE NAME FILE LISTS BOTH TLK AND GFD: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE"}},
         {"TwoSolvers", kListBas + "SIP 11 m.sip\nPCG 12 m.pcg\n", {}, "", 1, false,
          {" FILE TYPE:PCG   UNIT  12", "", " THE NAME FILE LISTS MORE THAN ONE SOLVER PACKAGE: SIP PCG",
           " ONLY ONE SOLVER PACKAGE MAY BE USED IN A MODEL"}},
@@ -295,7 +296,7 @@ TEST(DriverErrors, EveryStopExitsNonZeroWithItsMessageFlushed) {
         vtest::writeFile(dir + "/m.bas", basFile(c.bas));
         if (!c.oc.empty()) vtest::writeFile(dir + "/m.oc", c.oc);
         // Package files these cases list but never read exist (empty).
-        for (const char* f : {"m.sip", "m.pcg", "m.bcf", "m.gfd"}) vtest::writeFile(dir + "/" + f, "");
+        for (const char* f : {"m.sip", "m.pcg", "m.bcf", "m.gfd", "m.tlk"}) vtest::writeFile(dir + "/" + f, "");
         const auto run = vtest::runVorlane(dir, "m.nam\n");
         EXPECT_EQ(run.status, c.status) << run.err;
         // One console line: how the run ended and the file to look in (the

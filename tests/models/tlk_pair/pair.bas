@@ -1,0 +1,16 @@
+transient leakage between two layers through a compressible confining unit
+layer 1 column 1 held at 1, layer 2 column 1 held at 0
+         2         1         2         3         4
+
+         0         0
+INTERNAL 1 (FREE) -1
+-1 1
+INTERNAL 1 (FREE) -1
+-1 1
+    999.99
+INTERNAL 1.0 (FREE) -1
+1.0 0.0
+CONSTANT 0.0
+       0.4        40       1.0
+      20.0         4       1.0
+     400.0         2       1.0
