@@ -31,7 +31,7 @@ namespace {
 constexpr double kHeadAgreement = 2.0e-3;
 
 // system_all lists the transient leakage package in its name files.
-constexpr bool kTlkInAll = false;
+constexpr bool kTlkInAll = true;
 
 // The aquifer as a model's input files describe it, to work out its
 // conductances independently of the program.
