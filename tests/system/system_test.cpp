@@ -30,9 +30,6 @@ namespace {
 // same time step whatever the solver.
 constexpr double kHeadAgreement = 2.0e-3;
 
-// system_all lists the transient leakage package in its name files.
-constexpr bool kTlkInAll = true;
-
 // The aquifer as a model's input files describe it, to work out its
 // conductances independently of the program.
 struct LayerProps {
@@ -123,7 +120,7 @@ const Aquifer& allAquifer() {
                            static_cast<double>(-1.0e30f),
                            allBarriers(),
                            {},
-                           kTlkInAll ? 2 : 0,
+                           2,
                            [](int, int j) { return j > 0; }};
     return a;
 }
@@ -193,12 +190,10 @@ const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true,
                            rows({}, {}, true), kListPackages};
 const std::vector<std::array<double, 3>> kAllPeriods{{60, 4, 1.5}, {120, 5, 1.2}, {60, 3, 1.0}};
 const ModelCase kAll{"system_all", "all", false, 10, 8, 3, 6, false, allAquifer, kAllPeriods,
-                     rows(kTlkInAll ? std::vector<std::string>{"    C.B. STORAGE", "    C.H. LEAKAGE"} : std::vector<std::string>{},
+                     rows({"    C.B. STORAGE", "    C.H. LEAKAGE"},
                           {" RESERV. LEAKAGE", "  STREAM LEAKAGE", "INTERBED STORAGE", " SPECIFIED FLOWS"}),
-                     kTlkInAll ? std::vector<std::string>{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*",
-                                                          "HFB1", "RES1", "STRM", "IBS1", "CHD1", "FHB1"}
-                               : std::vector<std::string>{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "HFB1",
-                                                          "RES1", "STRM", "IBS1", "CHD1", "FHB1"},
+                     {"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*", "HFB1", "RES1", "STRM",
+                      "IBS1", "CHD1", "FHB1"},
                      &kAllStream};
 const ModelCase kGfd{"system_gfd", "gfd", false, 10, 8, 3, 6, false, gfdAquifer, kAllPeriods,
                      rows({}, {" RESERV. LEAKAGE", "  STREAM LEAKAGE", " SPECIFIED FLOWS"}),
