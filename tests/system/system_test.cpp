@@ -830,7 +830,7 @@ TEST_P(SystemModel, ListingNamesEveryPackageInCallOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope, kAll, kGfd),
-                         [](const auto& info) { return std::string(info.param.stem); });
+                         [](const auto& p) { return std::string(p.param.stem); });
 
 // "STREAM FLOW OUT" holds the flow leaving every reach: the test routes the
 // stream itself, reach by reach in list order, from the specified inflows,
@@ -904,7 +904,7 @@ TEST_P(StreamModel, OutflowsFollowFromRoutingTheSavedLeakage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, StreamModel, ::testing::Values(kAll, kGfd),
-                         [](const auto& info) { return std::string(info.param.stem); });
+                         [](const auto& p) { return std::string(p.param.stem); });
 
 // The valley saves its drawdowns with a format and has a variant that saves
 // its heads with a format too; both read back to the unformatted values.
