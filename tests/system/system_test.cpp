@@ -138,23 +138,29 @@ const Aquifer& gfdAquifer() {
 }
 
 // The stream of system_all and system_gfd: reaches in list order with their
-// cell, segment, reach number and specified flow; segment 4 takes the
+// cell, segment, reach number, specified flow and stage (conductance 50,
+// streambed bottom 3.5 and top 1 below the stage); segment 4 takes the
 // outflows of segments 1 and 2, segment 3 is diverted from segment 1.
 struct Reach {
     int k, i, j, seg, rch;
-    double flow;
+    double flow, stage;
 };
 struct StreamNet {
     std::vector<Reach> reaches;
     std::map<int, std::vector<int>> tributaries;
     std::map<int, int> divertedFrom;
+    double cond, bottomDepth, topDepth;
 };
-const StreamNet kAllStream{{{1, 2, 2, 1, 1, 1500.0}, {1, 2, 3, 1, 2, 0}, {1, 2, 4, 1, 3, 0},
-                            {1, 5, 5, 2, 1, 300.0}, {1, 4, 5, 2, 2, 0}, {1, 3, 5, 2, 3, 0},
-                            {1, 3, 3, 3, 1, 200.0}, {1, 4, 3, 3, 2, 0},
-                            {1, 2, 5, 4, 1, -1.0}, {1, 2, 6, 4, 2, 0}, {1, 2, 7, 4, 3, 0}, {1, 2, 8, 4, 4, 0}, {1, 2, 9, 4, 5, 0}},
+const StreamNet kAllStream{{{1, 2, 2, 1, 1, 1500.0, 49.0}, {1, 2, 3, 1, 2, 0, 48.8}, {1, 2, 4, 1, 3, 0, 48.6},
+                            {1, 5, 5, 2, 1, 300.0, 48.6}, {1, 4, 5, 2, 2, 0, 48.5}, {1, 3, 5, 2, 3, 0, 48.4},
+                            {1, 3, 3, 3, 1, 200.0, 48.5}, {1, 4, 3, 3, 2, 0, 48.3},
+                            {1, 2, 5, 4, 1, -1.0, 48.3}, {1, 2, 6, 4, 2, 0, 48.0}, {1, 2, 7, 4, 3, 0, 47.7},
+                            {1, 2, 8, 4, 4, 0, 47.4}, {1, 2, 9, 4, 5, 0, 47.1}},
                            {{4, {1, 2}}},
-                           {{3, 1}}};
+                           {{3, 1}},
+                           50.0,
+                           3.5,
+                           1.0};
 
 struct ModelCase {
     const char* dir;     // folder under tests/models
@@ -832,30 +838,37 @@ TEST_P(SystemModel, ListingNamesEveryPackageInCallOrder) {
 INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope, kAll, kGfd),
                          [](const auto& p) { return std::string(p.param.stem); });
 
-// "STREAM FLOW OUT" holds the flow leaving every reach: the test routes the
-// stream itself, reach by reach in list order, from the specified inflows,
-// the tributaries' outflows and the diversions, taking each reach's loss to
-// the aquifer from the saved "  STREAM LEAKAGE" record.
-class StreamModel : public ::testing::TestWithParam<ModelCase> {};
+// The stream's two records follow from routing it by hand, reach by reach in
+// list order, with the saved heads: the inflow of a segment's first reach
+// is its specified flow, the sum of its tributaries' outflows or the
+// diversion (nothing when the source is short); each reach loses
+// C (stage - head) to its cell (C (stage - bottom) once the head is at or
+// below the streambed bottom, the streambed top for the stage of a dry reach)
+// but never more than its inflow; a source segment's last reach shows its
+// outflow less what is diverted. "  STREAM LEAKAGE" holds every loss and
+// "STREAM FLOW OUT " every reach's outflow.
+class BoundaryModel : public ::testing::TestWithParam<ModelCase> {};
 
-TEST_P(StreamModel, OutflowsFollowFromRoutingTheSavedLeakage) {
+TEST_P(BoundaryModel, LeakageAndOutflowsFollowFromRoutingTheStreamWithTheSavedHeads) {
     const ModelCase& mc = GetParam();
     ASSERT_NE(mc.stream, nullptr);
     const StreamNet& net = *mc.stream;
     const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
+    auto cellOf = [&](const Reach& x) { return static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1); };
     for (const auto& tag : kSolvers) {
+        const auto grids = headGrids(mc, tag);
         std::map<std::pair<int, int>, std::map<std::string, const Term*>> bySteps;
         const auto terms = cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays);
         for (const auto& t : terms) bySteps[{t.kper, t.kstp}][t.label] = &t;
         int checked = 0;
         for (const auto& [step, byLabel] : bySteps) {
-            if (!byLabel.count("STREAM FLOW OUT ")) continue;
-            ASSERT_TRUE(byLabel.count("  STREAM LEAKAGE")) << tag;
-            const auto& leak = byLabel.at("  STREAM LEAKAGE")->cell;
-            const auto& out = byLabel.at("STREAM FLOW OUT ")->cell;
+            if (!byLabel.count("  STREAM LEAKAGE")) continue;
+            ASSERT_TRUE(byLabel.count("STREAM FLOW OUT ")) << tag;
+            ASSERT_TRUE(grids.count(step)) << tag;
+            const auto& h = grids.at(step);
             std::map<int, double> segmentOut;  // outflow net of diversions
             std::map<int, bool> shortfall;
-            std::vector<double> flowOut(net.reaches.size(), 0.0);
+            std::vector<double> flowOut(net.reaches.size(), 0.0), loss(net.reaches.size(), 0.0);
             double largest = 0;
             for (std::size_t r = 0; r < net.reaches.size(); ++r) {
                 const Reach& x = net.reaches[r];
@@ -884,26 +897,103 @@ TEST_P(StreamModel, OutflowsFollowFromRoutingTheSavedLeakage) {
                 } else {
                     q = flowOut[r - 1];
                 }
-                const std::size_t n = static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1);
-                flowOut[r] = q - leak[n];
+                const double head = h[cellOf(x)], bottom = x.stage - net.bottomDepth;
+                const double stage = q <= 0 ? x.stage - net.topDepth : x.stage;
+                loss[r] = std::min(q, net.cond * (stage - std::max(head, bottom)));
+                flowOut[r] = q - loss[r];
                 largest = std::max(largest, std::fabs(q));
             }
-            std::vector<double> expect(out.size(), 0.0);
+            std::vector<double> expectLoss(nlay * mc.nlays, 0.0), expectOut(nlay * mc.nlays, 0.0);
             for (std::size_t r = 0; r < net.reaches.size(); ++r) {
-                const Reach& x = net.reaches[r];
-                expect[static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1)] += flowOut[r];
+                expectLoss[cellOf(net.reaches[r])] += loss[r];
+                expectOut[cellOf(net.reaches[r])] += flowOut[r];
             }
-            // 4-byte flows passed down a dozen reaches.
-            for (std::size_t n = 0; n < out.size(); ++n)
-                EXPECT_NEAR(out[n], expect[n], 2.0e-6 * largest + 1.0e-4)
-                    << tag << " period " << step.first << " step " << step.second << " cell " << n;
+            // 4-byte flows passed down a dozen reaches; 4-byte heads.
+            const double tol = 2.0e-6 * largest + 1.0e-5 * net.cond + 1.0e-4;
+            const auto& savedLoss = byLabel.at("  STREAM LEAKAGE")->cell;
+            const auto& savedOut = byLabel.at("STREAM FLOW OUT ")->cell;
+            for (std::size_t n = 0; n < expectOut.size(); ++n) {
+                const std::string where = tag + " period " + std::to_string(step.first) + " step " + std::to_string(step.second) +
+                                          " cell " + std::to_string(n);
+                EXPECT_NEAR(savedLoss[n], expectLoss[n], tol) << where;
+                EXPECT_NEAR(savedOut[n], expectOut[n], tol) << where;
+            }
             ++checked;
         }
         EXPECT_GT(checked, 0) << tag;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, StreamModel, ::testing::Values(kAll, kGfd),
+// The reservoir and the specified flows worked out from their input: the
+// stage runs linearly through each period from its start to its end value;
+// a flooded column (stage above its land surface) leaks C (stage - head)
+// into layer 1, C (stage - bed bottom) once the head is at or below the bed
+// bottom, with C = 0.01 x cell area / 2 and the bottom 2 below the land
+// surface. Each specified-flow cell receives the mean of its piecewise-linear
+// series over the step.
+TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
+    const ModelCase& mc = GetParam();
+    const Aquifer& aq = mc.aquifer();
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
+    const auto dt = stepLengths(mc);
+    const double stages[3][2] = {{46.0, 48.5}, {48.5, 48.5}, {48.5, 47.0}};
+    const double times[3] = {0.0, 100.0, 240.0};
+    const std::vector<std::pair<std::array<int, 3>, std::array<double, 3>>> flows{{{2, 7, 2}, {200.0, 400.0, 100.0}},
+                                                                                 {{3, 3, 4}, {-300.0, -600.0, -200.0}}};
+    auto series = [&](const std::array<double, 3>& v, double t) {  // the value at time t
+        const int u = t <= times[1] ? 1 : 2;
+        return v[u - 1] + (v[u] - v[u - 1]) * (t - times[u - 1]) / (times[u] - times[u - 1]);
+    };
+    auto mean = [&](const std::array<double, 3>& v, double t1, double t2) {  // exact average over [t1, t2]
+        double area = 0, t = t1;
+        for (double b : {times[1], t2}) {
+            const double e = std::min(b, t2);
+            if (e > t) area += 0.5 * (series(v, t) + series(v, e)) * (e - t), t = e;
+        }
+        return area / (t2 - t1);
+    };
+    for (const auto& tag : kSolvers) {
+        const auto grids = headGrids(mc, tag);
+        int checked = 0;
+        for (const auto& t : cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays)) {
+            if (t.label != " RESERV. LEAKAGE" && t.label != " SPECIFIED FLOWS") continue;
+            ASSERT_TRUE(grids.count({t.kper, t.kstp})) << tag;
+            const auto& h = grids.at({t.kper, t.kstp});
+            double end = 0, periodTime = 0, periodLength = 0;
+            for (const auto& [step, len] : dt) {
+                if (step <= std::make_pair(t.kper, t.kstp)) end += len;
+                if (step.first == t.kper && step.second <= t.kstp) periodTime += len;
+                if (step.first == t.kper) periodLength += len;
+            }
+            std::vector<double> expect(t.cell.size(), 0.0);
+            double scale = 0;
+            if (t.label == " RESERV. LEAKAGE") {
+                const double s = stages[t.kper - 1][0] + (stages[t.kper - 1][1] - stages[t.kper - 1][0]) * periodTime / periodLength;
+                for (int i = 6; i <= 8; ++i)
+                    for (int j = 2; j <= 4; ++j) {
+                        const double land = 46.5 + 0.5 * (j - 2) + 0.25 * (i - 6), bottom = land - 2.0;
+                        const double c = 0.01 * aq.delr[j - 1] * aq.delc[i - 1] / 2.0;
+                        const std::size_t n = static_cast<std::size_t>(i - 1) * mc.ncols + (j - 1);
+                        if (s > land) expect[n] = c * (s - std::max(h[n], bottom));
+                        scale = std::max(scale, c);
+                    }
+            } else {
+                for (const auto& [cell, v] : flows) {
+                    const std::size_t n = static_cast<std::size_t>(cell[0] - 1) * nlay + (cell[1] - 1) * mc.ncols + (cell[2] - 1);
+                    expect[n] = mean(v, end - dt.at({t.kper, t.kstp}), end);
+                    scale = std::max(scale, std::fabs(expect[n]) * 1.0e-1);
+                }
+            }
+            for (std::size_t n = 0; n < expect.size(); ++n)
+                EXPECT_NEAR(t.cell[n], expect[n], 1.0e-5 * scale + 1.0e-5 * std::fabs(expect[n]) + 1.0e-6)
+                    << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell " << n;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 2 * 5) << tag;  // two records at five steps
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BoundaryModel, ::testing::Values(kAll, kGfd),
                          [](const auto& p) { return std::string(p.param.stem); });
 
 // The valley saves its drawdowns with a format and has a variant that saves
