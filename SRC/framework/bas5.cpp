@@ -14,7 +14,9 @@
 #include <limits>
 
 #include "framework/format.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "framework/utl5.h"
 
 const std::array<const char*, kPackageSlots + 1> FILETYPE = {
@@ -27,24 +29,8 @@ namespace {
 
 constexpr int kRecord = 80;  // name-file, basic-input and output-control records
 
-std::string trimRight(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
-bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// The word URWORD found in columns istart..istop (1-based) of `line`.
-std::string wordAt(const std::string& line, int istart, int istop) {
-    if (istart < 1 || istop < istart) return std::string();
-    return line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
-}
-
 // URWORD found no word: both columns point at the blanked last column.
 bool noWord(int istart, int lineLength) { return istart >= lineLength; }
-
-std::string intText(int64 v) { return std::to_string(v); }
 
 BasState& bas(Model& m) {
     if (!m.bas) m.bas = std::make_unique<BasState>();
@@ -300,7 +286,7 @@ void SBAS5O(Model& m) {
         int icol = 1, istart = 0, istop = 0, n = 0;
         float r = 0.0f;
         URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, m.NAMUNIT);
-        const std::string type = noWord(istart, kRecord) ? std::string() : wordAt(line, istart, istop);
+        const std::string type = noWord(istart, kRecord) ? std::string() : std::string(wordAt(line, istart, istop));
         if (isBlank(type)) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", original);
         int unit = 0;
         URWORD(u, line, icol, istart, istop, 2, unit, r, m.LSTUNIT, m.NAMUNIT);
@@ -350,9 +336,9 @@ void SBAS5O(Model& m) {
         URWORD(u, line, icol, istart, istop, 0, n, r, m.LSTUNIT, m.NAMUNIT);
         if (noWord(istart, kRecord))
             refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE NAME:", original);
-        const std::string name = wordAt(line, istart, istop);
+        const std::string name = std::string(wordAt(line, istart, istop));
         URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, m.NAMUNIT);
-        const bool direct = wordAt(line, istart, istop) == "DIRECT";
+        const bool direct = std::string(wordAt(line, istart, istop)) == "DIRECT";
         int recl = 0;
         if (direct) {
             URWORD(u, line, icol, istart, istop, 2, recl, r, m.LSTUNIT, m.NAMUNIT);
@@ -435,7 +421,7 @@ void BAS5DF(Model& m) {
     float r = 0.0f;
     while (icol < kRecord) {
         URWORD(u, options, icol, istart, istop, 1, n, r, m.LSTUNIT, in);
-        const std::string word = wordAt(options, istart, istop);
+        const std::string word = std::string(wordAt(options, istart, istop));
         if (word == "XSECTION") {
             m.IXSECT = 1;
         } else if (word == "CHTOCH") {
@@ -516,8 +502,8 @@ void BAS5AL(Model& m) {
     const int64 ncells = m.NCELLS;
     const int64 layerCells = static_cast<int64>(m.NCOLS) * m.NROWS;
     auto reserve = [&m](int64 count) {
-        const int64 lx = m.XNEXT;
-        m.XNEXT += count;
+        int64 lx = 0;
+        reserveX(m, lx, count);
         return lx;
     };
     m.LXHNEW = reserve(2 * ncells);  // 8-byte heads: two elements each
@@ -617,11 +603,7 @@ void BAS5ST(Model& m) {
         // Geometric series: the NSTEPS lengths DELT * TSMULT**k sum to PERLEN.
         const float numerator =
             static_cast<float>((1.0 - static_cast<double>(m.TSMULT)) * static_cast<double>(m.PERLEN));
-        double power = 1.0, base = m.TSMULT;
-        for (unsigned bits = static_cast<unsigned>(m.NSTEPS); bits != 0; bits >>= 1) {
-            if (bits & 1u) power *= base;
-            if (bits > 1u) base *= base;
-        }
+        const double power = powInt(m.TSMULT, m.NSTEPS);
         m.DELT = static_cast<float>(static_cast<double>(numerator) / (1.0 - power));
     }
     m.lst("");
@@ -683,7 +665,7 @@ void SBAS5I(Model& m) {
     int icol = 1, istart = 0, istop = 0, n = 0;
     float r = 0.0f;
     URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, inoc);
-    const std::string word = wordAt(line, istart, istop);
+    const std::string word = std::string(wordAt(line, istart, istop));
     if (word == "COMPACT" || word == "DRAWDOWN" || word == "PERIOD" || word == "HEAD") {
         st.ocWordForm = true;
         SBAS5J(m, line, icol, istart, istop);
@@ -714,7 +696,7 @@ static void readPeriodStep(Model& m, std::string& line, int& icol, int inoc) {
     float r = 0.0f;
     URWORD(m.units, line, icol, istart, istop, 2, period, r, m.LSTUNIT, inoc);
     URWORD(m.units, line, icol, istart, istop, 1, step, r, m.LSTUNIT, inoc);
-    if (wordAt(line, istart, istop) != "STEP") ocError(m, line);
+    if (std::string(wordAt(line, istart, istop)) != "STEP") ocError(m, line);
     URWORD(m.units, line, icol, istart, istop, 2, step, r, m.LSTUNIT, inoc);
     m.KOCPER = period;
     m.KOCSTP = step;
@@ -727,13 +709,13 @@ void SBAS5J(Model& m, std::string& line, int& icol, int& istart, int& istop) {
     float r = 0.0f;
     auto next = [&](int code) {
         URWORD(u, line, icol, istart, istop, code, n, r, m.LSTUNIT, inoc);
-        return wordAt(line, istart, istop);
+        return std::string(wordAt(line, istart, istop));
     };
     m.lst("");
     m.lst(" OUTPUT CONTROL IS SPECIFIED ONLY AT TIME STEPS FOR WHICH OUTPUT IS DESIRED");
     m.KOCPER = m.KOCSTP = 9999;
     for (;;) {
-        const std::string word = wordAt(line, istart, istop);
+        const std::string word = std::string(wordAt(line, istart, istop));
         if (word == "PERIOD") {
             readPeriodStep(m, line, icol, inoc);
             ocSummaryLines(m);
@@ -825,7 +807,7 @@ void SBAS5N(Model& m) {
     float r = 0.0f;
     auto next = [&](int code) {
         URWORD(u, line, icol, istart, istop, code, n, r, m.LSTUNIT, inoc);
-        return wordAt(line, istart, istop);
+        return std::string(wordAt(line, istart, istop));
     };
     while (nextOcRecord(m, inoc, line)) {
         icol = 1;

@@ -34,6 +34,7 @@
 #include "framework/format.h"
 #include "framework/model.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "framework/units.h"
 #include "solvers/de45.h"
 #include "solvers/pcg2.h"
@@ -48,11 +49,6 @@ constexpr int kNameLength = 80;
 bool fileExists(const std::string& name) {
     struct stat st {};
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 // One model, from the definition to the end of its last stress period. An

@@ -110,20 +110,13 @@ void DE45AL(Model& m) {
     m.lst(" MAXIMUM EQUATIONS IN LOWER PART OF [A]:" + fmtI(s.MXLOW, 7));
     m.lst(" MAXIMUM BAND WIDTH OF [AL] PLUS 1:" + fmtI(s.MXBW, 5));
 
-    s.LXAUPPER = m.XNEXT;
-    m.XNEXT += s.NAUWID * s.MXUP;
-    s.LXIUPCOL = m.XNEXT;
-    m.XNEXT += s.NAUWID * s.MXUP;
-    s.LXAL = m.XNEXT;
-    m.XNEXT += s.MXBW * s.MXLOW;
-    m.LXIEQNUM = m.XNEXT;
-    m.XNEXT += m.NCELLS;
-    s.LXD4RHS = m.XNEXT;
-    m.XNEXT += s.MXEQNS;
-    m.LXLOCHIS = m.XNEXT;
-    m.XNEXT += 3 * static_cast<int64>(s.MXITD4);
-    m.LXDHHIST = m.XNEXT;
-    m.XNEXT += s.MXITD4;
+    reserveX(m, s.LXAUPPER, sizeProduct(s.NAUWID, s.MXUP));
+    reserveX(m, s.LXIUPCOL, sizeProduct(s.NAUWID, s.MXUP));
+    reserveX(m, s.LXAL, sizeProduct(s.MXBW, s.MXLOW));
+    reserveX(m, m.LXIEQNUM, m.NCELLS);
+    reserveX(m, s.LXD4RHS, s.MXEQNS);
+    reserveX(m, m.LXLOCHIS, 3 * static_cast<int64>(s.MXITD4));
+    reserveX(m, m.LXDHHIST, s.MXITD4);
     reportXUsage(m, xnextOnEntry, "DE4");
 }
 

@@ -627,28 +627,23 @@ void PCG2AL(Model& m) {
 
     const int64 ncells = m.NCELLS;
     s.NHIST = std::min(int64{m.MXITER} * s.NINMAX, kHistoryCap);
-    m.LXWORKV = m.XNEXT;
-    m.XNEXT += ncells;
-    s.LXZRES = m.XNEXT;
-    m.XNEXT += ncells;
-    s.LXSDIR = m.XNEXT;
-    m.XNEXT += ncells;
-    s.LXDFACT = m.XNEXT;
-    if (s.IPRECON != 2) m.XNEXT += ncells;
-    s.LXPDHHIS = m.XNEXT;
-    m.XNEXT += s.NHIST;
-    s.LXLPDHLO = m.XNEXT;
-    m.XNEXT += 3 * s.NHIST;
-    s.LXPRSHIS = m.XNEXT;
-    m.XNEXT += s.NHIST;
-    m.LXLOCHIS = m.XNEXT;
-    m.XNEXT += 3 * s.NHIST;
-    s.LXIFIRST = m.XNEXT;
-    m.XNEXT += s.NHIST;
+    reserveX(m, m.LXWORKV, ncells);
+    reserveX(m, s.LXZRES, ncells);
+    reserveX(m, s.LXSDIR, ncells);
+    reserveX(m, s.LXDFACT, s.IPRECON != 2 ? ncells : 0);
+    reserveX(m, s.LXPDHHIS, s.NHIST);
+    reserveX(m, s.LXLPDHLO, 3 * s.NHIST);
+    reserveX(m, s.LXPRSHIS, s.NHIST);
+    reserveX(m, m.LXLOCHIS, 3 * s.NHIST);
+    reserveX(m, s.LXIFIRST, s.NHIST);
 
-    m.lst(" " + fmtI(m.XNEXT - xnextOnEntry, 7) + " ELEMENTS IN X ARRAY ARE USED BY PCG");
-    m.lst(" " + fmtI(m.XNEXT - 1, 7) + " ELEMENTS OF X ARRAY USED OUT OF" + fmtI(m.XSIZE, 7));
-    if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
+    XUsageForm form;
+    form.usedText = " ELEMENTS IN X ARRAY ARE USED BY PCG";
+    form.usedWidth = 7;
+    form.totalText = " ELEMENTS OF X ARRAY USED OUT OF";
+    form.totalWidth = 7;
+    form.sizeWidth = 7;
+    reportXUsage(m, m.XNEXT - xnextOnEntry, form);
 
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
     s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);

@@ -55,6 +55,7 @@ struct Grid {
             m.LAYAVG[k] = 10 * (g.codes[k - 1] / 10);
             m.LAYCON[k] = g.codes[k - 1] - m.LAYAVG[k];
         }
+        fillLayerSlots(m);
         const LayerSlots n = layerSlotCounts(m);
         reserve(m.LXSTOR1, g.transient ? L * m.NLAYS : 0);
         reserve(m.LXSTOR2, g.transient ? L * n.k23 : 0);
