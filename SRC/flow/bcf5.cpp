@@ -160,17 +160,11 @@ void timesCellArea(Model& m, float* a, int64 layers) {
 }  // namespace
 
 // ---------------------------------------------------------------- BCF5AL ----
-void BCF5AL(Model& m) {
-    const int64 xnextOnEntry = m.XNEXT;
-    m.bcf5 = std::make_unique<Bcf5State>();
-    Bcf5State& s = *m.bcf5;
+namespace {
+
+// Record 1: steady-state flag, cell-by-cell option, wetting options.
+void readBcfOptions(Model& m, Bcf5State& s, int in) {
     Units& units = m.units;
-    const int in = m.PKGUNIT[SLOT_BCF];
-
-    m.lst(" ");
-    m.lst(" BCF5 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
-
-    // Record 1: steady-state flag, cell-by-cell option, wetting options.
     if (m.IFREE == 0) {
         const std::string rec = units.read(in);
         m.ISTEADY = fieldInt(units, in, rec, 1, 10);
@@ -189,7 +183,11 @@ void BCF5AL(Model& m) {
         s.IWETINT = iwetint;
         s.IWETEQ = iweteq;
     }
+}
 
+// The options on the listing; the cell-by-cell unit must be open for
+// unformatted records, and a wetting interval below 1 becomes 1.
+void printBcfOptions(Model& m, Bcf5State& s) {
     m.lst(m.ISTEADY == 0 ? " TRANSIENT SIMULATION" : " STEADY-STATE SIMULATION");
     if (s.ICBBCF < 0)
         m.lst(" CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL IS NOT 0");
@@ -207,13 +205,12 @@ void BCF5AL(Model& m) {
         m.lst(" FLAG THAT SPECIFIES THE EQUATION TO USE FOR HEAD AT WETTED CELLS=" +
               fmtI(s.IWETEQ, 4));
     }
+}
 
+// Record 2: one layer code per layer, 40 two-column fields a record.
+std::vector<std::int32_t> readLayerCodes(Model& m, int in) {
+    Units& units = m.units;
     const int NL = m.NLAYS;
-    if (NL > kMaxLayers)
-        m.stop({" ", " YOU HAVE SPECIFIED MORE THAN 200 MODEL LAYERS",
-                " SPACE IS RESERVED FOR A MAXIMUM OF 200 LAYERS IN ARRAYS LAYCON AND LAYAVG"});
-
-    // Record 2: one layer code per layer, 40 two-column fields a record.
     std::vector<std::int32_t> codes(static_cast<std::size_t>(NL > 0 ? NL : 0), 0);
     if (m.IFREE == 0) {
         std::string rec;
@@ -225,7 +222,13 @@ void BCF5AL(Model& m) {
     } else if (NL > 0) {
         listRead(units, in, codes.data(), NL);
     }
+    return codes;
+}
 
+// Each code splits into the averaging (LAYAVG, tens) and the layer type
+// (LAYCON, units), both listed and checked; then the layer-slot table.
+void setLayerTypes(Model& m, const std::vector<std::int32_t>& codes) {
+    const int NL = m.NLAYS;
     m.lst("      LAYER  LAYER-TYPE CODE     INTERBLOCK T");
     m.lst(blanks(6) + std::string(44, '-'));
     const auto refuseCode = [&](int k) {
@@ -256,9 +259,13 @@ void BCF5AL(Model& m) {
             m.stop({" IAPART IN BAS PACKAGE MUST BE NONZERO WHEN INTERBLOCK T IS *UNCONFINED*"});
     }
     fillLayerSlots(m);
-    const LayerSlots n = layerSlotCounts(m);
+}
 
-    // Arrays in X, in this order; an empty reservation still sets its index.
+// The package's arrays in X, in this order; STOR1 and STOR2 only for a
+// transient run, WETDRY and CVWET only with wetting.
+void reserveBcfArrays(Model& m, Bcf5State& s) {
+    const int NL = m.NLAYS;
+    const LayerSlots n = layerSlotCounts(m);
     const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
     const bool transient = m.ISTEADY == 0;
     const bool wetting = s.IWETOPT != 0;
@@ -271,6 +278,28 @@ void BCF5AL(Model& m) {
     reserve(m.LXTOP, sizeProduct(nlcell, n.k23));
     reserve(s.LXWETDRY, wetting ? sizeProduct(nlcell, n.k13) : 0);
     reserve(s.LXCVWET, wetting ? sizeProduct(nlcell, NL - 1) : 0);
+}
+
+}  // namespace
+
+// Reads the options and the layer codes, fills the layer-slot table and
+// reserves the package's arrays, in this order; an empty reservation still
+// sets its index.
+void BCF5AL(Model& m) {
+    const int64 xnextOnEntry = m.XNEXT;
+    m.bcf5 = std::make_unique<Bcf5State>();
+    Bcf5State& s = *m.bcf5;
+    const int in = m.PKGUNIT[SLOT_BCF];
+
+    m.lst(" ");
+    m.lst(" BCF5 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
+    readBcfOptions(m, s, in);
+    printBcfOptions(m, s);
+    if (m.NLAYS > kMaxLayers)
+        m.stop({" ", " YOU HAVE SPECIFIED MORE THAN 200 MODEL LAYERS",
+                " SPACE IS RESERVED FOR A MAXIMUM OF 200 LAYERS IN ARRAYS LAYCON AND LAYAVG"});
+    setLayerTypes(m, readLayerCodes(m, in));
+    reserveBcfArrays(m, s);
     reportXUsage(m, xnextOnEntry, "BCF");
 }
 

@@ -265,111 +265,132 @@ void printAndSave(Model& m, const LayerOutput& o, int& printed) {
 
 // ------------------------------------------------------------ name file ----
 
-void SBAS5O(Model& m) {
-    Units& u = m.units;
-    BasState& st = bas(m);
-    st.openedUnits.clear();
-    m.BASUNIT = 0;
-    m.LSTUNIT = 0;
-    m.PKGUNIT.fill(0);
-    bool listingKnown = false;
+namespace {
 
-    std::string rec;
-    while (u.readLine(m.NAMUNIT, rec)) {
-        std::string line = fixedText(rec, kRecord);
-        if (isBlank(line)) continue;
-        if (line[0] == '#') {
-            if (listingKnown) m.lst(line);
-            continue;
-        }
-        const std::string original = line;  // before URWORD blanks and upper-cases columns
-        int icol = 1, istart = 0, istop = 0, n = 0;
-        float r = 0.0f;
-        URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, m.NAMUNIT);
-        const std::string type = noWord(istart, kRecord) ? std::string() : std::string(wordAt(line, istart, istop));
-        if (isBlank(type)) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", original);
-        int unit = 0;
-        URWORD(u, line, icol, istart, istop, 2, unit, r, m.LSTUNIT, m.NAMUNIT);
-        const bool haveUnit = !noWord(istart, kRecord);
+// One record of the name file while it is read: the record (URWORD blanks
+// and upper-cases the columns it has read), its word positions, and what the
+// record says.
+struct NameRecord {
+    std::string line;
+    std::string original;  // before URWORD blanks and upper-cases columns
+    int icol = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    std::string type, name;
+    int unit = 0, recl = 0;
+    bool haveUnit = false, direct = false;
+    Form form = Form::Formatted;
+    int slot = 0;  // > 0: a package slot
+    bool isBas = false;
 
-        // Classify the type; slot > 0 is a package slot.
-        Form form = Form::Formatted;
-        int slot = 0;
-        bool isBas = false;
-        if (!listingKnown) {
-            if (type != "LIST") {
-                u.write(0, "  FIRST ENTRY IN NAME FILE MUST BE \"LIST\".");
-                stopRun(kExitErrorStop);
-            }
-        } else if (type == "BAS") {
-            isBas = true;
-        } else if (type == "DATA(BINARY)") {
-            form = Form::Unformatted;
-        } else if (type == "DATA") {
-        } else {
-            for (int k = 1; k <= kPackageSlots && slot == 0; ++k)
-                if (type.size() <= 4 && fixedText(type, 4) == FILETYPE[k] && !isBlank(FILETYPE[k])) slot = k;
-            if (slot == 0) {
-                m.lst(" ILLEGAL FILE TYPE IN NAME FILE: " + type);
-                stopRun(kExitErrorStop);
-            }
-            if (packageAbsent(slot))
-                refuseRecord(m, true, " PACKAGE " + type + " IS NOT AVAILABLE IN THIS VERSION:", original);
-        }
-
-        if (!haveUnit) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", original);
-        if (unit < 1)
-            refuseRecord(m, listingKnown,
-                         " NAME FILE RECORD WITH UNIT " + intText(unit) + ": A UNIT MUST BE GREATER THAN 0:",
-                         original);
-        if (unit == m.IBRUNIT || unit == m.IBFUNIT || unit == m.NAMUNIT)
-            refuseRecord(m, listingKnown,
-                         " NAME FILE RECORD WITH UNIT " + intText(unit) +
-                             ": UNITS 97, 98 AND 99 ARE RESERVED FOR THE BATCH REPORT, BATCH LIST AND NAME FILE:",
-                         original);
-        if (std::find(st.openedUnits.begin(), st.openedUnits.end(), unit) != st.openedUnits.end())
-            refuseRecord(m, listingKnown,
-                         " NAME FILE RECORD WITH UNIT " + intText(unit) +
-                             ": THE UNIT IS ALREADY USED BY AN EARLIER RECORD:",
-                         original);
-
-        URWORD(u, line, icol, istart, istop, 0, n, r, m.LSTUNIT, m.NAMUNIT);
-        if (noWord(istart, kRecord))
-            refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE NAME:", original);
-        const std::string name = std::string(wordAt(line, istart, istop));
-        URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, m.NAMUNIT);
-        const bool direct = std::string(wordAt(line, istart, istop)) == "DIRECT";
-        int recl = 0;
-        if (direct) {
-            URWORD(u, line, icol, istart, istop, 2, recl, r, m.LSTUNIT, m.NAMUNIT);
-            if (recl < 1)
-                refuseRecord(m, listingKnown,
-                             " NAME FILE RECORD WITH DIRECT-ACCESS RECORD LENGTH " + intText(recl) +
-                                 ": THE LENGTH MUST BE GREATER THAN 0:",
-                             original);
-        }
-
-        if (slot > 0) m.PKGUNIT[slot] = unit;
-        if (isBas) m.BASUNIT = unit;
-        if (listingKnown) {
-            m.lst("");
-            m.lst(" OPENING " + name);
-            std::string echo = " FILE TYPE:" + type + "   UNIT" + fmtI(unit, 4);
-            if (direct) echo += "   DIRECT ACCESS" + fmtI(recl, 10);
-            m.lst(echo);
-        }
-        u.open(unit, name, form, direct ? Access::Direct : Access::Sequential, recl, Status::Unknown);
-        st.openedUnits.push_back(unit);
-        if (!listingKnown) {
-            m.LSTUNIT = unit;
-            listingKnown = true;
-            m.lst(" LISTING FILE: " + name);
-            m.lst(blanks(25) + "UNIT" + fmtI(unit, 4));
-        }
+    void word(Model& m, int code, int& value) {
+        URWORD(m.units, line, icol, istart, istop, code, value, r, m.LSTUNIT, m.NAMUNIT);
     }
+};
 
+// The file type and the unit number, the first two words.
+void readTypeAndUnit(Model& m, NameRecord& nr, bool listingKnown) {
+    nr.word(m, 1, nr.n);
+    nr.type = noWord(nr.istart, kRecord) ? std::string() : std::string(wordAt(nr.line, nr.istart, nr.istop));
+    if (isBlank(nr.type)) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", nr.original);
+    nr.word(m, 2, nr.unit);
+    nr.haveUnit = !noWord(nr.istart, kRecord);
+}
+
+// Classify the type: the listing first, then the basic package, data files
+// (formatted or binary) and the package slots of FILETYPE.
+void classifyType(Model& m, NameRecord& nr, bool listingKnown) {
+    const std::string& type = nr.type;
     if (!listingKnown) {
-        u.write(0, "  NAME FILE IS EMPTY.");
+        if (type != "LIST") {
+            m.units.write(0, "  FIRST ENTRY IN NAME FILE MUST BE \"LIST\".");
+            stopRun(kExitErrorStop);
+        }
+    } else if (type == "BAS") {
+        nr.isBas = true;
+    } else if (type == "DATA(BINARY)") {
+        nr.form = Form::Unformatted;
+    } else if (type == "DATA") {
+    } else {
+        for (int k = 1; k <= kPackageSlots && nr.slot == 0; ++k)
+            if (type.size() <= 4 && fixedText(type, 4) == FILETYPE[k] && !isBlank(FILETYPE[k])) nr.slot = k;
+        if (nr.slot == 0) {
+            m.lst(" ILLEGAL FILE TYPE IN NAME FILE: " + type);
+            stopRun(kExitErrorStop);
+        }
+        if (packageAbsent(nr.slot))
+            refuseRecord(m, true, " PACKAGE " + type + " IS NOT AVAILABLE IN THIS VERSION:", nr.original);
+    }
+}
+
+// The unit must be given, positive, not one of the driver's units and not
+// used by an earlier record.
+void checkUnit(Model& m, const BasState& st, const NameRecord& nr, bool listingKnown) {
+    const int unit = nr.unit;
+    if (!nr.haveUnit) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", nr.original);
+    if (unit < 1)
+        refuseRecord(m, listingKnown,
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": A UNIT MUST BE GREATER THAN 0:",
+                     nr.original);
+    if (unit == m.IBRUNIT || unit == m.IBFUNIT || unit == m.NAMUNIT)
+        refuseRecord(m, listingKnown,
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": UNITS " + intText(kBatchReportUnit) +
+                         ", " + intText(kBatchListUnit) + " AND " + intText(kNameFileUnit) +
+                         " ARE RESERVED FOR THE BATCH REPORT, BATCH LIST AND NAME FILE:",
+                     nr.original);
+    if (std::find(st.openedUnits.begin(), st.openedUnits.end(), unit) != st.openedUnits.end())
+        refuseRecord(m, listingKnown,
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) +
+                         ": THE UNIT IS ALREADY USED BY AN EARLIER RECORD:",
+                     nr.original);
+}
+
+// The file name, then the optional DIRECT and its record length.
+void readNameAndAccess(Model& m, NameRecord& nr, bool listingKnown) {
+    nr.word(m, 0, nr.n);
+    if (noWord(nr.istart, kRecord))
+        refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE NAME:", nr.original);
+    nr.name = std::string(wordAt(nr.line, nr.istart, nr.istop));
+    nr.word(m, 1, nr.n);
+    nr.direct = std::string(wordAt(nr.line, nr.istart, nr.istop)) == "DIRECT";
+    if (nr.direct) {
+        nr.word(m, 2, nr.recl);
+        if (nr.recl < 1)
+            refuseRecord(m, listingKnown,
+                         " NAME FILE RECORD WITH DIRECT-ACCESS RECORD LENGTH " + intText(nr.recl) +
+                             ": THE LENGTH MUST BE GREATER THAN 0:",
+                         nr.original);
+    }
+}
+
+// Record the unit of a package or of the basic package, echo the record on
+// the listing and open the file; the first record opens the listing itself.
+void openRecord(Model& m, BasState& st, const NameRecord& nr, bool& listingKnown) {
+    const int unit = nr.unit;
+    if (nr.slot > 0) m.PKGUNIT[nr.slot] = unit;
+    if (nr.isBas) m.BASUNIT = unit;
+    if (listingKnown) {
+        m.lst("");
+        m.lst(" OPENING " + nr.name);
+        std::string echo = " FILE TYPE:" + nr.type + "   UNIT" + fmtI(unit, 4);
+        if (nr.direct) echo += "   DIRECT ACCESS" + fmtI(nr.recl, 10);
+        m.lst(echo);
+    }
+    m.units.open(unit, nr.name, nr.form, nr.direct ? Access::Direct : Access::Sequential, nr.recl,
+                 Status::Unknown);
+    st.openedUnits.push_back(unit);
+    if (!listingKnown) {
+        m.LSTUNIT = unit;
+        listingKnown = true;
+        m.lst(" LISTING FILE: " + nr.name);
+        m.lst(blanks(25) + "UNIT" + fmtI(unit, 4));
+    }
+}
+
+// After the last record: a listing and a basic package were opened, at most
+// one solver, one flow package, and transient leakage only with BCF.
+void checkPackageSet(Model& m, bool listingKnown) {
+    if (!listingKnown) {
+        m.units.write(0, "  NAME FILE IS EMPTY.");
         stopRun(kExitErrorStop);
     }
     if (m.BASUNIT == 0) {
@@ -394,7 +415,36 @@ void SBAS5O(Model& m) {
     // steady-state flag and the widths it needs: it works with BCF only.
     if (m.PKGUNIT[SLOT_TLK] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
         m.stop({"", " THE NAME FILE LISTS BOTH TLK AND GFD: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE"});
-    u.close(m.NAMUNIT);
+}
+
+}  // namespace
+
+void SBAS5O(Model& m) {
+    BasState& st = bas(m);
+    st.openedUnits.clear();
+    m.BASUNIT = 0;
+    m.LSTUNIT = 0;
+    m.PKGUNIT.fill(0);
+    bool listingKnown = false;
+
+    std::string rec;
+    while (m.units.readLine(m.NAMUNIT, rec)) {
+        NameRecord nr;
+        nr.line = fixedText(rec, kRecord);
+        if (isBlank(nr.line)) continue;
+        if (nr.line[0] == '#') {
+            if (listingKnown) m.lst(nr.line);
+            continue;
+        }
+        nr.original = nr.line;
+        readTypeAndUnit(m, nr, listingKnown);
+        classifyType(m, nr, listingKnown);
+        checkUnit(m, st, nr, listingKnown);
+        readNameAndAccess(m, nr, listingKnown);
+        openRecord(m, st, nr, listingKnown);
+    }
+    checkPackageSet(m, listingKnown);
+    m.units.close(m.NAMUNIT);
 }
 
 // --------------------------------------------------- model definition ----

@@ -40,6 +40,9 @@ using int64 = std::int64_t;
 inline constexpr int kPackageSlots = 40;
 inline constexpr int kMaxBudgetRows = 40;
 inline constexpr int kMaxLayers = 200;
+// The driver's own units: the name file, the batch list vorlane.bf and the
+// batch report; a name file may not use them.
+inline constexpr int kNameFileUnit = 99, kBatchListUnit = 98, kBatchReportUnit = 97;
 
 // The slot counts of one layer (see flow/layers.h): k13 counts the layers
 // 1..k of type 1 or 3, k23 those of type 2 or 3.
@@ -85,8 +88,7 @@ struct Model {
 
     // ---- driver ----
     std::array<int, kPackageSlots + 1> PKGUNIT{};  // 1-based; [0] unused
-    int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
-    int IBATFLG = 0;
+    int NAMUNIT = kNameFileUnit, IBFUNIT = kBatchListUnit, IBRUNIT = kBatchReportUnit;
 
     // ---- model definition ----
     std::array<std::string, 2> TITLE;  // 80 characters each

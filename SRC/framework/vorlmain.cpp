@@ -181,7 +181,7 @@ void runModel(Model& m) {
 // Choose the name files and run their models; returns the exit status of a
 // normal end. Early ends leave by exception.
 int runSession(Units& units) {
-    const int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
+    const int NAMUNIT = kNameFileUnit, IBFUNIT = kBatchListUnit, IBRUNIT = kBatchReportUnit;
     int IBATFLG = 0;
     if (fileExists("vorlane.bf")) {
         IBATFLG = 1;
@@ -220,12 +220,11 @@ int runSession(Units& units) {
         units.open(NAMUNIT, fileName, Form::Formatted, Access::Sequential, 0, Status::Old);
 
         Model m(units);
-        m.IBATFLG = IBATFLG;
         runModel(m);
         if (IBATFLG == 0) return kExitNormal;
         units.write(IBRUNIT, "  Normal termination of simulation.");
         units.closeRange(1, IBRUNIT - 1);
-        // Units above 99 that the name file opened are the model's too.
+        // Units above the name file's that the name file opened are the model's too.
         if (m.bas)
             for (int unit : m.bas->openedUnits)
                 if (unit > NAMUNIT) units.close(unit);
