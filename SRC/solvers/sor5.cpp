@@ -60,11 +60,11 @@ void SOR5AL(Model& m) {
     s.NSLEQ = m.NCOLS * m.NLAYS;
     s.NSLBW = m.NLAYS + 1;
     const int64 nsleq = static_cast<int64>(m.NCOLS) * m.NLAYS;
-    s.LXSLBAND = m.XNEXT; m.XNEXT += nsleq * s.NSLBW;
-    s.LXSLRHS = m.XNEXT;  m.XNEXT += nsleq;
-    m.LXIEQNUM = m.XNEXT; m.XNEXT += nsleq;
-    m.LXDHHIST = m.XNEXT; m.XNEXT += m.MXITER;
-    m.LXLOCHIS = m.XNEXT; m.XNEXT += 3 * static_cast<int64>(m.MXITER);
+    reserveX(m, s.LXSLBAND, nsleq * s.NSLBW);
+    reserveX(m, s.LXSLRHS, nsleq);
+    reserveX(m, m.LXIEQNUM, nsleq);
+    reserveX(m, m.LXDHHIST, m.MXITER);
+    reserveX(m, m.LXLOCHIS, 3 * static_cast<int64>(m.MXITER));
     reportXUsage(m, xnextOnEntry, "SOR");
 }
 

@@ -618,7 +618,7 @@ TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope),
-                         [](const auto& info) { return std::string(info.param.stem); });
+                         [](const auto& p) { return std::string(p.param.stem); });
 
 // The valley saves its drawdowns with a format and has a variant that saves
 // its heads with a format too; both read back to the unformatted values.
