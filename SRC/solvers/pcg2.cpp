@@ -647,14 +647,15 @@ void PCG2AL(Model& m) {
     form.totalWidth = 7;
     form.sizeWidth = 7;
     reportXUsage(m, m.XNEXT - xnextOnEntry, form);
-
-    s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
-    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     s.record.reserve(256);
 }
 
 void PCG2RP(Model& m) {
     Pcg2State& s = *m.pcg2;
+    // The row buffers outside X, sized only once the work-array check has
+    // passed (a damaged dimension then never reaches an allocation).
+    s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
+    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
                      {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});

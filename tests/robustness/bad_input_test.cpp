@@ -88,6 +88,14 @@ const BadCase kCases[] = {
     // ---- huge sizes ----
     {"grid_over_work_array", kStrip, {{Edit::Set, "strip.bas", 2, "         1         1 2000000000         1         4"}},
      1, Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***"},
+    // A slice of NCOLS x NLAYS equations past what 32 bits count (the
+    // slice solver), and a grid whose row buffers would be huge (the
+    // conjugate-gradient solver): the work-array stop, never an overflow
+    // or an allocation before the check.
+    {"sor_slice_past_32_bits", "pcg_layers3d", {{Edit::Set, "layers.bas", 2, "3 1 2000000000 1 4"}}, 1,
+     Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***", "layers_sor.nam"},
+    {"pcg_grid_over_work_array", "pcg_layers3d", {{Edit::Set, "layers.bas", 2, "3 1 2000000000 1 4"}}, 1,
+     Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***", "layers.nam"},
     {"grid_too_many_cells", kStrip,
      {{Edit::Set, "strip.bas", 2, "2000000000 2000000000 2000000000         1         4"}}, 1, Where::Listing,
      "HAS TOO MANY CELLS"},
