@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/format.h"
+#include "framework/text.h"
 #include "framework/utl5.h"
 
 void readColumnFlags(Model& m, int unit, int n, int* values) {
@@ -20,21 +21,27 @@ void readColumnFlags(Model& m, int unit, int n, int* values) {
     for (int k = 0; k < n; ++k) values[k] = fieldInt(m.units, unit, rec, 1 + 10 * k, 10);
 }
 
+namespace {
+// The wording of a layer outside the grid in a layer-indicator array.
+constexpr GridIndexText kLayerRange{", OUTSIDE LAYERS", " 1 TO ", "", true, false};
+}  // namespace
+
 void checkColumnLayers(Model& m, std::string_view package, std::string_view array,
                        const std::int32_t* layer) {
     for (int i = 1; i <= m.NROWS; ++i)
         for (int j = 1; j <= m.NCOLS; ++j) {
             const int k = layer[static_cast<int64>(i - 1) * m.NCOLS + (j - 1)];
             if (k < 1 || k > m.NLAYS)
-                m.stop({" " + std::string(package) + ": " + std::string(array) + " AT ROW " +
-                        std::to_string(i) + ", COLUMN " + std::to_string(j) + " IS LAYER " +
-                        std::to_string(k) + ", OUTSIDE LAYERS 1 TO " + std::to_string(m.NLAYS)});
+                checkGridIndex(m, package,
+                               std::string(array) + " AT ROW " + intText(i) + ", COLUMN " +
+                                   intText(j) + " IS LAYER",
+                               k, m.NLAYS, kLayerRange);
         }
 }
 
 void saveColumnTerm(Model& m, int icb, std::string_view label, const std::int32_t* indicator,
                     int option) {
-    const int form = icb > 0 ? m.ICBCFL : 0;
+    const int form = budgetSaveForm(m, icb);
     if (form == 1)
         UBUDSV(m.units, m.KSTEP, m.KPERIOD, label, icb, m.R(m.LXBUFF), m.NCOLS, m.NROWS, m.NLAYS,
                m.LSTUNIT);
@@ -44,7 +51,8 @@ void saveColumnTerm(Model& m, int icb, std::string_view label, const std::int32_
 }
 
 void reportColumnPackageUsage(Model& m, int64 xnextOnEntry, std::string_view usedLine) {
-    m.lst(" " + fmtI(m.XNEXT - xnextOnEntry, 10) + std::string(usedLine));
-    m.lst(" " + fmtI(m.XNEXT - 1, 10) + " ELEMENTS OF X ARRAY USED OUT OF " + fmtI(m.XSIZE, 10));
-    if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE MADE LARGER***");
+    XUsageForm form;
+    form.usedText = usedLine;
+    form.overflowLine = "    ***X ARRAY MUST BE MADE LARGER***";
+    reportXUsage(m, m.XNEXT - xnextOnEntry, form);
 }

@@ -5,6 +5,7 @@
 #include "boundaries/perdur.h"
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 
 void CHD1AL(Model& m) {
     m.chd1 = std::make_unique<Chd1State>();
@@ -18,12 +19,15 @@ void CHD1AL(Model& m) {
         m.stop({" CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: " + std::to_string(mx)});
     s.MXCHDC = mx;
     m.lst(" A TOTAL OF" + fmtI(s.MXCHDC, 5) + " CONSTANT-HEAD CELLS MAY BE SPECIFIED EACH STRESS PERIOD.");
-    s.LXCHD = m.XNEXT;
     const int64 used = 5 * static_cast<int64>(s.MXCHDC);
-    m.XNEXT += used;
-    m.lst(" " + fmtI(used, 6) + " ELEMENTS IN X ARRAY ARE USED FOR CONSTANT-HEAD CELLS");
-    m.lst(" " + fmtI(m.XNEXT - 1, 6) + " ELEMENTS OF X ARRAY USED OUT OF" + fmtI(m.XSIZE, 7));
-    if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
+    reserveX(m, s.LXCHD, used);
+    XUsageForm form;
+    form.usedText = " ELEMENTS IN X ARRAY ARE USED FOR CONSTANT-HEAD CELLS";
+    form.usedWidth = 6;
+    form.totalText = " ELEMENTS OF X ARRAY USED OUT OF";
+    form.totalWidth = 6;
+    form.sizeWidth = 7;
+    reportXUsage(m, used, form);
 }
 
 void CHD1RP(Model& m) {
@@ -52,13 +56,10 @@ void CHD1RP(Model& m) {
                 const int j = fieldInt(m.units, in, rec, 21, 10);
                 const float start = fieldReal(m.units, in, rec, 31, 10);
                 const float end = fieldReal(m.units, in, rec, 41, 10);
-                auto refuse = [&](const char* what, int v) {
-                    m.stop({" CHD1: ENTRY " + std::to_string(l) + ": " + what + " " + std::to_string(v) +
-                            " IS OUTSIDE THE GRID"});
-                };
-                if (k < 1 || k > m.NLAYS) refuse("LAYER", k);
-                if (i < 1 || i > m.NROWS) refuse("ROW", i);
-                if (j < 1 || j > m.NCOLS) refuse("COLUMN", j);
+                const std::string where = "CHD1: ENTRY " + intText(l);
+                checkGridIndex(m, where, "LAYER", k, m.NLAYS, false);
+                checkGridIndex(m, where, "ROW", i, m.NROWS, false);
+                checkGridIndex(m, where, "COLUMN", j, m.NCOLS, false);
                 float* e = list + 5 * static_cast<int64>(l - 1);
                 e[3] = start;
                 e[4] = end;

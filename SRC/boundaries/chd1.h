@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS TIMPER PERDUR NSTEPS DELT TSMULT PERLEN; writes XNEXT PERDUR, IBOUND (constant-head cells) HNEW HPREV.
 // chd1.h: time-variant specified heads. Listed cells become constant-head
 // cells whose head moves linearly within each stress period from a start head
 // to an end head; CHD1FM sets them once per time step, before the iterations.

@@ -62,14 +62,10 @@ void EVT5AL(Model& m) {
         checkBudgetUnit(m, "EVT5", s.ICBEVT);
     }
     const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
-    s.LXEVTR = m.XNEXT;
-    m.XNEXT += nlcell;
-    s.LXEXDP = m.XNEXT;
-    m.XNEXT += nlcell;
-    s.LXSURF = m.XNEXT;
-    m.XNEXT += nlcell;
-    s.LXIEVT = m.XNEXT;
-    if (s.IOPEVT == 2) m.XNEXT += nlcell;
+    reserveX(m, s.LXEVTR, nlcell);
+    reserveX(m, s.LXEXDP, nlcell);
+    reserveX(m, s.LXSURF, nlcell);
+    reserveX(m, s.LXIEVT, s.IOPEVT == 2 ? nlcell : 0);
     reportColumnPackageUsage(m, xnext0, " ELEMENTS OF X ARRAY ARE USED BY EVT");
 }
 

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS IFREE DELT KSTEP KPERIOD TIMPER TIMTOT ICBCFL, DELR DELC IBOUND HNEW; writes XNEXT, HCOF RHS BUFF, budget rows.
 // evt5.h: evapotranspiration. From the top cell (option 1) or the cell of
 // the layer given in IEVT (option 2) of every column, water leaves at the full
 // rate when the head is at or above the ET surface, not at all at or below

@@ -6,6 +6,7 @@
 
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "framework/utl5.h"
 
 namespace {
@@ -14,26 +15,12 @@ constexpr int kFirstRecordWidth = 80;
 constexpr int kEntryRecordWidth = 151;
 constexpr int kNameWidth = 16;
 
-// The word URWORD located in columns istart..istop (1-based) of line.
-std::string_view wordAt(const std::string& line, int istart, int istop) {
-    if (istart < 1 || istop < istart || static_cast<std::size_t>(istop) > line.size()) return {};
-    return std::string_view(line).substr(static_cast<std::size_t>(istart - 1),
-                                         static_cast<std::size_t>(istop - istart + 1));
-}
-
-// An integer as text without padding, for messages.
-std::string intText(int64 v) {
-    std::string s = fmtI(v, 20);
-    return s.substr(s.find_first_not_of(' '));
-}
-
 // Refuses a layer, row or column outside 1..limit before the entry is stored.
 void checkIndex(Model& m, const ListPackageText& t, int L, std::string_view what, int value,
                 int limit) {
     if (value >= 1 && value <= limit) return;
-    m.stop({"", " " + std::string(t.package) + ": " + std::string(t.lineWord) + " " + intText(L) +
-                    ": " + std::string(what) + " " + intText(value) +
-                    " IS OUTSIDE THE GRID (1 TO " + intText(limit) + ")"});
+    checkGridIndex(m, std::string(t.package) + ": " + std::string(t.lineWord) + " " + intText(L), what,
+                   value, limit, true, true);
 }
 
 }  // namespace
@@ -93,8 +80,7 @@ void allocateList(Model& m, std::unique_ptr<ListPackageState>& state, const List
     }
 
     s.NV = t.nbase + s.NAXNAM + s.IQS;
-    s.LX = m.XNEXT;
-    m.XNEXT += static_cast<int64>(s.MXLIST) * s.NV;
+    reserveX(m, s.LX, static_cast<int64>(s.MXLIST) * s.NV);
     reportXUsage(m, xnextOnEntry, t.shortName);
 }
 
@@ -185,8 +171,8 @@ ListBudget::ListBudget(Model& m, ListPackageState& s) : m_(m), s_(s) {
     // Save mode: -1 listing lines, 1 full array, 2 compact list, 0 nothing.
     if (m.ICBCFL != 0 && s.ICB < 0)
         mode_ = -1;
-    else if (s.ICB > 0)
-        mode_ = m.ICBCFL;
+    else
+        mode_ = budgetSaveForm(m, s.ICB);
     IBOUND_ = m.I(m.LXIBOUND);
     if (mode_ == 2)
         UBDSV2(m.units, m.KSTEP, m.KPERIOD, t.label, s.ICB, m.NCOLS, m.NROWS, m.NLAYS, s.NLIST,

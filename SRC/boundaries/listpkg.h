@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS IFREE DELT KSTEP KPERIOD TIMPER TIMTOT ICBCFL, HNEW IBOUND; writes XNEXT, HCOF RHS BUFF, budget rows.
 // listpkg.h: the shared machinery of the list packages (wells, drains,
 // rivers, general-head boundaries). Each package describes a boundary as a
 // list of cells renewed every stress period; the list lives in X as entries of

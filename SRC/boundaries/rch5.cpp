@@ -55,10 +55,8 @@ void RCH5AL(Model& m) {
         checkBudgetUnit(m, "RCH5", s.ICBRCH);
     }
     const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
-    s.LXRECH = m.XNEXT;
-    m.XNEXT += nlcell;
-    s.LXIRCH = m.XNEXT;
-    if (s.IOPRCH != 1) m.XNEXT += nlcell;
+    reserveX(m, s.LXRECH, nlcell);
+    reserveX(m, s.LXIRCH, s.IOPRCH != 1 ? nlcell : 0);
     reportColumnPackageUsage(m, xnext0, " ELEMENTS IN X ARRAY ARE USED BY RCH");
 }
 

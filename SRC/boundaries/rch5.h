@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS IFREE DELT KSTEP KPERIOD TIMPER TIMTOT ICBCFL, DELR DELC IBOUND; writes XNEXT, RHS BUFF, budget rows.
 // rch5.h: areal recharge. A rate per unit area for every vertical column,
 // turned into a volumetric rate with the column's area and applied to the top
 // cell (option 1), the cell of the layer given in IRCH (option 2) or the

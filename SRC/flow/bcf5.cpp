@@ -17,35 +17,13 @@
 #include "flow/layers.h"
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 #include "framework/utl5.h"
 
 namespace {
 
 constexpr int kWetMark = 30000;  // IBOUND of a cell wetted in the current call
 constexpr int kListMax = 5;      // conversions printed per listing line
-
-// An integer without padding, for messages.
-std::string num(int64 v) {
-    std::string s = fmtI(v, 20);
-    return s.substr(s.find_first_not_of(' '));
-}
-
-// A real without padding, for messages.
-std::string num(float v) {
-    std::string s = fmtG(v, 15, 6, true);
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return s;
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
-// Label text without leading or trailing blanks, for messages.
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
 
 const char* averagingName(int layavg) {
     switch (layavg) {
@@ -61,8 +39,8 @@ const char* averagingName(int layavg) {
 void checkWidths(Model& m, const float* w, int n, const char* array, const char* what) {
     for (int k = 0; k < n; ++k) {
         if (!(std::isfinite(w[k]) && w[k] > 0.0f))
-            m.stop({" BCF: " + std::string(array) + " OF " + what + " " + num(int64{k + 1}) + " IS " +
-                    num(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
+            m.stop({" BCF: " + std::string(array) + " OF " + what + " " + intText(k + 1) + " IS " +
+                    realText(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
     }
 }
 
@@ -89,8 +67,8 @@ void checkLayerValues(Model& m, const float* a, std::string_view label, int K, i
             if (!mayBeActive(m, K, c) || (K2 != 0 && !mayBeActive(m, K2, c))) continue;
             const float v = a[c];
             if (!(v >= 0.0f))
-                m.stop({" BCF: " + trimmed(label) + " OF LAYER " + num(int64{K}) + " ROW " +
-                        num(int64{i}) + " COLUMN " + num(int64{j}) + " IS " + num(v) +
+                m.stop({" BCF: " + trimmed(label) + " OF LAYER " + intText(K) + " ROW " +
+                        intText(i) + " COLUMN " + intText(j) + " IS " + realText(v) +
                         "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
         }
     }
@@ -163,7 +141,7 @@ struct ConversionList {
 
 // Cell-by-cell switch of the budget routines: ICBCFL when the package saves
 // to a unit, else none.
-inline int saveSwitch(const Model& m) { return m.bcf5->ICBBCF > 0 ? m.ICBCFL : 0; }
+inline int saveSwitch(const Model& m) { return budgetSaveForm(m, m.bcf5->ICBBCF); }
 
 inline void clearBuff(Model& m) {
     float* BUFF = m.R(m.LXBUFF);
@@ -173,34 +151,20 @@ inline void clearBuff(Model& m) {
 inline float f4(double v) { return static_cast<float>(v); }
 
 // Multiply `layers` consecutive layers of a cell array by the cell areas
-// DELR x DELC, in double, rounded once to 4 bytes.
+// DELR x DELC (multiplyByCellArea, one layer at a time).
 void timesCellArea(Model& m, float* a, int64 layers) {
-    const int NC = m.NCOLS, NR = m.NROWS;
-    const int64 nlcell = static_cast<int64>(NC) * NR;
-    const float* DELR = m.R(m.LXDELR);
-    const float* DELC = m.R(m.LXDELC);
-    for (int64 k = 0; k < layers; ++k)
-        for (int i = 1; i <= NR; ++i) {
-            float* row = a + k * nlcell + static_cast<int64>(i - 1) * NC;
-            for (int j = 1; j <= NC; ++j)
-                row[j - 1] = f4(static_cast<double>(row[j - 1]) * DELR[j - 1] * DELC[i - 1]);
-        }
+    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
+    for (int64 k = 0; k < layers; ++k) multiplyByCellArea(m, a + k * nlcell);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- BCF5AL ----
-void BCF5AL(Model& m) {
-    const int64 xnextOnEntry = m.XNEXT;
-    m.bcf5 = std::make_unique<Bcf5State>();
-    Bcf5State& s = *m.bcf5;
+namespace {
+
+// Record 1: steady-state flag, cell-by-cell option, wetting options.
+void readBcfOptions(Model& m, Bcf5State& s, int in) {
     Units& units = m.units;
-    const int in = m.PKGUNIT[SLOT_BCF];
-
-    m.lst(" ");
-    m.lst(" BCF5 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
-
-    // Record 1: steady-state flag, cell-by-cell option, wetting options.
     if (m.IFREE == 0) {
         const std::string rec = units.read(in);
         m.ISTEADY = fieldInt(units, in, rec, 1, 10);
@@ -219,7 +183,11 @@ void BCF5AL(Model& m) {
         s.IWETINT = iwetint;
         s.IWETEQ = iweteq;
     }
+}
 
+// The options on the listing; the cell-by-cell unit must be open for
+// unformatted records, and a wetting interval below 1 becomes 1.
+void printBcfOptions(Model& m, Bcf5State& s) {
     m.lst(m.ISTEADY == 0 ? " TRANSIENT SIMULATION" : " STEADY-STATE SIMULATION");
     if (s.ICBBCF < 0)
         m.lst(" CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL IS NOT 0");
@@ -237,13 +205,12 @@ void BCF5AL(Model& m) {
         m.lst(" FLAG THAT SPECIFIES THE EQUATION TO USE FOR HEAD AT WETTED CELLS=" +
               fmtI(s.IWETEQ, 4));
     }
+}
 
+// Record 2: one layer code per layer, 40 two-column fields a record.
+std::vector<std::int32_t> readLayerCodes(Model& m, int in) {
+    Units& units = m.units;
     const int NL = m.NLAYS;
-    if (NL > kMaxLayers)
-        m.stop({" ", " YOU HAVE SPECIFIED MORE THAN 200 MODEL LAYERS",
-                " SPACE IS RESERVED FOR A MAXIMUM OF 200 LAYERS IN ARRAYS LAYCON AND LAYAVG"});
-
-    // Record 2: one layer code per layer, 40 two-column fields a record.
     std::vector<std::int32_t> codes(static_cast<std::size_t>(NL > 0 ? NL : 0), 0);
     if (m.IFREE == 0) {
         std::string rec;
@@ -255,12 +222,18 @@ void BCF5AL(Model& m) {
     } else if (NL > 0) {
         listRead(units, in, codes.data(), NL);
     }
+    return codes;
+}
 
+// Each code splits into the averaging (LAYAVG, tens) and the layer type
+// (LAYCON, units), both listed and checked; then the layer-slot table.
+void setLayerTypes(Model& m, const std::vector<std::int32_t>& codes) {
+    const int NL = m.NLAYS;
     m.lst("      LAYER  LAYER-TYPE CODE     INTERBLOCK T");
     m.lst(blanks(6) + std::string(44, '-'));
     const auto refuseCode = [&](int k) {
-        m.stop({" BCF: LAYER " + num(int64{k}) + " HAS THE LAYER-TYPE CODE " +
-                num(int64{codes[k - 1]}) + ", WHICH IS NOT ALLOWED"});
+        m.stop({" BCF: LAYER " + intText(k) + " HAS THE LAYER-TYPE CODE " +
+                intText(codes[k - 1]) + ", WHICH IS NOT ALLOWED"});
     };
     for (int k = 1; k <= NL; ++k) {
         int code = codes[k - 1];
@@ -285,24 +258,48 @@ void BCF5AL(Model& m) {
         if (m.IAPART == 0 && m.LAYAVG[k] == 30)
             m.stop({" IAPART IN BAS PACKAGE MUST BE NONZERO WHEN INTERBLOCK T IS *UNCONFINED*"});
     }
-    const LayerSlots n = layerSlotCounts(m);
+    fillLayerSlots(m);
+}
 
-    // Arrays in X, in this order; an empty reservation still sets its index.
+// The package's arrays in X, in this order; STOR1 and STOR2 only for a
+// transient run, WETDRY and CVWET only with wetting.
+void reserveBcfArrays(Model& m, Bcf5State& s) {
+    const int NL = m.NLAYS;
+    const LayerSlots n = layerSlotCounts(m);
     const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
     const bool transient = m.ISTEADY == 0;
     const bool wetting = s.IWETOPT != 0;
-    const auto reserve = [&](int64& lx, int64 count) {
-        lx = m.XNEXT;
-        m.XNEXT += count;
-    };
-    reserve(m.LXSTOR1, transient ? nlcell * NL : 0);
-    reserve(m.LXSTOR2, transient ? nlcell * n.k23 : 0);
+    const auto reserve = [&](int64& lx, int64 count) { reserveX(m, lx, count); };
+    reserve(m.LXSTOR1, transient ? sizeProduct(nlcell, NL) : 0);
+    reserve(m.LXSTOR2, transient ? sizeProduct(nlcell, n.k23) : 0);
     reserve(s.LXANISO, NL);
-    reserve(m.LXBOTTOM, nlcell * n.k13);
-    reserve(s.LXHYDK, nlcell * n.k13);
-    reserve(m.LXTOP, nlcell * n.k23);
-    reserve(s.LXWETDRY, wetting ? nlcell * n.k13 : 0);
-    reserve(s.LXCVWET, wetting ? nlcell * (NL - 1) : 0);
+    reserve(m.LXBOTTOM, sizeProduct(nlcell, n.k13));
+    reserve(s.LXHYDK, sizeProduct(nlcell, n.k13));
+    reserve(m.LXTOP, sizeProduct(nlcell, n.k23));
+    reserve(s.LXWETDRY, wetting ? sizeProduct(nlcell, n.k13) : 0);
+    reserve(s.LXCVWET, wetting ? sizeProduct(nlcell, NL - 1) : 0);
+}
+
+}  // namespace
+
+// Reads the options and the layer codes, fills the layer-slot table and
+// reserves the package's arrays, in this order; an empty reservation still
+// sets its index.
+void BCF5AL(Model& m) {
+    const int64 xnextOnEntry = m.XNEXT;
+    m.bcf5 = std::make_unique<Bcf5State>();
+    Bcf5State& s = *m.bcf5;
+    const int in = m.PKGUNIT[SLOT_BCF];
+
+    m.lst(" ");
+    m.lst(" BCF5 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
+    readBcfOptions(m, s, in);
+    printBcfOptions(m, s);
+    if (m.NLAYS > kMaxLayers)
+        m.stop({" ", " YOU HAVE SPECIFIED MORE THAN 200 MODEL LAYERS",
+                " SPACE IS RESERVED FOR A MAXIMUM OF 200 LAYERS IN ARRAYS LAYCON AND LAYAVG"});
+    setLayerTypes(m, readLayerCodes(m, in));
+    reserveBcfArrays(m, s);
     reportXUsage(m, xnextOnEntry, "BCF");
 }
 
@@ -320,8 +317,8 @@ void BCF5RP(Model& m) {
     U1DREL(units, ANISO, "COLUMN TO ROW ANISOTROPY", NL, in, out);
     for (int k = 1; k <= NL; ++k)
         if (!(ANISO[k - 1] >= 0.0f))
-            m.stop({" BCF: COLUMN TO ROW ANISOTROPY OF LAYER " + num(int64{k}) + " IS " +
-                    num(ANISO[k - 1]) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+            m.stop({" BCF: COLUMN TO ROW ANISOTROPY OF LAYER " + intText(k) + " IS " +
+                    realText(ANISO[k - 1]) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
     U1DREL(units, m.R(m.LXDELR), "                    DELR", NC, in, out);
     checkWidths(m, m.R(m.LXDELR), NC, "DELR", "COLUMN");
     U1DREL(units, m.R(m.LXDELC), "                    DELC", NR, in, out);
@@ -331,11 +328,10 @@ void BCF5RP(Model& m) {
         U2DREL(units, a, label, NR, NC, K, in, out);
         if (nonNegative) checkLayerValues(m, a, label, K, 0);
     };
-    int k13 = 0, k23 = 0;
     for (int K = 1; K <= NL; ++K) {
         const int type = m.LAYCON[K];
-        if (hasSlot13(type)) ++k13;
-        if (hasSlot23(type)) ++k23;
+        const int k13 = m.LAYSLOT[K].k13;
+        const int k23 = m.LAYSLOT[K].k23;
         const int64 layer = (K - 1) * nlcell;
         if (transient) read(m.R(m.LXSTOR1) + layer, "    PRIMARY STORAGE COEF", K, true);
         if (hasSlot13(type)) {
@@ -394,10 +390,9 @@ void SBCF5N(Model& m) {
         }
 
     // Cells without any conductance are made inactive.
-    int k13 = 0;
     for (int K = 1; K <= NL; ++K) {
         const bool slot13 = hasSlot13(m.LAYCON[K]);
-        if (slot13) ++k13;
+        const int k13 = m.LAYSLOT[K].k13;
         for (int i = 1; i <= NR; ++i)
             for (int j = 1; j <= NC; ++j) {
                 const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
@@ -634,10 +629,9 @@ void BCF5FM(Model& m) {
 
     // Conductances of the water-table layers from the current heads.
     {
-        int k13 = 0, k23 = 0;
         for (int K = 1; K <= NL; ++K) {
-            if (hasSlot13(m.LAYCON[K])) ++k13;
-            if (hasSlot23(m.LAYCON[K])) ++k23;
+            const int k13 = m.LAYSLOT[K].k13;
+            const int k23 = m.LAYSLOT[K].k23;
             if (hasSlot13(m.LAYCON[K])) SBCF5H(m, K, k13, k23);
         }
     }
@@ -656,11 +650,10 @@ void BCF5FM(Model& m) {
         const float RD = f4(1.0 / static_cast<double>(m.DELT));
         const float* STOR1 = m.R(m.LXSTOR1);
         const float* STOR2 = m.R(m.LXSTOR2);
-        int k23 = 0;
         for (int K = 1; K <= NL; ++K) {
             const int64 base = (K - 1) * nlcell;
             if (hasSlot23(m.LAYCON[K])) {
-                ++k23;
+                const int k23 = m.LAYSLOT[K].k23;
                 const int64 base23 = (k23 - 1) * nlcell;
                 for (int64 c = 0; c < nlcell; ++c) {
                     const int64 n = base + c;
@@ -691,11 +684,10 @@ void BCF5FM(Model& m) {
     // Vertical-flow correction: while a cell of type 2 or 3 has its head
     // below its top, flow from the cell above is CV times (upper head minus
     // that top), carried explicitly in RHS of both cells.
-    int k23 = 0;
     for (int K = 1; K <= NL; ++K) {
         const int64 base = (K - 1) * nlcell;
+        const int k23 = m.LAYSLOT[K].k23;
         if (hasSlot23(m.LAYCON[K])) {
-            ++k23;
             if (K > 1) {
                 const float* top = TOP + (k23 - 1) * nlcell;
                 for (int64 c = 0; c < nlcell; ++c) {
@@ -731,10 +723,9 @@ void BCF5AD(Model& m) {
     float* HPREV = m.R(m.LXHPREV);
     const float* BOTTOM = m.R(m.LXBOTTOM);
     const float* WETDRY = m.R(s.LXWETDRY);
-    int k13 = 0;
     for (int K = 1; K <= m.NLAYS; ++K) {
         if (!hasSlot13(m.LAYCON[K])) continue;
-        ++k13;
+        const int k13 = m.LAYSLOT[K].k13;
         const int64 base = (K - 1) * nlcell, base13 = (k13 - 1) * nlcell;
         for (int64 c = 0; c < nlcell; ++c)
             if (IBOUND[base + c] == 0 && WETDRY[base13 + c] != 0.0f)
@@ -759,10 +750,9 @@ void SBCF5S(Model& m) {
     float* BUFF = m.R(m.LXBUFF);
 
     double rin = 0.0, rout = 0.0;
-    int k23 = 0;
     for (int K = 1; K <= NL; ++K) {
         const bool slot23 = hasSlot23(m.LAYCON[K]);
-        if (slot23) ++k23;
+        const int k23 = m.LAYSLOT[K].k23;
         const int64 base = (K - 1) * nlcell, base23 = (k23 - 1) * nlcell;
         for (int64 c = 0; c < nlcell; ++c) {
             const int64 n = base + c;
@@ -837,10 +827,9 @@ void SBCF5F(Model& m) {
             rout -= Q;
         return Q;
     };
-    int k23 = 0;
     for (int K = 1; K <= NL; ++K) {
         const bool slot23 = hasSlot23(m.LAYCON[K]);
-        if (slot23) ++k23;
+        const int k23 = m.LAYSLOT[K].k23;
         const bool below23 = K < NL && hasSlot23(m.LAYCON[K + 1]);
         for (int i = 1; i <= NR; ++i)
             for (int j = 1; j <= NC; ++j) {
@@ -909,9 +898,8 @@ void SBCF5B(Model& m, int IFACE) {
                                                     "FLOW LOWER FACE "};
 
     clearBuff(m);
-    int k23 = 0;
     for (int K = 1; K <= NL; ++K) {
-        if (hasSlot23(m.LAYCON[K])) ++k23;
+        const int k23 = m.LAYSLOT[K].k23;
         if (IFACE == 3 && K == NL) break;
         // For the lower face, a lower cell of type 2 or 3 whose head is
         // below its top passes on CV times (upper head minus that top).

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS IFREE IAPART ICHFLOW DELT ITERNUM KSTEP KPERIOD TIMPER TIMTOT ICBCFL, DELR DELC HPREV; writes ISTEADY LAYCON LAYAVG LAYSLOT LXSTOR1 LXSTOR2 LXTOP LXBOTTOM XNEXT, CR CC CV HCOF RHS BUFF, IBOUND and HNEW of dried and wetted cells, HPREV (BCF5AD), budget rows.
 // bcf5.h: block-centred flow. Turns layer properties (transmissivity or
 // hydraulic conductivity, vertical leakance, storage coefficients, bottoms
 // and tops) into the inter-cell conductances CR, CC, CV and adds storage and

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/format.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
@@ -33,12 +34,6 @@ const std::array<const char*, kPackageSlots + 1> FILETYPE = {
 namespace {
 
 constexpr int kRecord = 80;  // name-file, basic-input and output-control records
-
-// The word URWORD found in columns istart..istop (1-based) of `line`.
-std::string wordAt(const std::string& line, int istart, int istop) {
-    if (istart < 1 || istop < istart) return std::string();
-    return line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
-}
 
 // URWORD found no word: both columns point at the blanked last column.
 bool noWord(int istart, int lineLength) { return istart >= lineLength; }
@@ -260,6 +255,99 @@ void printAndSave(Model& m, const LayerOutput& o, int& printed) {
 
 namespace {
 
+// One record of the name file while it is read: the record (URWORD blanks
+// and upper-cases the columns it has read), its word positions, and what the
+// record says.
+struct NameRecord {
+    std::string line;
+    std::string original;  // before URWORD blanks and upper-cases columns
+    int icol = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    std::string type, name;
+    int unit = 0, recl = 0;
+    bool haveUnit = false, direct = false;
+    Form form = Form::Formatted;
+    int slot = 0;  // > 0: a package slot
+    bool isBas = false;
+
+    void word(Model& m, int code, int& value) {
+        URWORD(m.units, line, icol, istart, istop, code, value, r, m.LSTUNIT, m.NAMUNIT);
+    }
+};
+
+// The file type and the unit number, the first two words.
+void readTypeAndUnit(Model& m, NameRecord& nr, bool listingKnown) {
+    nr.word(m, 1, nr.n);
+    nr.type = noWord(nr.istart, kRecord) ? std::string() : std::string(wordAt(nr.line, nr.istart, nr.istop));
+    if (isBlank(nr.type)) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", nr.original);
+    nr.word(m, 2, nr.unit);
+    nr.haveUnit = !noWord(nr.istart, kRecord);
+}
+
+// Classify the type: the listing first, then the basic package, data files
+// (formatted or binary) and the package slots of FILETYPE.
+void classifyType(Model& m, NameRecord& nr, bool listingKnown) {
+    const std::string& type = nr.type;
+    if (!listingKnown) {
+        if (type != "LIST") {
+            m.units.write(0, "  FIRST ENTRY IN NAME FILE MUST BE \"LIST\".");
+            stopRun(kExitErrorStop);
+        }
+    } else if (type == "BAS") {
+        nr.isBas = true;
+    } else if (type == "DATA(BINARY)") {
+        nr.form = Form::Unformatted;
+    } else if (type == "DATA") {
+    } else {
+        for (int k = 1; k <= kPackageSlots && nr.slot == 0; ++k)
+            if (type.size() <= 4 && fixedText(type, 4) == FILETYPE[k] && !isBlank(FILETYPE[k])) nr.slot = k;
+        if (nr.slot == 0) {
+            m.lst(" ILLEGAL FILE TYPE IN NAME FILE: " + type);
+            stopRun(kExitErrorStop);
+        }
+    }
+}
+
+// The unit must be given, positive, not one of the driver's units and not
+// used by an earlier record.
+void checkUnit(Model& m, const BasState& st, const NameRecord& nr, bool listingKnown) {
+    const int unit = nr.unit;
+    if (!nr.haveUnit) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", nr.original);
+    if (unit < 1)
+        refuseRecord(m, listingKnown,
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": A UNIT MUST BE GREATER THAN 0:",
+                     nr.original);
+    if (unit == m.IBRUNIT || unit == m.IBFUNIT || unit == m.NAMUNIT)
+        refuseRecord(m, listingKnown,
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": UNITS " + intText(kBatchReportUnit) +
+                         ", " + intText(kBatchListUnit) + " AND " + intText(kNameFileUnit) +
+                         " ARE RESERVED FOR THE BATCH REPORT, BATCH LIST AND NAME FILE:",
+                     nr.original);
+    if (std::find(st.openedUnits.begin(), st.openedUnits.end(), unit) != st.openedUnits.end())
+        refuseRecord(m, listingKnown,
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) +
+                         ": THE UNIT IS ALREADY USED BY AN EARLIER RECORD:",
+                     nr.original);
+}
+
+// The file name, then the optional DIRECT and its record length.
+void readNameAndAccess(Model& m, NameRecord& nr, bool listingKnown) {
+    nr.word(m, 0, nr.n);
+    if (noWord(nr.istart, kRecord))
+        refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE NAME:", nr.original);
+    nr.name = std::string(wordAt(nr.line, nr.istart, nr.istop));
+    nr.word(m, 1, nr.n);
+    nr.direct = std::string(wordAt(nr.line, nr.istart, nr.istop)) == "DIRECT";
+    if (nr.direct) {
+        nr.word(m, 2, nr.recl);
+        if (nr.recl < 1)
+            refuseRecord(m, listingKnown,
+                         " NAME FILE RECORD WITH DIRECT-ACCESS RECORD LENGTH " + intText(nr.recl) +
+                             ": THE LENGTH MUST BE GREATER THAN 0:",
+                         nr.original);
+    }
+}
+
 // Identity of a file named in the name file: device and inode when it exists
 // (as Units::identity gives them for an open file), else its absolute path,
 // made canonical as far as it exists, so that two spellings of one name meet.
@@ -347,8 +435,9 @@ void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool 
     const std::string key = fileKey(name);
     const Units& u = m.units;
     if (key == u.identity(m.NAMUNIT)) refuse(" NAME FILE RECORD NAMING THE NAME FILE ITSELF:", "");
-    if (m.IBATFLG != 0 && (key == u.identity(m.IBFUNIT) || key == u.identity(m.IBRUNIT)))
-        refuse(" NAME FILE RECORD NAMING THE BATCH LIST OR THE BATCH REPORT:", "");
+    for (int held : {kBatchListUnit, kBatchReportUnit})
+        if (u.isOpen(held) && key == u.identity(held))
+            refuse(" NAME FILE RECORD NAMING THE BATCH LIST OR THE BATCH REPORT:", "");
     for (const auto& [k, rec] : files)
         if (k == key) refuse(" TWO NAME FILE RECORDS NAME ONE FILE:", rec);
     if (!listingKnown) {
@@ -363,119 +452,43 @@ void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool 
     }
 }
 
-}  // namespace
-
-void SBAS5O(Model& m) {
-    Units& u = m.units;
-    BasState& st = bas(m);
-    st.openedUnits.clear();
-    m.BASUNIT = 0;
-    m.LSTUNIT = 0;
-    m.PKGUNIT.fill(0);
-    bool listingKnown = false;
-    std::vector<std::pair<std::string, std::string>> files;  // identity and record of each file opened
-    std::map<std::string, std::string> types;                 // the record of each file type
-
-    std::string rec;
-    while (u.readLine(m.NAMUNIT, rec)) {
-        std::string line = fixedText(rec, kRecord);
-        if (isBlank(line)) continue;
-        if (line[0] == '#') {
-            if (listingKnown) m.lst(line);
-            continue;
-        }
-        const std::string original = line;  // before URWORD blanks and upper-cases columns
-        int icol = 1, istart = 0, istop = 0, n = 0;
-        float r = 0.0f;
-        URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, m.NAMUNIT);
-        const std::string type = noWord(istart, kRecord) ? std::string() : wordAt(line, istart, istop);
-        if (isBlank(type)) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", original);
-        int unit = 0;
-        URWORD(u, line, icol, istart, istop, 2, unit, r, m.LSTUNIT, m.NAMUNIT);
-        const bool haveUnit = !noWord(istart, kRecord);
-
-        // Classify the type; slot > 0 is a package slot.
-        Form form = Form::Formatted;
-        int slot = 0;
-        bool isBas = false;
-        if (!listingKnown) {
-            if (type != "LIST") {
-                u.write(0, "  FIRST ENTRY IN NAME FILE MUST BE \"LIST\".");
-                stopRun(kExitErrorStop);
-            }
-        } else if (type == "BAS") {
-            isBas = true;
-        } else if (type == "DATA(BINARY)") {
-            form = Form::Unformatted;
-        } else if (type == "DATA") {
-        } else {
-            for (int k = 1; k <= kPackageSlots && slot == 0; ++k)
-                if (type.size() <= 4 && fixedText(type, 4) == FILETYPE[k] && !isBlank(FILETYPE[k])) slot = k;
-            if (slot == 0) {
-                m.lst(" ILLEGAL FILE TYPE IN NAME FILE: " + type);
-                stopRun(kExitErrorStop);
-            }
-        }
-
-        if (!haveUnit) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", original);
-        if (unit < 1)
-            refuseRecord(m, listingKnown,
-                         " NAME FILE RECORD WITH UNIT " + intText(unit) + ": A UNIT MUST BE GREATER THAN 0:",
-                         original);
-        if (unit == m.IBRUNIT || unit == m.IBFUNIT || unit == m.NAMUNIT)
-            refuseRecord(m, listingKnown,
-                         " NAME FILE RECORD WITH UNIT " + intText(unit) +
-                             ": UNITS 97, 98 AND 99 ARE RESERVED FOR THE BATCH REPORT, BATCH LIST AND NAME FILE:",
-                         original);
-        if (std::find(st.openedUnits.begin(), st.openedUnits.end(), unit) != st.openedUnits.end())
-            refuseRecord(m, listingKnown,
-                         " NAME FILE RECORD WITH UNIT " + intText(unit) +
-                             ": THE UNIT IS ALREADY USED BY AN EARLIER RECORD:",
-                         original);
-
-        URWORD(u, line, icol, istart, istop, 0, n, r, m.LSTUNIT, m.NAMUNIT);
-        if (noWord(istart, kRecord))
-            refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE NAME:", original);
-        const std::string name = wordAt(line, istart, istop);
-        URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, m.NAMUNIT);
-        const bool direct = wordAt(line, istart, istop) == "DIRECT";
-        int recl = 0;
-        if (direct) {
-            URWORD(u, line, icol, istart, istop, 2, recl, r, m.LSTUNIT, m.NAMUNIT);
-            if (recl < 1)
-                refuseRecord(m, listingKnown,
-                             " NAME FILE RECORD WITH DIRECT-ACCESS RECORD LENGTH " + intText(recl) +
-                                 ": THE LENGTH MUST BE GREATER THAN 0:",
-                             original);
-        }
-
-        const bool input = isBas || slot > 0;
-        checkNameRecord(m, listingKnown, type, input, name, original, files, types);
-        if (slot > 0) m.PKGUNIT[slot] = unit;
-        if (isBas) m.BASUNIT = unit;
-        if (listingKnown) {
-            m.lst("");
-            m.lst(" OPENING " + name);
-            std::string echo = " FILE TYPE:" + type + "   UNIT" + fmtI(unit, 4);
-            if (direct) echo += "   DIRECT ACCESS" + fmtI(recl, 10);
-            m.lst(echo);
-        }
-        u.open(unit, name, form, direct ? Access::Direct : Access::Sequential, recl,
-               input ? Status::Old : Status::Unknown);
-        st.openedUnits.push_back(unit);
-        files.emplace_back(u.identity(unit), original);
-        if (input) u.claim(unit, Units::Role::Input, "THE " + type + " INPUT FILE");
-        if (!listingKnown) u.claim(unit, Units::Role::Output, "THE LISTING FILE");
-        if (!listingKnown) {
-            m.LSTUNIT = unit;
-            listingKnown = true;
-            m.lst(" LISTING FILE: " + name);
-            m.lst(blanks(25) + "UNIT" + fmtI(unit, 4));
-        }
+// Record the unit of a package or of the basic package, echo the record on
+// the listing and open the file (an input file only when it exists); the
+// first record opens the listing itself. The file's identity is kept for the
+// checks of the later records, and the unit's direction is claimed: an input
+// read, the listing written.
+void openRecord(Model& m, BasState& st, const NameRecord& nr, bool& listingKnown,
+                std::vector<std::pair<std::string, std::string>>& files) {
+    const bool input = nr.isBas || nr.slot > 0;
+    const int unit = nr.unit;
+    if (nr.slot > 0) m.PKGUNIT[nr.slot] = unit;
+    if (nr.isBas) m.BASUNIT = unit;
+    if (listingKnown) {
+        m.lst("");
+        m.lst(" OPENING " + nr.name);
+        std::string echo = " FILE TYPE:" + nr.type + "   UNIT" + fmtI(unit, 4);
+        if (nr.direct) echo += "   DIRECT ACCESS" + fmtI(nr.recl, 10);
+        m.lst(echo);
     }
-
+    m.units.open(unit, nr.name, nr.form, nr.direct ? Access::Direct : Access::Sequential, nr.recl,
+                 input ? Status::Old : Status::Unknown);
+    st.openedUnits.push_back(unit);
+    files.emplace_back(m.units.identity(unit), nr.original);
+    if (input) m.units.claim(unit, Units::Role::Input, "THE " + nr.type + " INPUT FILE");
+    if (!listingKnown) m.units.claim(unit, Units::Role::Output, "THE LISTING FILE");
     if (!listingKnown) {
-        u.write(0, "  NAME FILE IS EMPTY.");
+        m.LSTUNIT = unit;
+        listingKnown = true;
+        m.lst(" LISTING FILE: " + nr.name);
+        m.lst(blanks(25) + "UNIT" + fmtI(unit, 4));
+    }
+}
+
+// After the last record: a listing and a basic package were opened, at most
+// one solver, one flow package, and transient leakage only with BCF.
+void checkPackageSet(Model& m, bool listingKnown) {
+    if (!listingKnown) {
+        m.units.write(0, "  NAME FILE IS EMPTY.");
         stopRun(kExitErrorStop);
     }
     if (m.BASUNIT == 0) {
@@ -500,7 +513,39 @@ void SBAS5O(Model& m) {
     // steady-state flag and the widths it needs: it works with BCF only.
     if (m.PKGUNIT[SLOT_TLK] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
         m.stop({"", " THE NAME FILE LISTS BOTH TLK AND GFD: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE"});
-    u.close(m.NAMUNIT);
+}
+
+}  // namespace
+
+void SBAS5O(Model& m) {
+    BasState& st = bas(m);
+    st.openedUnits.clear();
+    m.BASUNIT = 0;
+    m.LSTUNIT = 0;
+    m.PKGUNIT.fill(0);
+    bool listingKnown = false;
+    std::vector<std::pair<std::string, std::string>> files;  // identity and record of each file opened
+    std::map<std::string, std::string> types;                 // the record of each file type
+
+    std::string rec;
+    while (m.units.readLine(m.NAMUNIT, rec)) {
+        NameRecord nr;
+        nr.line = fixedText(rec, kRecord);
+        if (isBlank(nr.line)) continue;
+        if (nr.line[0] == '#') {
+            if (listingKnown) m.lst(nr.line);
+            continue;
+        }
+        nr.original = nr.line;
+        readTypeAndUnit(m, nr, listingKnown);
+        classifyType(m, nr, listingKnown);
+        checkUnit(m, st, nr, listingKnown);
+        readNameAndAccess(m, nr, listingKnown);
+        checkNameRecord(m, listingKnown, nr.type, nr.isBas || nr.slot > 0, nr.name, nr.original, files, types);
+        openRecord(m, st, nr, listingKnown, files);
+    }
+    checkPackageSet(m, listingKnown);
+    m.units.close(m.NAMUNIT);
 }
 
 // --------------------------------------------------- model definition ----
@@ -527,7 +572,7 @@ void BAS5DF(Model& m) {
     float r = 0.0f;
     while (icol < kRecord) {
         URWORD(u, options, icol, istart, istop, 1, n, r, m.LSTUNIT, in);
-        const std::string word = wordAt(options, istart, istop);
+        const std::string word = std::string(wordAt(options, istart, istop));
         if (word == "XSECTION") {
             m.IXSECT = 1;
         } else if (word == "CHTOCH") {
@@ -608,8 +653,8 @@ void BAS5AL(Model& m) {
     const int64 ncells = m.NCELLS;
     const int64 layerCells = static_cast<int64>(m.NCOLS) * m.NROWS;
     auto reserve = [&m](int64 count) {
-        const int64 lx = m.XNEXT;
-        m.XNEXT += count;
+        int64 lx = 0;
+        reserveX(m, lx, count);
         return lx;
     };
     m.LXHNEW = reserve(2 * ncells);  // 8-byte heads: two elements each
@@ -709,11 +754,7 @@ void BAS5ST(Model& m) {
         // Geometric series: the NSTEPS lengths DELT * TSMULT**k sum to PERLEN.
         const float numerator =
             static_cast<float>((1.0 - static_cast<double>(m.TSMULT)) * static_cast<double>(m.PERLEN));
-        double power = 1.0, base = m.TSMULT;
-        for (unsigned bits = static_cast<unsigned>(m.NSTEPS); bits != 0; bits >>= 1) {
-            if (bits & 1u) power *= base;
-            if (bits > 1u) base *= base;
-        }
+        const double power = powInt(m.TSMULT, m.NSTEPS);
         m.DELT = static_cast<float>(static_cast<double>(numerator) / (1.0 - power));
     }
     m.lst("");
@@ -775,7 +816,7 @@ void SBAS5I(Model& m) {
     int icol = 1, istart = 0, istop = 0, n = 0;
     float r = 0.0f;
     URWORD(u, line, icol, istart, istop, 1, n, r, m.LSTUNIT, inoc);
-    const std::string word = wordAt(line, istart, istop);
+    const std::string word = std::string(wordAt(line, istart, istop));
     if (word == "COMPACT" || word == "DRAWDOWN" || word == "PERIOD" || word == "HEAD") {
         st.ocWordForm = true;
         SBAS5J(m, line, icol, istart, istop);
@@ -806,7 +847,7 @@ static void readPeriodStep(Model& m, std::string& line, int& icol, int inoc) {
     float r = 0.0f;
     URWORD(m.units, line, icol, istart, istop, 2, period, r, m.LSTUNIT, inoc);
     URWORD(m.units, line, icol, istart, istop, 1, step, r, m.LSTUNIT, inoc);
-    if (wordAt(line, istart, istop) != "STEP") ocError(m, line);
+    if (std::string(wordAt(line, istart, istop)) != "STEP") ocError(m, line);
     URWORD(m.units, line, icol, istart, istop, 2, step, r, m.LSTUNIT, inoc);
     m.KOCPER = period;
     m.KOCSTP = step;
@@ -819,13 +860,13 @@ void SBAS5J(Model& m, std::string& line, int& icol, int& istart, int& istop) {
     float r = 0.0f;
     auto next = [&](int code) {
         URWORD(u, line, icol, istart, istop, code, n, r, m.LSTUNIT, inoc);
-        return wordAt(line, istart, istop);
+        return std::string(wordAt(line, istart, istop));
     };
     m.lst("");
     m.lst(" OUTPUT CONTROL IS SPECIFIED ONLY AT TIME STEPS FOR WHICH OUTPUT IS DESIRED");
     m.KOCPER = m.KOCSTP = 9999;
     for (;;) {
-        const std::string word = wordAt(line, istart, istop);
+        const std::string word = std::string(wordAt(line, istart, istop));
         if (word == "PERIOD") {
             readPeriodStep(m, line, icol, inoc);
             ocSummaryLines(m);
@@ -917,7 +958,7 @@ void SBAS5N(Model& m) {
     float r = 0.0f;
     auto next = [&](int code) {
         URWORD(u, line, icol, istart, istop, code, n, r, m.LSTUNIT, inoc);
-        return wordAt(line, istart, istop);
+        return std::string(wordAt(line, istart, istop));
     };
     while (nextOcRecord(m, inoc, line)) {
         icol = 1;

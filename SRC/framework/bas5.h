@@ -1,3 +1,4 @@
+// Contract: reads the name file, BAS and OC input; writes every word of the model definition, time and output control, PKGUNIT, BUDVAL/NBUD, XNEXT and the shared arrays HNEW HPREV IBOUND CR CC CV HCOF RHS DELR DELC IOFLG BUFF STRT.
 // bas5.h: the basic package. Name file and file opening, title, dimensions
 // and options (BAS5DF); the shared arrays in X (BAS5AL); boundary array and
 // starting heads (BAS5RP); stress periods and time steps (BAS5ST, BAS5AD);

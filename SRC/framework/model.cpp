@@ -3,6 +3,8 @@
 #include "framework/model.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "boundaries/chd1.h"
 #include "boundaries/evt5.h"
@@ -43,6 +45,14 @@ void Model::stop(std::initializer_list<std::string_view> records) {
     stopRun(kExitErrorStop, message);
 }
 
+#ifdef VORLANE_CHECK_VIEWS
+void Model::viewOutsideX(int64 lx) const {
+    std::fprintf(stderr, "view of X at LX %lld outside 1..%lld\n", static_cast<long long>(lx),
+                 static_cast<long long>(xStorage() + 1));
+    std::abort();
+}
+#endif
+
 namespace {
 // Far above any XSIZE, and far below where XNEXT + n could overflow.
 constexpr int64 kXSaturated = int64{1} << 60;
@@ -81,12 +91,20 @@ void reportXUsage(Model& m, int64 xnextOnEntry, std::string_view packageName) {
 
 void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
                     int64 limit, bool withRange, bool blankFirst) {
+    GridIndexText text;
+    text.withRange = withRange;
+    text.blankFirst = blankFirst;
+    checkGridIndex(m, where, indexName, value, limit, text);
+}
+
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, const GridIndexText& text) {
     if (value >= 1 && value <= limit) return;
     std::string rec = " " + std::string(where) + ": " + std::string(indexName) + " " +
-                      std::to_string(value) + " IS OUTSIDE THE GRID";
-    if (withRange) rec += " (1 TO " + std::to_string(limit) + ")";
-    if (blankFirst)
-        m.stop({"", rec});
+                      std::to_string(value) + std::string(text.outsideText);
+    if (text.withRange)
+        rec += std::string(text.rangeOpen) + std::to_string(limit) + std::string(text.rangeClose);
+    if (text.blankFirst) m.stop({"", rec});
     m.stop({rec});
 }
 

@@ -40,6 +40,9 @@ using int64 = std::int64_t;
 inline constexpr int kPackageSlots = 40;
 inline constexpr int kMaxBudgetRows = 40;
 inline constexpr int kMaxLayers = 200;
+// The driver's own units: the name file, the batch list vorlane.bf and the
+// batch report; a name file may not use them.
+inline constexpr int kNameFileUnit = 99, kBatchListUnit = 98, kBatchReportUnit = 97;
 
 // The slot counts of one layer (see flow/layers.h): k13 counts the layers
 // 1..k of type 1 or 3, k23 those of type 2 or 3.
@@ -67,17 +70,25 @@ struct Model {
     // ---- work array ----
     int64 XSIZE;
     int64 XNEXT = 1;
-    float* R(int64 lx) { return reinterpret_cast<float*>(xmem_.data()) + (lx - 1); }
-    std::int32_t* I(int64 lx) { return reinterpret_cast<std::int32_t*>(xmem_.data()) + (lx - 1); }
-    double* D(int64 lx) { return reinterpret_cast<double*>(reinterpret_cast<float*>(xmem_.data()) + (lx - 1)); }
+    float* R(int64 lx) {
+        checkView(lx);
+        return reinterpret_cast<float*>(xmem_.data()) + (lx - 1);
+    }
+    std::int32_t* I(int64 lx) {
+        checkView(lx);
+        return reinterpret_cast<std::int32_t*>(xmem_.data()) + (lx - 1);
+    }
+    double* D(int64 lx) {
+        checkView(lx);
+        return reinterpret_cast<double*>(reinterpret_cast<float*>(xmem_.data()) + (lx - 1));
+    }
     // Storage actually present: XSIZE elements (the run stops after the
     // allocation phase when more were reserved, before any array is touched).
     int64 xStorage() const { return static_cast<int64>(xmem_.size()) * 2; }
 
     // ---- driver ----
     std::array<int, kPackageSlots + 1> PKGUNIT{};  // 1-based; [0] unused
-    int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
-    int IBATFLG = 0;
+    int NAMUNIT = kNameFileUnit, IBFUNIT = kBatchListUnit, IBRUNIT = kBatchReportUnit;
 
     // ---- model definition ----
     std::array<std::string, 2> TITLE;  // 80 characters each
@@ -158,6 +169,17 @@ struct Model {
     }
 
 private:
+    // In the checking build (VORLANE_CHECK_VIEWS, set with the sanitizers) a
+    // view must start inside X or just past its end (an empty array
+    // reserved last); elsewhere the check costs nothing.
+#ifdef VORLANE_CHECK_VIEWS
+    void checkView(int64 lx) const {
+        if (lx < 1 || lx > xStorage() + 1) viewOutsideX(lx);
+    }
+    [[noreturn]] void viewOutsideX(int64 lx) const;
+#else
+    void checkView(int64) const {}
+#endif
     std::vector<double> xmem_;  // 8-byte aligned backing of the 4-byte elements
 };
 
@@ -195,6 +217,18 @@ void reportXUsage(Model& m, int64 xnextOnEntry, std::string_view packageName);
 // ("WEL5: WELL 3").
 void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
                     int64 limit, bool withRange = true, bool blankFirst = false);
+// The same refusal with its wording given: the record is
+//   " " + where + ": " + indexName + " " + value + outsideText
+// followed by rangeOpen + limit + rangeClose when withRange is true.
+struct GridIndexText {
+    std::string_view outsideText = " IS OUTSIDE THE GRID";
+    std::string_view rangeOpen = " (1 TO ";
+    std::string_view rangeClose = ")";
+    bool withRange = true;
+    bool blankFirst = false;
+};
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, const GridIndexText& text);
 
 // a(J,I) = a(J,I) x DELR(J) x DELC(I) over one layer, formed in 8 bytes and
 // rounded once, rows outer.

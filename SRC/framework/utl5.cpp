@@ -16,30 +16,11 @@
 
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/text.h"
 
 using int64 = std::int64_t;
 
 namespace {
-
-// A number for a message, without padding.
-std::string num(int64 v) {
-    std::string s = fmtI(v, 20);
-    return s.substr(s.find_first_not_of(' '));
-}
-
-std::string trimmed(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
-// A text without its trailing blanks: a format text for the engine (nothing
-// after the closing parenthesis takes part in a format), or a file name.
-std::string rtrim(const std::string& field) {
-    std::size_t b = field.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : field.substr(0, b + 1);
-}
 
 // True when a value read in 8 bytes also has a finite 4-byte value: below
 // the midpoint between the largest float and 2^128 (exact in a double).
@@ -202,25 +183,25 @@ void checkArrayUnit(Units& units, int64 unit, bool binary, std::string_view ANAM
     const bool fits = unit > 0 && unit <= 0x7fffffff;
     const int u = fits ? static_cast<int>(unit) : 0;
     if (!fits || !units.isOpen(u))
-        refuse(units, IOUT, " ERROR READING " + name + ": UNIT " + num(unit) + " IS NOT OPEN");
+        refuse(units, IOUT, " ERROR READING " + name + ": UNIT " + intText(unit) + " IS NOT OPEN");
     // Only the model's own files are read: not the batch list or report, not
     // the name file, and not a file the model writes.
     const std::string held = units.heldAs(u);
     if (!held.empty())
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + num(unit) + " (FILE " + units.fileName(u) + ") IS " + held +
+               " ERROR READING " + name + ": UNIT " + intText(unit) + " (FILE " + units.fileName(u) + ") IS " + held +
                    ", NOT A FILE OF THE MODEL");
     const std::string output = units.claim(u, Units::Role::Input, "ARRAY INPUT (" + name + ")");
     if (!output.empty())
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + num(unit) + " (FILE " + units.fileName(u) + ") IS " +
+               " ERROR READING " + name + ": UNIT " + intText(unit) + " (FILE " + units.fileName(u) + ") IS " +
                    output + ": AN OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT");
     if (binary && !units.isUnformatted(u))
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + num(unit) + " IS NOT OPEN AS AN UNFORMATTED FILE");
+               " ERROR READING " + name + ": UNIT " + intText(unit) + " IS NOT OPEN AS AN UNFORMATTED FILE");
     if (!binary && (!units.isFormatted(u) || units.isDirect(u)))
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + num(unit) +
+               " ERROR READING " + name + ": UNIT " + intText(unit) +
                    " IS NOT OPEN AS A FORMATTED SEQUENTIAL FILE");
 }
 
@@ -254,7 +235,7 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
         units.write(IOUT, " OPENING FILE ON UNIT" + fmtI(99, 4) + ":");
         units.write(IOUT, " " + fixedText(fname, 80));
         if (oneD) {
-            openOnUnit99(units, rtrim(fname), ANAME, false, IOUT);
+            openOnUnit99(units, trimRight(fname), ANAME, false, IOUT);
             c.openClose = true;
         }
     } else {
@@ -303,7 +284,7 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
                                                            static_cast<std::size_t>(ISTOP - ISTART + 1)),
                             20);
         if (!oneD && first == "OPEN/CLOSE") {
-            openOnUnit99(units, rtrim(fname), ANAME, c.FMTIN == kBinary, IOUT);
+            openOnUnit99(units, trimRight(fname), ANAME, c.FMTIN == kBinary, IOUT);
             c.openClose = true;
         }
         if (!oneD && c.FMTIN == kBinary && c.LOCAT > 0) c.LOCAT = -c.LOCAT;
@@ -347,7 +328,7 @@ void readRows(Units& units, T* A, int II, int JJ, int unit, const std::string& F
         for (int64 i = 0; i < II; ++i) listRead(units, unit, A + i * JJ, JJ);
         return;
     }
-    const FormatText fmt(rtrim(FMTIN));
+    const FormatText fmt(trimRight(FMTIN));
     for (int64 i = 0; i < II; ++i) fmt.read(units, unit, A + i * JJ, JJ);
 }
 
@@ -451,7 +432,7 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
     headingFormatted(units, ANAME, 0, c.LOCAT, c.FMTIN, IOUT);
     if (n > 0) {
         if (c.FMTIN == kFree) listRead(units, static_cast<int>(c.LOCAT), A, n);
-        else FormatText(rtrim(c.FMTIN)).read(units, static_cast<int>(c.LOCAT), A, n);
+        else FormatText(trimRight(c.FMTIN)).read(units, static_cast<int>(c.LOCAT), A, n);
     }
     if (c.openClose) units.close(99);
 
@@ -648,7 +629,7 @@ void ULASV2(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int
                               fmtE(TOTIM, 15, 6, true) + " " + fixedText(TEXT, 16) + fmtI(NCOL, 6) +
                               fmtI(NROW, 6) + fmtI(ILAY, 6) + " " + fmt20);
     if (NROW <= 0) return;
-    const FormatText fmt(rtrim(fmt20));
+    const FormatText fmt(trimRight(fmt20));
     const int64 ncol = NCOL > 0 ? NCOL : 0;
     for (int64 i = 0; i < NROW; ++i)
         for (const std::string& rec : fmt.write(BUF + i * ncol, ncol)) units.write(ICHN, rec);

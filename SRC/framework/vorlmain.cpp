@@ -207,7 +207,7 @@ int missingCount = 0;
 // Choose the name files and run their models; returns the exit status of a
 // normal end. Early ends leave by exception, with `end` filled in.
 int runSession(Units& units, EndPlace& end) {
-    const int NAMUNIT = 99, IBFUNIT = 98, IBRUNIT = 97;
+    const int NAMUNIT = kNameFileUnit, IBFUNIT = kBatchListUnit, IBRUNIT = kBatchReportUnit;
     int IBATFLG = 0;
     if (fileExists("vorlane.bf")) {
         IBATFLG = 1;
@@ -256,7 +256,6 @@ int runSession(Units& units, EndPlace& end) {
         units.hold(NAMUNIT, "THE NAME FILE");
 
         Model m(units);
-        m.IBATFLG = IBATFLG;
         try {
             runModel(m);
         } catch (...) {
@@ -268,7 +267,7 @@ int runSession(Units& units, EndPlace& end) {
         if (IBATFLG == 0) return kExitNormal;
         units.write(IBRUNIT, "  Normal termination of simulation.");
         units.closeRange(1, IBRUNIT - 1);
-        // Units above 99 that the name file opened are the model's too.
+        // Units above the name file's that the name file opened are the model's too.
         if (m.bas)
             for (int unit : m.bas->openedUnits)
                 if (unit > NAMUNIT) units.close(unit);

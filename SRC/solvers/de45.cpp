@@ -110,20 +110,13 @@ void DE45AL(Model& m) {
     m.lst(" MAXIMUM EQUATIONS IN LOWER PART OF [A]:" + fmtI(s.MXLOW, 7));
     m.lst(" MAXIMUM BAND WIDTH OF [AL] PLUS 1:" + fmtI(s.MXBW, 5));
 
-    s.LXAUPPER = m.XNEXT;
-    m.XNEXT += s.NAUWID * s.MXUP;
-    s.LXIUPCOL = m.XNEXT;
-    m.XNEXT += s.NAUWID * s.MXUP;
-    s.LXAL = m.XNEXT;
-    m.XNEXT += s.MXBW * s.MXLOW;
-    m.LXIEQNUM = m.XNEXT;
-    m.XNEXT += m.NCELLS;
-    s.LXD4RHS = m.XNEXT;
-    m.XNEXT += s.MXEQNS;
-    m.LXLOCHIS = m.XNEXT;
-    m.XNEXT += 3 * static_cast<int64>(s.MXITD4);
-    m.LXDHHIST = m.XNEXT;
-    m.XNEXT += s.MXITD4;
+    reserveX(m, s.LXAUPPER, sizeProduct(s.NAUWID, s.MXUP));
+    reserveX(m, s.LXIUPCOL, sizeProduct(s.NAUWID, s.MXUP));
+    reserveX(m, s.LXAL, sizeProduct(s.MXBW, s.MXLOW));
+    reserveX(m, m.LXIEQNUM, m.NCELLS);
+    reserveX(m, s.LXD4RHS, s.MXEQNS);
+    reserveX(m, m.LXLOCHIS, 3 * static_cast<int64>(s.MXITD4));
+    reserveX(m, m.LXDHHIST, s.MXITD4);
     reportXUsage(m, xnextOnEntry, "DE4");
 }
 
@@ -314,28 +307,35 @@ void SDE45P(Model& m, const float* DHHIST, const std::int32_t* LOCHIST, int k) {
     m.lst(" ");
 }
 
-void DE45AP(Model& m) {
-    De45State& s = *m.de45;
-    const int nc = m.NCOLS, nr = m.NROWS, nl = m.NLAYS;
-    const int64 nrc = static_cast<int64>(nc) * nr;
-    const int64 ncells = m.NCELLS;
-    double* HNEW = m.D(m.LXHNEW);
-    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    const float* CR = m.R(m.LXCR);
-    const float* CC = m.R(m.LXCC);
-    const float* CV = m.R(m.LXCV);
-    const float* HCOF = m.R(m.LXHCOF);
-    const float* RHS = m.R(m.LXRHS);
-    std::int32_t* IEQNUM = m.I(m.LXIEQNUM);
-    float* AUPPER = m.R(s.LXAUPPER);
-    std::int32_t* IUPCOL = m.I(s.LXIUPCOL);
-    float* AL = m.R(s.LXAL);
-    float* D4RHS = m.R(s.LXD4RHS);
-    const int W = s.NAUWID;
-    const int* order = kDirectionOrder[s.ID4ORD];
+namespace {
 
-    m.ICONV = 0;
-    int c = 0;
+// The arrays DE45AP works on, viewed once per call.
+struct De45Views {
+    int nc, nr, nl;
+    int64 nrc, ncells;
+    double* HNEW;
+    const std::int32_t* IBOUND;
+    const float *CR, *CC, *CV, *HCOF, *RHS;
+    std::int32_t* IEQNUM;
+    float* AUPPER;
+    std::int32_t* IUPCOL;
+    float* AL;
+    float* D4RHS;
+    int W;
+    const int* order;
+
+    De45Views(Model& m, De45State& s)
+        : nc(m.NCOLS), nr(m.NROWS), nl(m.NLAYS), nrc(static_cast<int64>(nc) * nr),
+          ncells(m.NCELLS), HNEW(m.D(m.LXHNEW)), IBOUND(m.I(m.LXIBOUND)), CR(m.R(m.LXCR)),
+          CC(m.R(m.LXCC)), CV(m.R(m.LXCV)), HCOF(m.R(m.LXHCOF)), RHS(m.R(m.LXRHS)),
+          IEQNUM(m.I(m.LXIEQNUM)), AUPPER(m.R(s.LXAUPPER)), IUPCOL(m.I(s.LXIUPCOL)),
+          AL(m.R(s.LXAL)), D4RHS(m.R(s.LXD4RHS)), W(s.NAUWID), order(kDirectionOrder[s.ID4ORD]) {}
+};
+
+// The keep flag: the numbering and factors of the previous call still hold
+// when DELT is unchanged, the step is not one the frequency marks as new,
+// and IBOUND is as it was when the factors were made.
+bool keepFactors(Model& m, De45State& s, const De45Views& v) {
     bool keep = false;
     if (s.IFREQ == 2) keep = m.KSTEP != 1 && m.DELT == s.previousDelt;
     else if (s.IFREQ == 1) keep = m.DELT == s.previousDelt && !(m.KSTEP == 1 && m.KPERIOD == 1);
@@ -343,186 +343,211 @@ void DE45AP(Model& m) {
     // A cell that changed state (wetted, dried, made no-flow) changes the
     // numbering and the matrix: the old factors no longer apply.
     if (keep && (!s.factored ||
-                 !std::equal(IBOUND, IBOUND + ncells, s.iboundAtFactor.begin())))
+                 !std::equal(v.IBOUND, v.IBOUND + v.ncells, s.iboundAtFactor.begin())))
         keep = false;
+    return keep;
+}
 
+// New numbering of the equations; the upper part and the lower part must fit
+// the storage reserved for them. The upper couplings are cleared.
+void numberEquations(Model& m, De45State& s, const De45Views& v) {
+    int E = 0;
+    s.factored = false;
+    SDE45N(v.IEQNUM, v.IBOUND, v.nc, v.nr, v.nl, s.ID4ORD, s.nUpper, s.nLower, E);
+    if (s.nUpper > s.MXUP || s.nLower > s.MXLOW)
+        m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",
+                " MXUP MUST BE AT LEAST" + fmtI(s.nUpper, 8),
+                " MXLOW MUST BE AT LEAST" + fmtI(s.nLower, 8)});
+    for (int i = 0; i < s.nUpper; ++i)
+        std::fill(v.AUPPER + static_cast<int64>(i) * v.W + 1,
+                  v.AUPPER + static_cast<int64>(i + 1) * v.W, 0.0f);
+}
+
+// The equation of one cell: r becomes RHS - sum c*H(nb), g becomes HCOF - sum
+// c, over the existing neighbours in the order column - 1, row - 1, layer - 1,
+// layer + 1, row + 1, column + 1; nb and cd take each neighbour's equation
+// number and conductance by direction.
+inline void cellEquation(const De45Views& v, int k, int i, int j, int64 n, double& r, double& g,
+                         int nb[7], float cd[7]) {
+    const auto neighbour = [&](int d, float cond, int64 other) {
+        r = r - static_cast<double>(cond) * v.HNEW[other];
+        g = g - cond;
+        nb[d] = v.IEQNUM[other]; cd[d] = cond;
+    };
+    r = v.RHS[n];
+    g = v.HCOF[n];
+    if (j > 1) neighbour(1, v.CR[n - 1], n - 1);
+    if (i > 1) neighbour(2, v.CC[n - v.nc], n - v.nc);
+    if (k > 1) neighbour(3, v.CV[n - v.nrc], n - v.nrc);
+    if (k < v.nl) neighbour(4, v.CV[n], n + v.nrc);
+    if (i < v.nr) neighbour(5, v.CC[n], n + v.nc);
+    if (j < v.nc) neighbour(6, v.CR[n], n + 1);
+}
+
+// Store equation N: a lower equation its diagonal in AL, an upper equation
+// its diagonal and couplings (in the loop order's direction order) in
+// AUPPER and IUPCOL, the count of entries in IUPCOL's first place.
+inline void storeEquation(const De45State& s, const De45Views& v, int N, int U, double g,
+                          const int nb[7], const float cd[7]) {
+    if (N > U) {
+        v.AL[static_cast<int64>(N - U - 1) * s.MXBW] = round4(g);
+        return;
+    }
+    float* a = v.AUPPER + static_cast<int64>(N - 1) * v.W;
+    std::int32_t* col = v.IUPCOL + static_cast<int64>(N - 1) * v.W;
+    int pos = 1;
+    for (int t = 0; t < 6; ++t) {
+        const int d = v.order[t];
+        if (nb[d] == 0) continue;
+        col[pos] = nb[d];
+        a[pos] = cd[d];
+        ++pos;
+    }
+    a[0] = round4(g);
+    col[0] = pos;
+}
+
+// Assemble the right-hand side for the change and, unless the factors are
+// kept, the diagonal and the upper couplings.
+void assembleEquations(const De45State& s, const De45Views& v, bool keep) {
+    const int U = s.nUpper;
+    for (int k = 1; k <= v.nl; ++k) {
+        for (int i = 1; i <= v.nr; ++i) {
+            const int64 rowStart = (k - 1) * v.nrc + static_cast<int64>(i - 1) * v.nc;
+            for (int j = 1; j <= v.nc; ++j) {
+                const int64 n = rowStart + (j - 1);
+                const int N = v.IEQNUM[n];
+                if (N <= 0) continue;
+                double r = 0.0, g = 0.0;
+                int nb[7] = {0, 0, 0, 0, 0, 0, 0};
+                float cd[7] = {0, 0, 0, 0, 0, 0, 0};
+                cellEquation(v, k, i, j, n, r, g, nb, cd);
+                v.D4RHS[N - 1] = round4(r - g * v.HNEW[n]);
+                if (keep) continue;
+                storeEquation(s, v, N, U, g, nb, cd);
+            }
+        }
+    }
+}
+
+// Band width + 1 from the spread of each upper row's couplings; printed when
+// the sizes change, refused beyond MXBW; the band of AL is cleared.
+void prepareBand(Model& m, De45State& s, const De45Views& v) {
+    const int U = s.nUpper, L = s.nLower;
+    int lo = 999999, hi = 0;
+    for (int i = 1; i <= U; ++i) {
+        const std::int32_t* col = v.IUPCOL + static_cast<int64>(i - 1) * v.W;
+        const int cnt = col[0];
+        if (cnt < 2) continue;
+        lo = std::min(lo, col[1] - i);
+        hi = std::max(hi, col[cnt - 1] - i);
+    }
+    // No coupled upper row: the lower part has no couplings either.
+    s.band = hi - lo + 1 < 1 ? 1 : hi - lo + 1;
+    if (s.band != s.printedBand || U != s.printedUpper || L != s.printedLower) {
+        m.lst(" ");
+        m.lst(" " + fmtI(U, 7) + " UPPER PART EQS." + fmtI(L, 10) +
+              " LOWER PART EQS.    BAND WIDTH + 1 =" + fmtI(s.band, 5));
+        s.printedBand = s.band;
+        s.printedUpper = U;
+        s.printedLower = L;
+    }
+    if (s.band > s.MXBW)
+        m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXBW MUST BE AT LEAST" + fmtI(s.band, 5)});
+    for (int i = 0; i < L; ++i)
+        std::fill(v.AL + static_cast<int64>(i) * s.MXBW + 1,
+                  v.AL + static_cast<int64>(i) * s.MXBW + s.band, 0.0f);
+}
+
+// Eliminate (unless keep) and substitute; a zero pivot stops the run with
+// the cell of its equation. Fresh factors remember the IBOUND they hold for.
+void solveEquations(Model& m, De45State& s, const De45Views& v, bool keep) {
+    const int U = s.nUpper, L = s.nLower, E = U + L;
+    const int zeroPivot =
+        SDE45S(v.AUPPER, v.AL, v.IUPCOL, v.D4RHS, U, L, E, s.MXBW, s.band, keep, v.W);
+    if (zeroPivot != 0) {
+        int pk, pi, pj;
+        cellOfEquation(m, zeroPivot, pk, pi, pj);
+        m.stop({" ", " ZERO PIVOT IN DE4 SOLVER FOR EQUATION" + fmtI(zeroPivot, 8) + " AT LAYER" +
+                         fmtI(pk, 4) + ", ROW" + fmtI(pi, 5) + ", COLUMN" + fmtI(pj, 5)});
+    }
+    if (!keep) {
+        s.factored = true;
+        s.iboundAtFactor.assign(v.IBOUND, v.IBOUND + v.ncells);
+    }
+}
+
+// Update the heads by ACCFAC times the change, keeping the largest change.
+void updateHeads(Model& m, const De45Views& v, KeptChange& kept) {
+    const float accfac = m.ACCFAC;
+    for (int k = 1; k <= v.nl; ++k) {
+        for (int i = 1; i <= v.nr; ++i) {
+            const int64 rowStart = (k - 1) * v.nrc + static_cast<int64>(i - 1) * v.nc;
+            for (int j = 1; j <= v.nc; ++j) {
+                const int64 n = rowStart + (j - 1);
+                const int N = v.IEQNUM[n];
+                if (N <= 0) continue;
+                const float delta = round4(static_cast<double>(accfac) * v.D4RHS[N - 1]);
+                kept.offer(delta, k, i, j);
+                v.HNEW[n] = v.HNEW[n] + delta;
+            }
+        }
+    }
+}
+
+// One solve per time step: converged unless the change is not finite.
+void reportSingleSolve(Model& m, const De45State& s, const KeptChange& kept) {
+    m.ICONV = kept.nonFinite ? 0 : 1;
+    if (s.ISILDE4 == 2) return;
+    m.lst(" ");
+    m.lst(" MAXIMUM HEAD CHANGE IN TIME STEP" + fmtI(m.KSTEP, 3) + " OF STRESS PERIOD" +
+          fmtI(m.KPERIOD, 3) + " =" + fmtG(kept.value, 15, 5, false) + " AT LAYER =" +
+          fmtI(kept.layer, 3) + ", ROW =" + fmtI(kept.row, 3) + ", COL=" + fmtI(kept.col, 3));
+}
+
+// An iterated solve after pass c: the change enters the history, closure is
+// tested; at closure or at the last pass the count (and, when due, the
+// history) is printed. Returns true when the call is done.
+bool closePass(Model& m, const De45State& s, const KeptChange& kept, int c) {
+    const bool external = m.NINTIT == 1;
+    const int entry = external ? m.ITERNUM : c;
+    if (entry >= 1 && entry <= s.MXITD4)
+        recordHistory(m, entry, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);
+    m.ICONV = kept.closed(m.DHLIM) ? 1 : 0;
+    const bool last = external ? m.ITERNUM >= m.MXITER : c >= m.NINTIT;
+    if (m.ICONV == 1 || last) {
+        if (s.ISILDE4 != 2) {
+            printIterationCount(m, entry,
+                                external ? " EXTERNAL ITERATIONS FOR TIME STEP"
+                                         : " INTERNAL ITERATIONS FOR TIME STEP");
+            if (s.ISILDE4 == 0 && historyDue(m, printInterval(s.NPRTDE4)))
+                SDE45P(m, m.R(m.LXDHHIST), m.I(m.LXLOCHIS), std::min(entry, s.MXITD4));
+        }
+        return true;
+    }
+    return external;
+}
+
+}  // namespace
+
+void DE45AP(Model& m) {
+    De45State& s = *m.de45;
+    const De45Views v(m, s);
+    m.ICONV = 0;
+    bool keep = keepFactors(m, s, v);
     KeptChange kept;
-    for (;;) {
-        ++c;
+    for (int c = 1;; ++c) {
         kept.reset();
-        int E = 0;
-        if (!keep) {
-            s.factored = false;
-            SDE45N(IEQNUM, IBOUND, nc, nr, nl, s.ID4ORD, s.nUpper, s.nLower, E);
-            if (s.nUpper > s.MXUP || s.nLower > s.MXLOW)
-                m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",
-                        " MXUP MUST BE AT LEAST" + fmtI(s.nUpper, 8),
-                        " MXLOW MUST BE AT LEAST" + fmtI(s.nLower, 8)});
-            for (int i = 0; i < s.nUpper; ++i)
-                std::fill(AUPPER + static_cast<int64>(i) * W + 1, AUPPER + static_cast<int64>(i + 1) * W,
-                          0.0f);
-        }
-        const int U = s.nUpper, L = s.nLower;
-        E = U + L;
-
-        // Assemble the right-hand side for the change and, unless the
-        // factors are kept, the diagonal and the upper couplings.
-        for (int k = 1; k <= nl; ++k) {
-            for (int i = 1; i <= nr; ++i) {
-                const int64 rowStart = (k - 1) * nrc + static_cast<int64>(i - 1) * nc;
-                for (int j = 1; j <= nc; ++j) {
-                    const int64 n = rowStart + (j - 1);
-                    const int N = IEQNUM[n];
-                    if (N <= 0) continue;
-                    double r = RHS[n];
-                    double g = HCOF[n];
-                    int nb[7] = {0, 0, 0, 0, 0, 0, 0};
-                    float cd[7] = {0, 0, 0, 0, 0, 0, 0};
-                    if (j > 1) {
-                        const float cond = CR[n - 1];
-                        r = r - static_cast<double>(cond) * HNEW[n - 1];
-                        g = g - cond;
-                        nb[1] = IEQNUM[n - 1]; cd[1] = cond;
-                    }
-                    if (i > 1) {
-                        const float cond = CC[n - nc];
-                        r = r - static_cast<double>(cond) * HNEW[n - nc];
-                        g = g - cond;
-                        nb[2] = IEQNUM[n - nc]; cd[2] = cond;
-                    }
-                    if (k > 1) {
-                        const float cond = CV[n - nrc];
-                        r = r - static_cast<double>(cond) * HNEW[n - nrc];
-                        g = g - cond;
-                        nb[3] = IEQNUM[n - nrc]; cd[3] = cond;
-                    }
-                    if (k < nl) {
-                        const float cond = CV[n];
-                        r = r - static_cast<double>(cond) * HNEW[n + nrc];
-                        g = g - cond;
-                        nb[4] = IEQNUM[n + nrc]; cd[4] = cond;
-                    }
-                    if (i < nr) {
-                        const float cond = CC[n];
-                        r = r - static_cast<double>(cond) * HNEW[n + nc];
-                        g = g - cond;
-                        nb[5] = IEQNUM[n + nc]; cd[5] = cond;
-                    }
-                    if (j < nc) {
-                        const float cond = CR[n];
-                        r = r - static_cast<double>(cond) * HNEW[n + 1];
-                        g = g - cond;
-                        nb[6] = IEQNUM[n + 1]; cd[6] = cond;
-                    }
-                    D4RHS[N - 1] = round4(r - g * HNEW[n]);
-                    if (keep) continue;
-                    if (N > U) {
-                        AL[static_cast<int64>(N - U - 1) * s.MXBW] = round4(g);
-                    } else {
-                        float* a = AUPPER + static_cast<int64>(N - 1) * W;
-                        std::int32_t* col = IUPCOL + static_cast<int64>(N - 1) * W;
-                        int pos = 1;
-                        for (int t = 0; t < 6; ++t) {
-                            const int d = order[t];
-                            if (nb[d] == 0) continue;
-                            col[pos] = nb[d];
-                            a[pos] = cd[d];
-                            ++pos;
-                        }
-                        a[0] = round4(g);
-                        col[0] = pos;
-                    }
-                }
-            }
-        }
-
-        if (!keep) {
-            // Band width + 1 from the spread of each upper row's couplings.
-            int lo = 999999, hi = 0;
-            for (int i = 1; i <= U; ++i) {
-                const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * W;
-                const int cnt = col[0];
-                if (cnt < 2) continue;
-                lo = std::min(lo, col[1] - i);
-                hi = std::max(hi, col[cnt - 1] - i);
-            }
-            // No coupled upper row: the lower part has no couplings either.
-            s.band = hi - lo + 1 < 1 ? 1 : hi - lo + 1;
-            if (s.band != s.printedBand || U != s.printedUpper || L != s.printedLower) {
-                m.lst(" ");
-                m.lst(" " + fmtI(U, 7) + " UPPER PART EQS." + fmtI(L, 10) +
-                      " LOWER PART EQS.    BAND WIDTH + 1 =" + fmtI(s.band, 5));
-                s.printedBand = s.band;
-                s.printedUpper = U;
-                s.printedLower = L;
-            }
-            if (s.band > s.MXBW)
-                m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",
-                        " MXBW MUST BE AT LEAST" + fmtI(s.band, 5)});
-            for (int i = 0; i < L; ++i)
-                std::fill(AL + static_cast<int64>(i) * s.MXBW + 1,
-                          AL + static_cast<int64>(i) * s.MXBW + s.band, 0.0f);
-        }
-
-        const int zeroPivot = SDE45S(AUPPER, AL, IUPCOL, D4RHS, U, L, E, s.MXBW, s.band, keep, W);
-        if (zeroPivot != 0) {
-            int pk, pi, pj;
-            cellOfEquation(m, zeroPivot, pk, pi, pj);
-            m.stop({" ", " ZERO PIVOT IN DE4 SOLVER FOR EQUATION" + fmtI(zeroPivot, 8) +
-                             " AT LAYER" + fmtI(pk, 4) + ", ROW" + fmtI(pi, 5) + ", COLUMN" +
-                             fmtI(pj, 5)});
-        }
-        if (!keep) {
-            s.factored = true;
-            s.iboundAtFactor.assign(IBOUND, IBOUND + ncells);
-        }
-
-        // Update the heads, keeping the largest change.
-        const float accfac = m.ACCFAC;
-        for (int k = 1; k <= nl; ++k) {
-            for (int i = 1; i <= nr; ++i) {
-                const int64 rowStart = (k - 1) * nrc + static_cast<int64>(i - 1) * nc;
-                for (int j = 1; j <= nc; ++j) {
-                    const int64 n = rowStart + (j - 1);
-                    const int N = IEQNUM[n];
-                    if (N <= 0) continue;
-                    const float delta = round4(static_cast<double>(accfac) * D4RHS[N - 1]);
-                    kept.offer(delta, k, i, j);
-                    HNEW[n] = HNEW[n] + delta;
-                }
-            }
-        }
-
+        if (!keep) numberEquations(m, s, v);
+        assembleEquations(s, v, keep);
+        if (!keep) prepareBand(m, s, v);
+        solveEquations(m, s, v, keep);
+        updateHeads(m, v, kept);
         if (m.NINTIT == 1 && m.MXITER == 1) {
-            // One solve per time step: done, unless the change is not finite.
-            m.ICONV = kept.nonFinite ? 0 : 1;
-            if (s.ISILDE4 != 2) {
-                m.lst(" ");
-                m.lst(" MAXIMUM HEAD CHANGE IN TIME STEP" + fmtI(m.KSTEP, 3) + " OF STRESS PERIOD" +
-                      fmtI(m.KPERIOD, 3) + " =" + fmtG(kept.value, 15, 5, false) + " AT LAYER =" +
-                      fmtI(kept.layer, 3) + ", ROW =" + fmtI(kept.row, 3) + ", COL=" +
-                      fmtI(kept.col, 3));
-            }
+            reportSingleSolve(m, s, kept);
             return;
         }
-
-        const bool external = m.NINTIT == 1;
-        const int entry = external ? m.ITERNUM : c;
-        if (entry >= 1 && entry <= s.MXITD4)
-            recordHistory(m, entry, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);
-        m.ICONV = kept.closed(m.DHLIM) ? 1 : 0;
+        if (closePass(m, s, kept, c)) return;
         keep = true;  // later internal passes reuse this elimination
-        const bool last = external ? m.ITERNUM >= m.MXITER : c >= m.NINTIT;
-        if (m.ICONV == 1 || last) {
-            if (s.ISILDE4 != 2) {
-                printIterationCount(m, entry,
-                                    external ? " EXTERNAL ITERATIONS FOR TIME STEP"
-                                             : " INTERNAL ITERATIONS FOR TIME STEP");
-                if (s.ISILDE4 == 0 && historyDue(m, printInterval(s.NPRTDE4)))
-                    SDE45P(m, m.R(m.LXDHHIST), m.I(m.LXLOCHIS), std::min(entry, s.MXITD4));
-            }
-            return;
-        }
-        if (external) return;
     }
 }

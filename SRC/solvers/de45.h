@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS DELT ITERNUM KSTEP KPERIOD, CR CC CV HCOF RHS IBOUND; writes MXITER NINTIT ACCFAC DHLIM ICONV LXIEQNUM LXDHHIST LXLOCHIS XNEXT, HNEW, IEQNUM DHHIST LOCHIST.
 // de45.h: direct solver. Numbers the variable-head cells by alternating
 // diagonal planes (cells with layer + row + column odd first, the upper part;
 // the others after, the lower part), eliminates the diagonal upper part into a

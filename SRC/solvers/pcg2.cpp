@@ -630,36 +630,32 @@ void PCG2AL(Model& m) {
 
     const int64 ncells = m.NCELLS;
     s.NHIST = std::min(int64{m.MXITER} * s.NINMAX, kHistoryCap);
-    m.LXWORKV = m.XNEXT;
-    m.XNEXT += ncells;
-    s.LXZRES = m.XNEXT;
-    m.XNEXT += ncells;
-    s.LXSDIR = m.XNEXT;
-    m.XNEXT += ncells;
-    s.LXDFACT = m.XNEXT;
-    if (s.IPRECON != 2) m.XNEXT += ncells;
-    s.LXPDHHIS = m.XNEXT;
-    m.XNEXT += s.NHIST;
-    s.LXLPDHLO = m.XNEXT;
-    m.XNEXT += 3 * s.NHIST;
-    s.LXPRSHIS = m.XNEXT;
-    m.XNEXT += s.NHIST;
-    m.LXLOCHIS = m.XNEXT;
-    m.XNEXT += 3 * s.NHIST;
-    s.LXIFIRST = m.XNEXT;
-    m.XNEXT += s.NHIST;
+    reserveX(m, m.LXWORKV, ncells);
+    reserveX(m, s.LXZRES, ncells);
+    reserveX(m, s.LXSDIR, ncells);
+    reserveX(m, s.LXDFACT, s.IPRECON != 2 ? ncells : 0);
+    reserveX(m, s.LXPDHHIS, s.NHIST);
+    reserveX(m, s.LXLPDHLO, 3 * s.NHIST);
+    reserveX(m, s.LXPRSHIS, s.NHIST);
+    reserveX(m, m.LXLOCHIS, 3 * s.NHIST);
+    reserveX(m, s.LXIFIRST, s.NHIST);
 
-    m.lst(" " + fmtI(m.XNEXT - xnextOnEntry, 7) + " ELEMENTS IN X ARRAY ARE USED BY PCG");
-    m.lst(" " + fmtI(m.XNEXT - 1, 7) + " ELEMENTS OF X ARRAY USED OUT OF" + fmtI(m.XSIZE, 7));
-    if (m.XNEXT - 1 > m.XSIZE) m.lst("    ***X ARRAY MUST BE DIMENSIONED LARGER***");
-
-    s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
-    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    XUsageForm form;
+    form.usedText = " ELEMENTS IN X ARRAY ARE USED BY PCG";
+    form.usedWidth = 7;
+    form.totalText = " ELEMENTS OF X ARRAY USED OUT OF";
+    form.totalWidth = 7;
+    form.sizeWidth = 7;
+    reportXUsage(m, m.XNEXT - xnextOnEntry, form);
     s.record.reserve(256);
 }
 
 void PCG2RP(Model& m) {
     Pcg2State& s = *m.pcg2;
+    // The row buffers outside X, sized only once the work-array check has
+    // passed (a damaged dimension then never reaches an allocation).
+    s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
+    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
                      {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});
@@ -783,59 +779,152 @@ void SPCG2P(Model& m) {
           "     RESIDUAL    LAYER,ROW,COL", m.R(s.LXPRSHIS), m.I(m.LXLOCHIS));
 }
 
-void PCG2AP(Model& m) {
-    Pcg2State& s = *m.pcg2;
-    if (s.IPRECON != 1) s.CHOLRLX = 1.0f;
-    const bool polynomial = s.IPRECON == 2;
-    const bool scaled = polynomial;
-    const Arrays a = arrays(m, s);
-    const int64 ncells = a.ncells;
+namespace {
 
+// The preconditioner of one call: the polynomial's coefficients, or the
+// first-pivot reference the incomplete Cholesky factorisation keeps across
+// the inner iterations.
+struct Preconditioner {
+    bool polynomial = false;
+    bool scaled = false;
+    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+    float r0 = 0.0f;
+};
+
+// Clear the work vectors, form the residual (scaled for the polynomial
+// preconditioner) and the polynomial's coefficients from its bound.
+Preconditioner startCall(Model& m, Pcg2State& s, const Arrays& a) {
+    if (s.IPRECON != 1) s.CHOLRLX = 1.0f;
+    Preconditioner p;
+    p.polynomial = s.IPRECON == 2;
+    p.scaled = p.polynomial;
+    const int64 ncells = a.ncells;
     std::fill_n(a.WORKV, ncells, 0.0f);
     std::fill_n(a.ZRES, ncells, 0.0f);
     std::fill_n(a.SDIR, ncells, 0.0f);
     // Cleared for every Cholesky type, so that a cell that is no longer
     // variable-head leaves no pivot of an earlier call behind.
-    if (!polynomial) std::fill_n(a.DFACT, ncells, 0.0f);
-    double rho = 0.0;
-    float r0 = 0.0f;  // first-pivot reference of the factorisation
+    if (!p.polynomial) std::fill_n(a.DFACT, ncells, 0.0f);
     s.BPOLY = 0.0f;
 
-    residualPass(m, a, scaled);
-    if (scaled) scalePass(a);
-    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
-    if (polynomial) {
+    residualPass(m, a, p.scaled);
+    if (p.scaled) scalePass(a);
+    if (p.polynomial) {
         s.BPOLY = s.IBPOLY == 2 ? 2.0f : polynomialBound(a);
         const double B = s.BPOLY;
-        c1 = float(2.25 * B);
-        c2 = float(1.6875 * B * B);
-        c3 = float(0.46875 * B * B * B);
+        p.c1 = float(2.25 * B);
+        p.c2 = float(1.6875 * B * B);
+        p.c3 = float(0.46875 * B * B * B);
     }
+    return p;
+}
 
+// ZRES = M^-1 * r
+void precondition(Model& m, const Pcg2State& s, const Arrays& a, Preconditioner& p, int inner) {
+    if (p.polynomial) {
+        std::copy_n(a.RHS, a.ncells, a.WORKV);
+        SPCG2E(m, a.WORKV, a.ZRES, p.c1, 1);
+        SPCG2E(m, a.ZRES, a.WORKV, p.c2, 1);
+        SPCG2E(m, a.WORKV, a.ZRES, p.c3, 1);
+    } else {
+        choleskyPrecondition(m, a, s, inner, p.r0);
+    }
+}
+
+// rho = ZRES . r over the variable-head cells.
+double residualProduct(const Arrays& a) {
+    double rho = 0.0;
+    for (int64 n = 0; n < a.ncells; ++n)
+        if (a.IBOUND[n] > 0) rho += double(a.ZRES[n]) * a.RHS[n];
+    return rho;
+}
+
+// The search direction: ZRES in the first inner iteration, then
+// ZRES + (rho / rhoPrev) x SDIR.
+void searchDirection(const Arrays& a, int inner, double rho, double rhoPrev) {
+    if (inner == 1) {
+        std::copy_n(a.ZRES, a.ncells, a.SDIR);
+    } else {
+        const double beta = rho / rhoPrev;
+        for (int64 n = 0; n < a.ncells; ++n) a.SDIR[n] = float(beta * a.SDIR[n] + a.ZRES[n]);
+    }
+}
+
+// The step length rho / (SDIR . A SDIR); 1 when that product is zero, which
+// a run of a single outer iteration cannot recover from.
+double stepLength(Model& m, const Arrays& a, bool scaled, double rho) {
+    const double pi = scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
+    double alpha = 1.0;
+    if (pi == 0.0 && m.MXITER == 1)
+        m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",
+                " SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION"});
+    if (pi != 0.0) alpha = rho / pi;
+    return alpha;
+}
+
+// Report the first cell whose step or residual is not finite.
+void keepNonFinite(const Arrays& a, double alpha, Kept& dh, Kept& res) {
+    for (int64 n = 0; n < a.ncells; ++n) {
+        if (a.IBOUND[n] <= 0) continue;
+        if (const double step = alpha * a.SDIR[n]; !std::isfinite(step)) {
+            dh.value = float(step);
+            dh.cell = n;
+            break;
+        }
+    }
+    for (int64 n = 0; n < a.ncells; ++n) {
+        if (a.IBOUND[n] > 0 && !std::isfinite(a.RHS[n])) {
+            res.value = a.RHS[n];
+            res.cell = n;
+            break;
+        }
+    }
+}
+
+// The kept step and residual back in the units of the unscaled equations.
+void unscaleKept(const Arrays& a, Kept& dh, Kept& res) {
+    if (dh.cell >= 0) dh.value = float(dh.value / std::sqrt(-double(a.HCOF[dh.cell])));
+    if (res.cell >= 0) res.value = float(res.value * std::sqrt(-double(a.HCOF[res.cell])));
+}
+
+// At closure or at the last outer iteration: the call and iteration counts,
+// the history when due; the inner count starts again.
+void reportCalls(Model& m, Pcg2State& s) {
+    if (s.ISILPCG < 2) {
+        std::string& line = s.record;
+        if (m.KSTEP == 1) m.lst("0");
+        line.assign(" ");
+        line += fmtI(m.ITERNUM, 5);
+        line += " CALLS TO PCG ROUTINE FOR TIME STEP";
+        line += fmtI(m.KSTEP, 4);
+        line += " IN STRESS PERIOD";
+        line += fmtI(m.KPERIOD, 3);
+        m.lst(line);
+        line.assign(" ");
+        line += fmtI(m.NINTIT, 5);
+        line += " TOTAL ITERATIONS";
+        m.lst(line);
+        if (s.ISILPCG != 1 && historyDue(m, s.NPRTPCG)) SPCG2P(m);
+    }
+    m.NINTIT = 0;
+}
+
+}  // namespace
+
+void PCG2AP(Model& m) {
+    Pcg2State& s = *m.pcg2;
+    const Arrays a = arrays(m, s);
+    Preconditioner p = startCall(m, s, a);
     const double updfac = s.UPDFAC;
-    int inner = 0;
+    double rho = 0.0;
     if (m.ITERNUM == 1) m.NINTIT = 0;
     m.ICONV = 0;
-    for (;;) {
-        ++inner;
+    for (int inner = 1;; ++inner) {
         ++m.NINTIT;
         Kept dh, res;
-
-        // ZRES = M^-1 * r
-        if (polynomial) {
-            std::copy_n(a.RHS, ncells, a.WORKV);
-            SPCG2E(m, a.WORKV, a.ZRES, c1, 1);
-            SPCG2E(m, a.ZRES, a.WORKV, c2, 1);
-            SPCG2E(m, a.WORKV, a.ZRES, c3, 1);
-        } else {
-            choleskyPrecondition(m, a, s, inner, r0);
-        }
-
+        precondition(m, s, a, p, inner);
         const double rhoPrev = rho;
-        rho = 0.0;
-        for (int64 n = 0; n < ncells; ++n)
-            if (a.IBOUND[n] > 0) rho += double(a.ZRES[n]) * a.RHS[n];
-
+        rho = residualProduct(a);
         // A residual of exactly zero: nothing is left to change, and the
         // recurrence would divide by this rho in the next inner iteration.
         if (rho == 0.0) {
@@ -843,74 +932,19 @@ void PCG2AP(Model& m) {
             recordEntry(m, s, m.NINTIT, inner == 1 ? 1 : 0, dh, res);
             break;
         }
-
-        if (inner == 1) {
-            std::copy_n(a.ZRES, ncells, a.SDIR);
-        } else {
-            const double beta = rho / rhoPrev;
-            for (int64 n = 0; n < ncells; ++n) a.SDIR[n] = float(beta * a.SDIR[n] + a.ZRES[n]);
-        }
-
-        const double pi = scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
-        double alpha = 1.0;
-        if (pi == 0.0 && m.MXITER == 1)
-            m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",
-                    " SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION"});
-        if (pi != 0.0) alpha = rho / pi;
-
+        searchDirection(a, inner, rho, rhoPrev);
+        const double alpha = stepLength(m, a, p.scaled, rho);
         // Update heads and residuals; keep the largest step and residual.
         // `finite` drops as soon as any of them is not finite.
         const bool finite = updatePass(a, alpha, updfac, dh, res);
-        if (!finite) {
-            // Report the first cell whose step or residual is not finite.
-            for (int64 n = 0; n < ncells; ++n) {
-                if (a.IBOUND[n] <= 0) continue;
-                if (const double step = alpha * a.SDIR[n]; !std::isfinite(step)) {
-                    dh.value = float(step);
-                    dh.cell = n;
-                    break;
-                }
-            }
-            for (int64 n = 0; n < ncells; ++n) {
-                if (a.IBOUND[n] > 0 && !std::isfinite(a.RHS[n])) {
-                    res.value = a.RHS[n];
-                    res.cell = n;
-                    break;
-                }
-            }
-        }
-
-        // Back to the units of the unscaled equations.
-        if (scaled) {
-            if (dh.cell >= 0) dh.value = float(dh.value / std::sqrt(-double(a.HCOF[dh.cell])));
-            if (res.cell >= 0) res.value = float(res.value * std::sqrt(-double(a.HCOF[res.cell])));
-        }
-
-        const bool closed = finite && std::fabs(dh.value) <= m.DHLIM && std::fabs(res.value) <= m.RESLIM;
+        if (!finite) keepNonFinite(a, alpha, dh, res);
+        if (p.scaled) unscaleKept(a, dh, res);
+        const bool closed =
+            finite && std::fabs(dh.value) <= m.DHLIM && std::fabs(res.value) <= m.RESLIM;
         if (closed && (m.MXITER == 1 || inner == 1)) m.ICONV = 1;
         recordEntry(m, s, m.NINTIT, inner == 1 ? 1 : 0, dh, res);
         if (inner >= s.NINMAX || closed) break;
     }
-
-    if (scaled) unscalePass(a);
-
-    if (m.ICONV == 1 || m.ITERNUM == m.MXITER) {
-        if (s.ISILPCG < 2) {
-            std::string& line = s.record;
-            if (m.KSTEP == 1) m.lst("0");
-            line.assign(" ");
-            line += fmtI(m.ITERNUM, 5);
-            line += " CALLS TO PCG ROUTINE FOR TIME STEP";
-            line += fmtI(m.KSTEP, 4);
-            line += " IN STRESS PERIOD";
-            line += fmtI(m.KPERIOD, 3);
-            m.lst(line);
-            line.assign(" ");
-            line += fmtI(m.NINTIT, 5);
-            line += " TOTAL ITERATIONS";
-            m.lst(line);
-            if (s.ISILPCG != 1 && historyDue(m, s.NPRTPCG)) SPCG2P(m);
-        }
-        m.NINTIT = 0;
-    }
+    if (p.scaled) unscalePass(a);
+    if (m.ICONV == 1 || m.ITERNUM == m.MXITER) reportCalls(m, s);
 }

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS ITERNUM KSTEP KPERIOD, HCOF; writes MXITER DHLIM RESLIM ICONV NINTIT LXWORKV LXLOCHIS XNEXT, HNEW RHS, CR CC CV and IBOUND of no-flow and isolated cells, LOCHIST.
 // pcg2.h: preconditioned conjugate gradient. Each call of PCG2AP is one outer
 // iteration: it clears the conductances of no-flow cells, turns isolated cells
 // into no-flow cells, replaces RHS by the residual of the current heads (and,

@@ -58,13 +58,13 @@ void SIP5AL(Model& m) {
     refuseBelow(m, "SIP", "MXITER", m.MXITER, 1);
     refuseBelow(m, "SIP", "NITPAR", s.NITPAR, 2);
 
-    s.LXUFCOL = m.XNEXT;  m.XNEXT += m.NCELLS;
-    s.LXUFROW = m.XNEXT;  m.XNEXT += m.NCELLS;
-    s.LXUFLAY = m.XNEXT;  m.XNEXT += m.NCELLS;
-    m.LXWORKV = m.XNEXT;  m.XNEXT += m.NCELLS;
-    m.LXDHHIST = m.XNEXT; m.XNEXT += m.MXITER;
-    m.LXLOCHIS = m.XNEXT; m.XNEXT += 3 * static_cast<int64>(m.MXITER);
-    s.LXWCYCLE = m.XNEXT; m.XNEXT += s.NITPAR;
+    reserveX(m, s.LXUFCOL, m.NCELLS);
+    reserveX(m, s.LXUFROW, m.NCELLS);
+    reserveX(m, s.LXUFLAY, m.NCELLS);
+    reserveX(m, m.LXWORKV, m.NCELLS);
+    reserveX(m, m.LXDHHIST, m.MXITER);
+    reserveX(m, m.LXLOCHIS, 3 * static_cast<int64>(m.MXITER));
+    reserveX(m, s.LXWCYCLE, s.NITPAR);
     reportXUsage(m, xnextOnEntry, "SIP");
 }
 

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS IFREE ITERNUM KSTEP KPERIOD, CR CC CV HCOF RHS IBOUND; writes MXITER ACCFAC DHLIM ICONV LXWORKV LXDHHIST LXLOCHIS XNEXT, HNEW, DHHIST LOCHIST.
 // sip5.h: strongly implicit procedure. Each iteration factors a modified
 // seven-point matrix with one parameter of a cycle and runs one forward and
 // one backward substitution on the residual; rows and layers are swept in

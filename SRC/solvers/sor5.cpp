@@ -10,6 +10,9 @@
 // already hold this iteration's heads, rows after I the previous ones.
 #include "solvers/sor5.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <string>
 
 #include "framework/format.h"
@@ -57,14 +60,16 @@ void SOR5AL(Model& m) {
     // The history holds MXITER entries.
     refuseBelow(m, "SOR", "MXITER", m.MXITER, 1);
 
-    s.NSLEQ = m.NCOLS * m.NLAYS;
+    // Sizes in 64 bits: a slice of a damaged grid may hold more equations
+    // than an int counts, which the work-array check then refuses.
+    const int64 nsleq = sizeProduct(m.NCOLS, m.NLAYS);
+    s.NSLEQ = static_cast<int>(std::min<int64>(nsleq, std::numeric_limits<int>::max()));
     s.NSLBW = m.NLAYS + 1;
-    const int64 nsleq = static_cast<int64>(m.NCOLS) * m.NLAYS;
-    s.LXSLBAND = m.XNEXT; m.XNEXT += nsleq * s.NSLBW;
-    s.LXSLRHS = m.XNEXT;  m.XNEXT += nsleq;
-    m.LXIEQNUM = m.XNEXT; m.XNEXT += nsleq;
-    m.LXDHHIST = m.XNEXT; m.XNEXT += m.MXITER;
-    m.LXLOCHIS = m.XNEXT; m.XNEXT += 3 * static_cast<int64>(m.MXITER);
+    reserveX(m, s.LXSLBAND, sizeProduct(nsleq, s.NSLBW));
+    reserveX(m, s.LXSLRHS, nsleq);
+    reserveX(m, m.LXIEQNUM, nsleq);
+    reserveX(m, m.LXDHHIST, m.MXITER);
+    reserveX(m, m.LXLOCHIS, 3 * static_cast<int64>(m.MXITER));
     reportXUsage(m, xnextOnEntry, "SOR");
 }
 

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS IFREE ITERNUM KSTEP KPERIOD, CR CC CV HCOF RHS IBOUND; writes MXITER ACCFAC DHLIM ICONV LXIEQNUM LXDHHIST LXLOCHIS XNEXT, HNEW, DHHIST LOCHIST.
 // sor5.h: slice-successive over-relaxation. Each iteration takes the rows in
 // ascending order; the variable-head cells of one row (all its columns and
 // layers: a vertical slice) form a banded system for their head changes with

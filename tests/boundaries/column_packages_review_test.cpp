@@ -13,7 +13,7 @@
 #include "boundaries/rch5.h"
 #include "framework/model.h"
 #include "framework/stop.h"
-#include "boundary_grid.h"
+#include "support/hand_model.h"
 #include "support/vtest.h"
 
 namespace {

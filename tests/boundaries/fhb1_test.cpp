@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "boundaries/fhb1.h"
-#include "boundary_grid.h"
+#include "support/hand_model.h"
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "support/stops.h"

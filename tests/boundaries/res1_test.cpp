@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "boundaries/res1.h"
-#include "boundary_grid.h"
+#include "support/hand_model.h"
 #include "framework/model.h"
 #include "support/stops.h"
 #include "support/vtest.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "boundaries/str1.h"
-#include "boundary_grid.h"
+#include "support/hand_model.h"
 #include "framework/model.h"
 #include "support/bad_input.h"
 #include "support/stops.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "bcf_grid.h"
+#include "support/hand_model.h"
 #include "framework/stop.h"
 #include "support/basic_arrays.h"
 
@@ -38,7 +38,7 @@ struct AlModel {
     // odd index, every cell variable-head.
     void reserveBasicArrays() {
         if (m.XNEXT % 2 == 0) ++m.XNEXT;
-        vtest::reserveBasicArrays(m, m.NLAYS, m.NROWS, m.NCOLS);
+        vtest::reserveBasicArrays(m, m.NLAYS, m.NROWS, m.NCOLS, m.IAPART);
     }
 };
 
@@ -220,17 +220,7 @@ TEST(BcfInput, RefusedWidthsAndNegativeProperties) {
         AlModel a(1, 1, 1, "         1\r\n 0\r\n" + c.arrays);
         Model& m = a.m;
         BCF5AL(m);
-        const int64 N = m.NCELLS;
-        if (m.XNEXT % 2 == 0) ++m.XNEXT;
-        m.LXHNEW = m.XNEXT;
-        m.LXIBOUND = m.LXHNEW + 2 * N;
-        m.LXCR = m.LXIBOUND + N;
-        m.LXCC = m.LXCR + N;
-        m.LXDELR = m.LXCC + N;
-        m.LXDELC = m.LXDELR + 1;
-        m.LXCV = m.LXDELC + 1;
-        m.LXBUFF = m.LXCV;
-        m.I(m.LXIBOUND)[0] = 1;
+        a.reserveBasicArrays();
         EXPECT_THROW(BCF5RP(m), OrderlyStop) << c.name;
         const std::string last = a.listing().back();
         EXPECT_EQ(last.rfind(c.head, 0), 0u) << c.name << ": " << last;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "bcf_grid.h"
+#include "support/hand_model.h"
 #include "framework/stop.h"
 
 using bcftest::Grid;

@@ -88,6 +88,14 @@ const BadCase kCases[] = {
     // ---- huge sizes ----
     {"grid_over_work_array", kStrip, {{Edit::Set, "strip.bas", 2, "         1         1 2000000000         1         4"}},
      1, Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***"},
+    // A slice of NCOLS x NLAYS equations past what 32 bits count (the
+    // slice solver), and a grid whose row buffers would be huge (the
+    // conjugate-gradient solver): the work-array stop, never an overflow
+    // or an allocation before the check.
+    {"sor_slice_past_32_bits", "pcg_layers3d", {{Edit::Set, "layers.bas", 2, "3 1 2000000000 1 4"}}, 1,
+     Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***", "layers_sor.nam"},
+    {"pcg_grid_over_work_array", "pcg_layers3d", {{Edit::Set, "layers.bas", 2, "3 1 2000000000 1 4"}}, 1,
+     Where::Listing, "    ***X ARRAY MUST BE DIMENSIONED LARGER***", "layers.nam"},
     {"grid_too_many_cells", kStrip,
      {{Edit::Set, "strip.bas", 2, "2000000000 2000000000 2000000000         1         4"}}, 1, Where::Listing,
      "HAS TOO MANY CELLS"},
@@ -150,7 +158,7 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, BadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 
 // The intact models, so that each failure above is the edit's doing: the
 // strip runs to its normal end and saves its heads; the word model has no

@@ -227,4 +227,4 @@ TEST_P(FileRoles, SecondRoleIsRefusedAndNoInputChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFileOneRole, FileRoles, ::testing::ValuesIn(roleCases()),
-                         [](const ::testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RoleCase>& p) { return std::string(p.param.name); });

@@ -83,8 +83,9 @@ std::vector<double> denseHeads(const Grid& g) {
                                 g.cv.data(), g.hcof.data(), g.rhs.data());
 }
 
-// A model context laid out as the basic package lays it out, with the grid
-// arrays filled in and the solver input on its unit.
+// A model context with the shared arrays reserved by the basic package's
+// allocation routine, the grid arrays filled in and the solver input on its
+// unit.
 struct Harness {
     Units units;
     std::unique_ptr<Model> m;
@@ -96,19 +97,7 @@ struct Harness {
         Model& x = *m;
         x.LSTUNIT = kListUnit;
         x.PKGUNIT[SLOT_DE4] = kDe4Unit;
-        x.NCOLS = g.nc;
-        x.NROWS = g.nr;
-        x.NLAYS = g.nl;
-        x.NCELLS = static_cast<int64>(g.nc) * g.nr * g.nl;
-        const int64 n = x.NCELLS;
-        x.LXHNEW = x.XNEXT; x.XNEXT += 2 * n;
-        x.LXHPREV = x.XNEXT; x.XNEXT += n;
-        x.LXIBOUND = x.XNEXT; x.XNEXT += n;
-        x.LXCR = x.XNEXT; x.XNEXT += n;
-        x.LXCC = x.XNEXT; x.XNEXT += n;
-        x.LXCV = x.XNEXT; x.XNEXT += static_cast<int64>(g.nc) * g.nr * (g.nl - 1);
-        x.LXHCOF = x.XNEXT; x.XNEXT += n;
-        x.LXRHS = x.XNEXT; x.XNEXT += n;
+        vtest::reserveBasicArrays(x, g.nl, g.nr, g.nc);
         load(g);
     }
     // Copy the formulation arrays into X (keeps the current heads unless asked).

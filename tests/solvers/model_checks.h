@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_problem.h"
+#include "support/hand_model.h"
 #include "support/vtest.h"
 
 namespace gridtest {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid_problem.h"
+#include "support/hand_model.h"
 #include "model_checks.h"
 #include "solvers/sip5.h"
 
@@ -28,8 +28,9 @@ TEST(Sip5Listing, SeedFromModelAndSummaryOfAStep) {
     EXPECT_EQ(p->m.ICONV, 1);
     EXPECT_DOUBLE_EQ(p->hnew()[1], 6.0);
 
-    // HNEW 6, HPREV, IBOUND, CR, CC, HCOF, RHS 3 each: the solver starts at 25
-    // and takes 4 x 3 for its factors, 50 + 150 for the history, 6 parameters.
+    // HNEW 6, HPREV, IBOUND, CR, CC, HCOF, RHS 3 each, DELR 3, DELC 1, IOFLG 4,
+    // BUFF 3: the solver starts at 36 and takes 4 x 3 for its factors, 50 + 150
+    // for the history, 6 parameters.
     const std::vector<std::string> expected = {
         " ",
         " SIP5 -- STRONGLY IMPLICIT PROCEDURE SOLUTION PACKAGE",
@@ -37,7 +38,7 @@ TEST(Sip5Listing, SeedFromModelAndSummaryOfAStep) {
         " MAXIMUM OF  50 ITERATIONS ALLOWED FOR CLOSURE",
         "  6 ITERATION PARAMETERS",
         "        218 ELEMENTS IN X ARRAY ARE USED BY SIP",
-        "        242 ELEMENTS OF X ARRAY USED OUT OF    1500000",
+        "        253 ELEMENTS OF X ARRAY USED OUT OF    1500000",
         " ",
         "",
         "",

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "grid_problem.h"
+#include "support/hand_model.h"
 #include "solvers/solver_frame.h"
 
 using namespace gridtest;

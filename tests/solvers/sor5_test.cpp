@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid_problem.h"
+#include "support/hand_model.h"
 #include "model_checks.h"
 #include "solvers/sip5.h"
 #include "solvers/sor5.h"
@@ -22,14 +22,15 @@ TEST(Sor5Listing, AllocationEchoAndSummaryOfAStep) {
     EXPECT_EQ(p->solveStep(SOR5AP), 2);
     EXPECT_DOUBLE_EQ(p->hnew()[1], 6.0);
 
-    // Starts at 25; band 2 x 3, right-hand side 3, numbers 3, history 50 + 150.
+    // Starts at 36 (after the shared arrays, 35 elements for three cells);
+    // band 2 x 3, right-hand side 3, numbers 3, history 50 + 150.
     const std::vector<std::string> expected = {
         " ",
         " SOR5 -- SLICE-SUCCESSIVE OVERRELAXATION SOLUTION PACKAGE",
         "                    VERSION 5, 9/1/93 INPUT READ FROM UNIT 19",
         "    50 ITERATIONS ALLOWED FOR SOR CLOSURE",
         "        212 ELEMENTS IN X ARRAY ARE USED BY SOR",
-        "        236 ELEMENTS OF X ARRAY USED OUT OF    1500000",
+        "        247 ELEMENTS OF X ARRAY USED OUT OF    1500000",
         " ",
         "",
         "",
@@ -163,7 +164,9 @@ TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
     for (std::size_t n = 0; n < 80; ++n) {
         EXPECT_NEAR(sor[n], sip[n], 1e-5) << n;
         const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
-        if (!block) EXPECT_NEAR(sor[n], dense[n], 1e-5) << n;
+        if (!block) {
+            EXPECT_NEAR(sor[n], dense[n], 1e-5) << n;
+        }
     }
 }
 

@@ -113,7 +113,9 @@ static void expectEndLine(const RunEnd& r, const BadCase& c, const std::string& 
     // The work-array stop names the work array whichever package's overflow
     // line (" MUST BE DIMENSIONED LARGER", " MUST BE MADE LARGER") came last.
     if (message.find("X ARRAY MUST BE") != std::string::npos) message = "X ARRAY MUST BE DIMENSIONED LARGER: ";
-    if (withMessage) EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    if (withMessage) {
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
 }
 
 void checkBadCase(const BadCase& c) {

@@ -1,25 +1,156 @@
-// grid_problem.h: a model context with the shared arrays laid out as the
-// basic package lays them out (HNEW at LX 1, then HPREV, IBOUND, CR, CC, CV,
-// HCOF, RHS), the listing and a solver input file in memory, and a dense
-// elimination of the flow equations to compare a solver's heads with.
+// hand_model.h: hand-built model contexts for tests that call package
+// routines directly on values they set. The shared arrays are reserved by the
+// basic package's own allocation routine (BAS5AL) and the flow package's
+// arrays by BCF5AL, each run on a record written here, so the layout in X is
+// always the program's; their listing lines go to a scratch unit, so a test's
+// listing holds only what the routines under test write.
+//
+//   HandModel              the context: grid sizes, shared arrays, every cell
+//                          variable-head, the listing in memory
+//   bcftest::Grid          with the flow package's arrays, unit widths
+//   bndtest::Grid          unit squares, one step of length 1, a package input
+//   gridtest::GridProblem  a solver's input, and a dense elimination of the
+//                          equations to compare a solver's heads with
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "flow/bcf5.h"
+#include "flow/layers.h"
 #include "framework/model.h"
-#include "framework/stop.h"
 #include "framework/units.h"
 #include "support/basic_arrays.h"
 #include "support/stops.h"
+#include "support/vtest.h"
 
+namespace vtest {
+
+inline constexpr int kHandList = 6;
+
+class HandModel {
+public:
+    Units units;
+    std::unique_ptr<Model> mp;
+    Model& m;
+
+    HandModel(int nlays, int nrows, int ncols, int64 xsize = 1500000)
+        : mp(std::make_unique<Model>(units, xsize)), m(*mp) {
+        units.openMemory(kHandList, "test.lst", "", Form::Formatted);
+        m.LSTUNIT = kHandList;
+        reserveBasicArrays(m, nlays, nrows, ncols);
+    }
+
+    int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
+    // Records written to the listing so far (CR LF stripped).
+    std::vector<std::string> records() const { return memoryRecords(units, kHandList); }
+    void clearListing() { units.openMemory(kHandList, "test.lst", "", Form::Formatted); }
+};
+
+}  // namespace vtest
+
+// ------------------------------------------------------ block-centred flow ----
+namespace bcftest {
+
+inline constexpr int kList = vtest::kHandList;
+
+struct GridSpec {
+    int ncols = 1, nrows = 1;
+    std::vector<int> codes;  // layer-type code of each layer (type + 10 x averaging)
+    bool transient = false;
+    bool wetting = false;
+};
+
+// The flow package's arrays reserved by BCF5AL (HDRY -999, wetting interval
+// 1); DELR, DELC and ANISO 1; one step of length 1, first iteration.
+struct Grid : vtest::HandModel {
+    explicit Grid(const GridSpec& g)
+        : HandModel(static_cast<int>(g.codes.size()), g.nrows, g.ncols, 100000) {
+        m.KSTEP = 1;
+        m.KPERIOD = 1;
+        m.ITERNUM = 1;
+        m.DELT = 1.0f;
+        vtest::reserveFlowArrays(m, g.codes, g.transient, g.wetting);
+        for (int j = 0; j < m.NCOLS; ++j) m.R(m.LXDELR)[j] = 1.0f;
+        for (int i = 0; i < m.NROWS; ++i) m.R(m.LXDELC)[i] = 1.0f;
+        for (int k = 0; k < m.NLAYS; ++k) m.R(m.bcf5->LXANISO)[k] = 1.0f;
+    }
+
+    int64 slotAt(int slot, int i, int j) const { return slotCell(m, slot, i, j); }
+    double& hnew(int k, int i, int j) { return m.D(m.LXHNEW)[at(k, i, j)]; }
+    float& hprev(int k, int i, int j) { return m.R(m.LXHPREV)[at(k, i, j)]; }
+    std::int32_t& ibound(int k, int i, int j) { return m.I(m.LXIBOUND)[at(k, i, j)]; }
+    float& cr(int k, int i, int j) { return m.R(m.LXCR)[at(k, i, j)]; }
+    float& cc(int k, int i, int j) { return m.R(m.LXCC)[at(k, i, j)]; }
+    float& cv(int k, int i, int j) { return m.R(m.LXCV)[at(k, i, j)]; }
+    float& hcof(int k, int i, int j) { return m.R(m.LXHCOF)[at(k, i, j)]; }
+    float& rhs(int k, int i, int j) { return m.R(m.LXRHS)[at(k, i, j)]; }
+    float& buff(int k, int i, int j) { return m.R(m.LXBUFF)[at(k, i, j)]; }
+    float& delr(int j) { return m.R(m.LXDELR)[j - 1]; }
+    float& delc(int i) { return m.R(m.LXDELC)[i - 1]; }
+    float& aniso(int k) { return m.R(m.bcf5->LXANISO)[k - 1]; }
+    float& stor1(int k, int i, int j) { return m.R(m.LXSTOR1)[at(k, i, j)]; }
+    // Slot arrays, by slot number.
+    float& stor2(int s, int i, int j) { return m.R(m.LXSTOR2)[slotAt(s, i, j)]; }
+    float& top(int s, int i, int j) { return m.R(m.LXTOP)[slotAt(s, i, j)]; }
+    float& bottom(int s, int i, int j) { return m.R(m.LXBOTTOM)[slotAt(s, i, j)]; }
+    float& hydk(int s, int i, int j) { return m.R(m.bcf5->LXHYDK)[slotAt(s, i, j)]; }
+    float& wetdry(int s, int i, int j) { return m.R(m.bcf5->LXWETDRY)[slotAt(s, i, j)]; }
+    float& cvwet(int k, int i, int j) { return m.R(m.bcf5->LXCVWET)[at(k, i, j)]; }
+
+    // Fill a whole layer (or slot) of an array through an accessor.
+    template <class F>
+    void fill(int layerOrSlot, float v, F accessor) {
+        for (int i = 1; i <= m.NROWS; ++i)
+            for (int j = 1; j <= m.NCOLS; ++j) (this->*accessor)(layerOrSlot, i, j) = v;
+    }
+
+    // Listing records written so far (CR LF stripped); clears the listing.
+    std::vector<std::string> listing() {
+        std::vector<std::string> out = records();
+        clearListing();
+        return out;
+    }
+};
+
+}  // namespace bcftest
+
+// ------------------------------------------------------ boundary packages ----
+namespace bndtest {
+
+inline constexpr int kLst = vtest::kHandList;
+inline constexpr int kIn = 11;
+inline constexpr int kCbc = 40;
+
+// Unit squares, every cell variable-head at head 0, one time step of length
+// 1; the package input on unit kIn.
+class Grid : public vtest::HandModel {
+public:
+    Grid(int nlay, int nrow, int ncol) : HandModel(nlay, nrow, ncol, 100000) {
+        for (int j = 0; j < ncol; ++j) m.R(m.LXDELR)[j] = 1.0f;
+        for (int i = 0; i < nrow; ++i) m.R(m.LXDELC)[i] = 1.0f;
+        m.DELT = 1.0f;
+        m.KSTEP = 1;
+        m.KPERIOD = 1;
+        m.NBUD = 1;
+    }
+
+    // The package's input file on unit kIn, assigned to its slot.
+    void input(int slot, const std::vector<std::string>& recs) {
+        units.openMemory(kIn, "pkg.in", vtest::crlf(recs), Form::Formatted);
+        m.PKGUNIT[slot] = kIn;
+    }
+    std::vector<std::string> listing() const { return records(); }
+};
+
+}  // namespace bndtest
+
+// ---------------------------------------------------------------- solvers ----
 namespace gridtest {
 
-inline constexpr int kListUnit = 6;
+inline constexpr int kListUnit = vtest::kHandList;
 inline constexpr int kSolverUnit = 19;
 
 // Heads of the variable-head cells of an nlays x nrows x ncols grid from a
@@ -83,15 +214,9 @@ inline std::vector<double> denseSolve(int nlays, int nrows, int ncols, const std
     return heads;
 }
 
-struct GridProblem {
-    Units units;
-    Model m;
-
-    GridProblem(int nlays, int nrows, int ncols) : m(units) {
-        m.LSTUNIT = kListUnit;
-        units.openMemory(kListUnit, "test.lst", "", Form::Formatted);
-        m.XNEXT = 1;
-        vtest::reserveBasicArrays(m, nlays, nrows, ncols, vtest::BasicArrays::Solver);
+// The shared arrays only (a solver's view of the model); one step of one.
+struct GridProblem : vtest::HandModel {
+    GridProblem(int nlays, int nrows, int ncols) : HandModel(nlays, nrows, ncols) {
         m.KPERIOD = 1;
         m.KSTEP = 1;
         m.NSTEPS = 1;
@@ -110,7 +235,6 @@ struct GridProblem {
     float* cv() { return m.R(m.LXCV); }
     float* hcof() { return m.R(m.LXHCOF); }
     float* rhs() { return m.R(m.LXRHS); }
-    int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
 
     // Every face conductance the same (none towards a no-flow cell, none
     // beyond the last column, row or layer), as the flow package leaves them.
@@ -140,7 +264,7 @@ struct GridProblem {
         return calls;
     }
 
-    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kListUnit); }
+    std::vector<std::string> listing() const { return records(); }
 
     // Heads from a dense elimination of the same equations (denseSolve).
     std::vector<double> denseHeads() {
