@@ -1,39 +1,16 @@
-// model.cpp: construction of the model context and the helpers that every
-// package shares (allocation report, budget rows, budget-unit check).
+// model.cpp: the helpers of the model context that every package shares
+// (the orderly stop, allocation report, budget rows, budget-unit check).
+// The context is built and destroyed in driver/model_context.cpp, which
+// knows every package's state.
 #include "framework/model.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "boundaries/chd1.h"
-#include "boundaries/evt5.h"
-#include "boundaries/listpkg.h"
-#include "boundaries/fhb1.h"
-#include "boundaries/rch5.h"
-#include "boundaries/res1.h"
-#include "boundaries/str1.h"
-#include "flow/bcf5.h"
-#include "flow/gfd1.h"
-#include "flow/hfb1.h"
-#include "flow/ibs1.h"
-#include "flow/tlk1.h"
-#include "framework/bas5.h"
 #include "framework/format.h"
 #include "framework/stop.h"
 #include "framework/text.h"
-#include "solvers/de45.h"
-#include "solvers/pcg2.h"
-#include "solvers/sip5.h"
-#include "solvers/sor5.h"
-
-Model::Model(Units& u, int64 xsize)
-    : units(u), XSIZE(xsize), xmem_(static_cast<std::size_t>((xsize + 1) / 2), 0.0) {
-    for (auto& l : BUDLBL) l = std::string(16, ' ');
-    for (auto& t : TITLE) t = std::string(80, ' ');
-}
-
-Model::~Model() = default;
 
 void Model::stop(std::initializer_list<std::string_view> records) {
     std::string message;

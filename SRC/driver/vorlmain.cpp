@@ -7,7 +7,7 @@
 //
 // A guard `on(slot)` is tested at each call, so a package that clears its own
 // slot while it allocates takes part in no later phase.
-#include "framework/vorlmain.h"
+#include "driver/vorlmain.h"
 
 #include <sys/stat.h>
 

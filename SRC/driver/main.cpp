@@ -1,4 +1,4 @@
 // main.cpp: program entry; the driver handles both early-end paths.
-#include "framework/vorlmain.h"
+#include "driver/vorlmain.h"
 
 int main() { return VORLMAIN(); }
