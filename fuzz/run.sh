@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Run one fuzz target for a while:  fuzz/run.sh <target> <seconds> [libFuzzer options]
-# <target> is name_file, word, format, array, bas, oc or list. The target is
+# <target> is the name of a fuzz_<target>.cpp in this folder (name_file, word,
+# format, array, bas, oc, list, gfd, hfb, tlk, ibs, res, fhb, str). The target is
 # built first with $FUZZ_CXX (default clang++) in $FUZZ_BUILD (default
 # build-fuzz at the top of the tree); FUZZ_REBUILD=0 skips the build, as for
 # several runs at once on one build.

@@ -364,7 +364,6 @@ void SBCF5N(Model& m) {
     const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
     const int64 nlcell = static_cast<int64>(NC) * NR;
     std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    double* HNEW = m.D(m.LXHNEW);
     float* CC = m.R(m.LXCC);
     float* CV = m.R(m.LXCV);
     const float* HYDK = m.R(s.LXHYDK);
@@ -411,11 +410,7 @@ void SBCF5N(Model& m) {
                     eliminate = CC[n] == 0.0f && (K == NL || CV[n] == 0.0f) &&
                                 (K == 1 || CV[n - nlcell] == 0.0f);
                 }
-                if (!eliminate) continue;
-                IBOUND[n] = 0;
-                HNEW[n] = static_cast<double>(888.88f);
-                m.lst(" NODE (LAYER,ROW,COL)" + fmtI(K, 4) + fmtI(i, 4) + fmtI(j, 4) +
-                      " ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
+                if (eliminate) eliminateCell(m, K, i, j);
             }
     }
 

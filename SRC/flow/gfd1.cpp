@@ -25,7 +25,6 @@ namespace {
 inline float f4(double v) { return static_cast<float>(v); }
 
 constexpr float kDryHead = 1.0E30f;
-constexpr float kEliminatedHead = 888.88f;
 
 constexpr std::string_view kStorage = "         STORAGE";
 constexpr std::string_view kConstantHead = "   CONSTANT HEAD";
@@ -214,7 +213,6 @@ void SGFD1N(Model& m) {
     const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
     const int64 nlcell = static_cast<int64>(NC) * NR;
     std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    double* HNEW = m.D(m.LXHNEW);
     float* CR = m.R(m.LXCR);
     float* CC = m.R(m.LXCC);
     float* CV = m.R(m.LXCV);
@@ -257,11 +255,7 @@ void SGFD1N(Model& m) {
                 const bool connected = (K < NL && CV[n] != 0.0f) || (K > 1 && CV[n - nlcell] != 0.0f) ||
                                        (j > 1 && ROWC[c - 1] != 0.0f) || (j < NC && ROWC[c] != 0.0f) ||
                                        (i > 1 && COLC[c - NC] != 0.0f) || (i < NR && COLC[c] != 0.0f);
-                if (connected) continue;
-                IBOUND[n] = 0;
-                HNEW[n] = static_cast<double>(kEliminatedHead);
-                m.lst(" NODE (LAYER,ROW,COL)" + fmtI(K, 4) + fmtI(i, 4) + fmtI(j, 4) +
-                      " ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
+                if (!connected) eliminateCell(m, K, i, j);
             }
     }
 }

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/format.h"
 #include "framework/model.h"
 
 // True when layers of this type have a slot in HYDK, BOTTOM, WETDRY.
@@ -53,4 +54,14 @@ inline void fillLayerSlots(Model& m) {
 // slot `slot` in a slot array of NCOLS x NROWS per slot.
 inline int64 slotCell(const Model& m, int slot, int i, int j) {
     return (static_cast<int64>(slot - 1) * m.NROWS + (i - 1)) * m.NCOLS + (j - 1);
+}
+
+// A cell that no conductance connects is taken out of the model: IBOUND 0,
+// its head the eliminated-cell value 888.88, and one listing line.
+inline void eliminateCell(Model& m, int k, int i, int j) {
+    const int64 n = m.cell(k, i, j);
+    m.I(m.LXIBOUND)[n] = 0;
+    m.D(m.LXHNEW)[n] = static_cast<double>(888.88f);
+    m.lst(" NODE (LAYER,ROW,COL)" + fmtI(k, 4) + fmtI(i, 4) + fmtI(j, 4) +
+          " ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
 }
