@@ -993,6 +993,52 @@ TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
     }
 }
 
+// The held heads: the east edge of layer 1 runs linearly through each
+// period from its start to its end head (time-variant specified heads); the
+// west edge of layer 3 takes its series (47.8, 47.4, 47.6 at times 0, 100,
+// 240) at the end of each step (heads specified at times). Drawdowns are the
+// starting heads (48 falling 0.2 a column) less the heads, in every cell.
+TEST_P(BoundaryModel, HeldHeadsFollowTheirInputAndDrawdownsTheStartingHeads) {
+    const ModelCase& mc = GetParam();
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
+    const auto dt = stepLengths(mc);
+    const double chd[3][2] = {{46.2, 46.2}, {46.2, 45.8}, {45.8, 46.0}};
+    for (const auto& tag : kSolvers) {
+        const auto grids = headGrids(mc, tag);
+        ASSERT_FALSE(grids.empty()) << tag;
+        for (const auto& [step, h] : grids) {
+            double end = 0, periodTime = 0, periodLength = 0;
+            for (const auto& [s, len] : dt) {
+                if (s <= step) end += len;
+                if (s.first == step.first && s.second <= step.second) periodTime += len;
+                if (s.first == step.first) periodLength += len;
+            }
+            const double* c = chd[step.first - 1];
+            const double east = c[0] + (c[1] - c[0]) * periodTime / periodLength;
+            const double west = end <= 100.0 ? 47.8 - 0.4 * end / 100.0 : 47.4 + 0.2 * (end - 100.0) / 140.0;
+            for (int i = 0; i < mc.nrows; ++i) {
+                const std::string where = tag + " period " + std::to_string(step.first) + " step " +
+                                          std::to_string(step.second) + " row " + std::to_string(i + 1);
+                EXPECT_NEAR(h[static_cast<std::size_t>(i) * mc.ncols + mc.ncols - 1], east, 2.0e-6 * east) << where;
+                EXPECT_NEAR(h[2 * nlay + static_cast<std::size_t>(i) * mc.ncols], west, 2.0e-6 * west) << where;
+            }
+        }
+        std::size_t layers = 0;
+        for (const auto& d : binaryLayers(outPath(mc, tag, "ddn"))) {
+            ASSERT_TRUE(grids.count({d.kper, d.kstp})) << tag;
+            const auto& h = grids.at({d.kper, d.kstp});
+            EXPECT_EQ(d.label, "        DRAWDOWN");
+            for (std::size_t n = 0; n < d.v.size(); ++n) {
+                const double start = static_cast<float>(48.0 - 0.2 * static_cast<double>(n % mc.ncols));
+                const double head = h[(static_cast<std::size_t>(d.layer) - 1) * nlay + n];
+                EXPECT_NEAR(d.v[n], start - head, 1.0e-5) << tag << " layer " << d.layer << " cell " << n;
+            }
+            ++layers;
+        }
+        EXPECT_EQ(layers, grids.size() * mc.nlays) << tag;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, BoundaryModel, ::testing::Values(kAll, kGfd),
                          [](const auto& p) { return std::string(p.param.stem); });
 
