@@ -168,7 +168,6 @@ struct ModelCase {
     bool formattedHeads; // heads saved with a format (else unformatted)
     int ncols, nrows, nlays;
     int budgetsPrinted;  // printed budgets expected on each listing
-    bool steady;         // steady state: no storage term
     const Aquifer& (*aquifer)();
     std::vector<std::array<double, 3>> periods;  // length, steps, step multiplier
     std::vector<std::string> budgetRows;  // the printed budget's rows, in order
@@ -188,20 +187,20 @@ std::vector<std::string> rows(std::vector<std::string> before, std::vector<std::
 }
 const std::vector<std::string> kListPackages{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "CHD1"};
 
-const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, false, valleyAquifer, {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}},
+const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, valleyAquifer, {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}},
                         rows({}, {}), kListPackages};
-const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 8, false, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}},
+const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 8, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}},
                        rows({}, {}), kListPackages};
-const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, true, hillslopeAquifer, {{1, 1, 1.0}, {1, 1, 1.0}},
+const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, hillslopeAquifer, {{1, 1, 1.0}, {1, 1, 1.0}},
                            rows({}, {}, true), kListPackages};
 const std::vector<std::array<double, 3>> kAllPeriods{{60, 4, 1.5}, {120, 5, 1.2}, {60, 3, 1.0}};
-const ModelCase kAll{"system_all", "all", false, 10, 8, 3, 6, false, allAquifer, kAllPeriods,
+const ModelCase kAll{"system_all", "all", false, 10, 8, 3, 6, allAquifer, kAllPeriods,
                      rows({"    C.B. STORAGE", "    C.H. LEAKAGE"},
                           {" RESERV. LEAKAGE", "  STREAM LEAKAGE", "INTERBED STORAGE", " SPECIFIED FLOWS"}),
                      {"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*", "HFB1", "RES1", "STRM",
                       "IBS1", "CHD1", "FHB1"},
                      &kAllStream};
-const ModelCase kGfd{"system_gfd", "gfd", false, 10, 8, 3, 6, false, gfdAquifer, kAllPeriods,
+const ModelCase kGfd{"system_gfd", "gfd", false, 10, 8, 3, 6, gfdAquifer, kAllPeriods,
                      rows({}, {" RESERV. LEAKAGE", "  STREAM LEAKAGE", " SPECIFIED FLOWS"}),
                      {"BAS5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "GFD1", "HFB1", "RES1", "STRM", "CHD1", "FHB1"},
                      &kAllStream};
