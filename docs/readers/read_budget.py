@@ -57,4 +57,4 @@ def read_budget(path):
 if __name__ == "__main__":
     for kstp, kper, label, form, flow in read_budget(sys.argv[1]):
         q = flow.astype(np.float64)
-        print("%d %d %s %s %.6g %.6g" % (kstp, kper, label, form, q[q > 0].sum(), abs(q[q < 0].sum())))
+        print("%d %d %s %s %.7g %.7g" % (kstp, kper, label, form, q[q > 0].sum(), abs(q[q < 0].sum())))
