@@ -189,6 +189,19 @@ TEST(Guide, CodeBlocksMatchTheirFiles) {
     EXPECT_GT(blocks, 0);
 }
 
+// Every example file or folder the guide names in backquotes exists.
+TEST(Guide, NamedExampleFilesExist) {
+    for (const auto& page : guidePages()) {
+        const std::string text = vtest::readFile(page.string());
+        for (const std::string prefix : {"`docs/examples/", "`examples/", "`docs/readers/", "`tests/framework/"})
+            for (std::size_t p = text.find(prefix); p != std::string::npos; p = text.find(prefix, p + 1)) {
+                const std::size_t end = text.find_first_of("` ", p + 1);
+                const std::string path = text.substr(p + 1, end - p - 1);
+                EXPECT_TRUE(fs::exists(kRoot / path)) << page.filename().string() << " names " << path;
+            }
+    }
+}
+
 // A Python interpreter with numpy, or "" when there is none.
 std::string pythonWithNumpy() {
     for (const char* py : {"python3", "/usr/bin/python3"}) {
