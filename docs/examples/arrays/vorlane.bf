@@ -1,0 +1,2 @@
+start.nam
+arrays.nam
