@@ -29,6 +29,8 @@ namespace {
 // on iterates, so the models are built so that every cell converts in the
 // same time step whatever the solver.
 constexpr double kHeadAgreement = 2.0e-3;
+// The models with every package close on 1e-6, so their solvers agree to 1e-4.
+constexpr double kTightAgreement = 1.0e-4;
 
 // The aquifer as a model's input files describe it, to work out its
 // conductances independently of the program.
@@ -173,6 +175,7 @@ struct ModelCase {
     std::vector<std::string> budgetRows;  // the printed budget's rows, in order
     std::vector<std::string> packages;    // package banners in call order ("*": the solver's)
     const StreamNet* stream = nullptr;
+    double headAgreement = kHeadAgreement;  // largest head difference between two solvers
 };
 
 // Budget rows: the block-centred flow terms, then one row a package in the
@@ -199,11 +202,13 @@ const ModelCase kAll{"system_all", "all", false, 10, 8, 3, 6, allAquifer, kAllPe
                           {" RESERV. LEAKAGE", "  STREAM LEAKAGE", "INTERBED STORAGE", " SPECIFIED FLOWS"}),
                      {"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*", "HFB1", "RES1", "STRM",
                       "IBS1", "CHD1", "FHB1"},
-                     &kAllStream};
+                     &kAllStream,
+                     kTightAgreement};
 const ModelCase kGfd{"system_gfd", "gfd", false, 10, 8, 3, 6, gfdAquifer, kAllPeriods,
                      rows({}, {" RESERV. LEAKAGE", "  STREAM LEAKAGE", " SPECIFIED FLOWS"}),
                      {"BAS5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "GFD1", "HFB1", "RES1", "STRM", "CHD1", "FHB1"},
-                     &kAllStream};
+                     &kAllStream,
+                     kTightAgreement};
 void PrintTo(const ModelCase& mc, std::ostream* os) { *os << mc.stem; }
 
 const std::vector<std::string> kSolvers{"sip", "sor", "pcg1", "pcg2", "pcg3", "de4"};
@@ -452,7 +457,7 @@ TEST_P(SystemModel, SolversAgreeOnSavedHeads) {
             ASSERT_EQ(h[l].v.size(), ref[l].v.size());
             for (std::size_t n = 0; n < ref[l].v.size(); ++n) worst = std::max(worst, std::fabs(h[l].v[n] - ref[l].v[n]));
         }
-        EXPECT_LE(worst, kHeadAgreement) << tag << " against de4";
+        EXPECT_LE(worst, mc.headAgreement) << tag << " against de4";
     }
 }
 
