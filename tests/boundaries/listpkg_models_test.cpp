@@ -12,41 +12,6 @@
 
 namespace {
 
-// The strip's balance: for every variable-head cell n,
-//   sum over neighbours of (h(m) - h(n)) + hcof(n) h(n) = rhs(n),
-// constant-head cells kept at their head. Gaussian elimination.
-std::vector<double> solveStrip(const std::vector<int>& ibound, const std::vector<double>& h0,
-                               const std::vector<double>& hcof, const std::vector<double>& rhs) {
-    const std::size_t n = ibound.size();
-    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
-    for (std::size_t c = 0; c < n; ++c) {
-        if (ibound[c] < 0) {
-            a[c][c] = 1.0;
-            a[c][n] = h0[c];
-            continue;
-        }
-        a[c][c] = hcof[c];
-        a[c][n] = rhs[c];
-        for (std::size_t m : {c - 1, c + 1}) {
-            if (m >= n) continue;
-            a[c][m] += 1.0;
-            a[c][c] -= 1.0;
-        }
-    }
-    for (std::size_t p = 0; p < n; ++p)
-        for (std::size_t r = p + 1; r < n; ++r) {
-            const double f = a[r][p] / a[p][p];
-            for (std::size_t k = p; k <= n; ++k) a[r][k] -= f * a[p][k];
-        }
-    std::vector<double> h(n);
-    for (std::size_t p = n; p-- > 0;) {
-        double s = a[p][n];
-        for (std::size_t k = p + 1; k < n; ++k) s -= a[p][k] * h[k];
-        h[p] = s / a[p][p];
-    }
-    return h;
-}
-
 struct StripRun {
     std::vector<float> heads;
     std::vector<std::string> listing;
@@ -108,7 +73,7 @@ TEST(ListModels, StripsMatchTheirDiscreteBalance) {
          [](const std::vector<double>&) { return true; }},
     };
     for (const auto& s : strips) {
-        const std::vector<double> h = solveStrip(ibound, h0, s.hcof, s.rhs);
+        const std::vector<double> h = vtest::solveUnitRow(ibound, h0, s.hcof, s.rhs);
         ASSERT_TRUE(s.onBranch(h)) << s.model;
         const StripRun run = runModel("wel_strip", s.model, "strip", 5);
         EXPECT_EQ(run.status, 0) << s.model;

@@ -459,41 +459,6 @@ TEST(StreamBudget, NoReachesStillAppendsTheRowAndAZeroOutflowRecord) {
 
 namespace {
 
-// One row of unit cells with conductance 1 between neighbours: for every
-// variable-head cell n, sum over neighbours (h(m) - h(n)) + hcof(n) h(n) =
-// rhs(n); constant-head cells keep h0. Gaussian elimination.
-std::vector<double> solveRow(const std::vector<int>& ibound, const std::vector<double>& h0,
-                             const std::vector<double>& hcof, const std::vector<double>& rhs) {
-    const std::size_t n = ibound.size();
-    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
-    for (std::size_t c = 0; c < n; ++c) {
-        if (ibound[c] < 0) {
-            a[c][c] = 1.0;
-            a[c][n] = h0[c];
-            continue;
-        }
-        a[c][c] = hcof[c];
-        a[c][n] = rhs[c];
-        for (std::size_t m : {c - 1, c + 1}) {
-            if (m >= n) continue;
-            a[c][m] += 1.0;
-            a[c][c] -= 1.0;
-        }
-    }
-    for (std::size_t p = 0; p < n; ++p)
-        for (std::size_t r = p + 1; r < n; ++r) {
-            const double f = a[r][p] / a[p][p];
-            for (std::size_t k = p; k <= n; ++k) a[r][k] -= f * a[p][k];
-        }
-    std::vector<double> h(n);
-    for (std::size_t p = n; p-- > 0;) {
-        double s = a[p][n];
-        for (std::size_t k = p + 1; k < n; ++k) s -= a[p][k] * h[k];
-        h[p] = s / a[p][p];
-    }
-    return h;
-}
-
 struct ModelRun {
     int status = -1;
     std::vector<std::string> listing;
@@ -538,7 +503,7 @@ TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
         hcof[c] = -1.0;
         rhs[c] = -stage[c];
     }
-    const std::vector<double> h = solveRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+    const std::vector<double> h = vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
     ASSERT_EQ(run.heads.size(), 7u);
     for (int c = 0; c < 7; ++c) EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
 

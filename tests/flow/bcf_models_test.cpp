@@ -35,17 +35,6 @@ ModelRun runModel(const std::string& model, const std::string& name, const std::
     return run;
 }
 
-// Both percent discrepancies (cumulative, rate) of every printed budget.
-std::vector<double> discrepancies(const std::vector<std::string>& lst) {
-    std::vector<double> d;
-    for (const auto& r : lst)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
-            d.push_back(std::stod(r.substr(22, 15)));
-            d.push_back(std::stod(r.substr(r.size() - 15)));
-        }
-    return d;
-}
-
 // Rows of the first budget table, in order (labels of the IN part).
 std::vector<std::string> budgetLabels(const std::vector<std::string>& lst) {
     std::vector<std::string> labels;
@@ -144,7 +133,7 @@ double sumAbs(const std::vector<float>& v) {
 }
 
 void expectBalanced(const std::vector<std::string>& lst, const std::string& model) {
-    const auto d = discrepancies(lst);
+    const auto d = vtest::budgetDiscrepancies(lst);
     ASSERT_FALSE(d.empty()) << model << ": no budget printed";
     for (double x : d) EXPECT_LT(std::fabs(x), 0.01) << model;
 }
@@ -225,7 +214,7 @@ TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
     const ModelRun run = runModel("bcf_transient", "transient");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, "bcf_transient");
-    EXPECT_EQ(discrepancies(run.listing).size(), 16u) << "a budget in each of the 8 steps";
+    EXPECT_EQ(vtest::budgetDiscrepancies(run.listing).size(), 16u) << "a budget in each of the 8 steps";
     EXPECT_EQ(budgetLabels(run.listing), (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD"}));
 
     const Dims d{6, 2, 2};

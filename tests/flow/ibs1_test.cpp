@@ -385,17 +385,6 @@ ModelRun runModel(const std::string& model, const std::string& name) {
     return run;
 }
 
-// Both percent discrepancies (cumulative, rate) of every printed budget.
-std::vector<double> discrepancies(const std::vector<std::string>& lst) {
-    std::vector<double> d;
-    for (const auto& r : lst)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
-            d.push_back(std::stod(r.substr(22, 15)));
-            d.push_back(std::stod(r.substr(r.size() - 15)));
-        }
-    return d;
-}
-
 // Cumulative volumes {in, out} of the last printed budget row `label`.
 std::vector<double> lastCumulative(const std::vector<std::string>& lst, const std::string& label) {
     std::vector<double> v;
@@ -535,7 +524,7 @@ TEST(IbsModels, PumpedInterbedsCompactInelasticallyAndRecoverElastically) {
         if (r.find("SUBSIDENCE IN LAYER  1 AT END OF TIME STEP") != std::string::npos) ++printed;
     EXPECT_EQ(printed, 2);
 
-    const auto d = discrepancies(run.listing);
+    const auto d = vtest::budgetDiscrepancies(run.listing);
     ASSERT_EQ(d.size(), 12u);
     for (double x : d) EXPECT_LT(std::fabs(x), 0.01);
 }
@@ -555,7 +544,7 @@ TEST(IbsModels, ElasticInterbedsActAsExtraAquiferStorage) {
     for (std::size_t n = 0; n < a.size(); ++n)
         for (std::size_t j = 0; j < 5; ++j) EXPECT_NEAR(a[n][j], b[n][j], 1e-4) << "step " << n + 1 << " column " << j + 1;
     for (const auto& run : {with, combined})
-        for (double x : discrepancies(run.listing)) EXPECT_LT(std::fabs(x), 0.01);
+        for (double x : vtest::budgetDiscrepancies(run.listing)) EXPECT_LT(std::fabs(x), 0.01);
 
     // Without flags records the subsidence is printed once, after the last
     // step, in wrapped rows of print code 0 (general 11.4): elastic
@@ -659,7 +648,7 @@ TEST(IbsModels, PrintedAndSavedOutputOfTwoInterbedLayers) {
         ASSERT_EQ(w.saved.values.size(), 6u) << w.label;
         for (int c = 0; c < 6; ++c) EXPECT_NEAR(w.saved.values[c], w.values[c], w.tolerance) << w.label << " " << c;
     }
-    for (double x : discrepancies(lst)) EXPECT_LT(std::fabs(x), 0.01);
+    for (double x : vtest::budgetDiscrepancies(lst)) EXPECT_LT(std::fabs(x), 0.01);
 }
 
 TEST(IbsModels, SteadyStateModelCancelsThePackageAndRunsAsWithoutIt) {
@@ -677,5 +666,5 @@ TEST(IbsModels, SteadyStateModelCancelsThePackageAndRunsAsWithoutIt) {
     for (const auto& r : lst) EXPECT_EQ(r.find("    INTERBED STORAGE ="), std::string::npos) << r;
     EXPECT_EQ(vtest::readFile(with.dir + "/with_ibs.hds"), vtest::readFile(without.dir + "/without_ibs.hds"));
     EXPECT_FALSE(vtest::readFile(with.dir + "/with_ibs.hds").empty());
-    for (double x : discrepancies(lst)) EXPECT_LT(std::fabs(x), 0.01);
+    for (double x : vtest::budgetDiscrepancies(lst)) EXPECT_LT(std::fabs(x), 0.01);
 }

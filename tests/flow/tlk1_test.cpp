@@ -95,17 +95,6 @@ const std::vector<float>* flowsOf(const std::vector<Flows>& all, int kper, int k
     return nullptr;
 }
 
-// Both percent discrepancies of every printed budget.
-std::vector<double> discrepancies(const std::vector<std::string>& lst) {
-    std::vector<double> d;
-    for (const auto& r : lst)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
-            d.push_back(std::stod(r.substr(22, 15)));
-            d.push_back(std::stod(r.substr(r.size() - 15)));
-        }
-    return d;
-}
-
 bool hasRecord(const std::vector<std::string>& lst, const std::string& rec) {
     for (const auto& r : lst)
         if (r == rec) return true;
@@ -219,7 +208,7 @@ TEST(TlkPair, ConstantHeadBelowTheUnitHasItsOwnRow) {
     vtest::writeFile(dir + "/pair.bas", vtest::crlf(bas));
     const ModelRun run = runIn(dir, "pair.nam", "pair.lst");
     ASSERT_EQ(run.status, 0) << run.err;
-    for (double d : discrepancies(run.listing)) EXPECT_LT(std::fabs(d), 0.01);
+    for (double d : vtest::budgetDiscrepancies(run.listing)) EXPECT_LT(std::fabs(d), 0.01);
     const auto heads = stepHeads(dir + "/pair.hds");
     ASSERT_EQ(heads.size(), 46u);
     const double ha = 100.0 / 101.0;  // 1 -(100)- ha -(1)- 0
@@ -431,7 +420,7 @@ TEST(TlkModels, EveryPrintedBudgetBalancesAndStartsWithTheUnitsRows) {
         const std::string dir = modelCopy(c.model, std::string("balance_") + c.name);
         const ModelRun run = runIn(dir, std::string(c.name) + ".nam", std::string(c.name) + ".lst");
         ASSERT_EQ(run.status, 0) << run.err;
-        const auto d = discrepancies(run.listing);
+        const auto d = vtest::budgetDiscrepancies(run.listing);
         EXPECT_EQ(d.size(), 2 * c.budgets) << c.model;
         for (double v : d) EXPECT_LT(std::fabs(v), 0.01) << c.model;
         std::vector<std::string> labels;

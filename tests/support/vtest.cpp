@@ -147,4 +147,46 @@ double lastRateDiscrepancy(const std::vector<std::string>& listing) {
     return d;
 }
 
+std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vector<double>& h0,
+                                 const std::vector<double>& hcof, const std::vector<double>& rhs) {
+    const std::size_t n = ibound.size();
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    for (std::size_t c = 0; c < n; ++c) {
+        if (ibound[c] < 0) {
+            a[c][c] = 1.0;
+            a[c][n] = h0[c];
+            continue;
+        }
+        a[c][c] = hcof[c];
+        a[c][n] = rhs[c];
+        for (std::size_t m : {c - 1, c + 1}) {
+            if (m >= n) continue;
+            a[c][m] += 1.0;
+            a[c][c] -= 1.0;
+        }
+    }
+    for (std::size_t p = 0; p < n; ++p)
+        for (std::size_t r = p + 1; r < n; ++r) {
+            const double f = a[r][p] / a[p][p];
+            for (std::size_t k = p; k <= n; ++k) a[r][k] -= f * a[p][k];
+        }
+    std::vector<double> h(n);
+    for (std::size_t p = n; p-- > 0;) {
+        double s = a[p][n];
+        for (std::size_t k = p + 1; k < n; ++k) s -= a[p][k] * h[k];
+        h[p] = s / a[p][p];
+    }
+    return h;
+}
+
+std::vector<double> budgetDiscrepancies(const std::vector<std::string>& listing) {
+    std::vector<double> d;
+    for (const auto& r : listing)
+        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
+            d.push_back(std::stod(r.substr(22, 15)));
+            d.push_back(std::stod(r.substr(r.size() - 15)));
+        }
+    return d;
+}
+
 }  // namespace vtest

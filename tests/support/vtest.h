@@ -43,7 +43,17 @@ std::vector<std::vector<float>> savedLayers(const std::string& path);
 // Rates {in, out} of the last printed budget row labelled `label` (the 16
 // characters as printed); empty when the listing has no such row.
 std::vector<double> lastBudgetRates(const std::vector<std::string>& listing, const std::string& label);
+// Both percent discrepancies (cumulative, rate) of every printed budget, in
+// the order printed.
+std::vector<double> budgetDiscrepancies(const std::vector<std::string>& listing);
 // Rate percent discrepancy of the last printed budget (1e30 when none).
 double lastRateDiscrepancy(const std::vector<std::string>& listing);
+
+// One row of cells with conductance 1 between neighbours: for every
+// variable-head cell n, sum over neighbours (h(m) - h(n)) + hcof(n) h(n) =
+// rhs(n); constant-head cells (ibound < 0) keep h0. Solved by Gaussian
+// elimination, for checking a strip model's heads.
+std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vector<double>& h0,
+                                 const std::vector<double>& hcof, const std::vector<double>& rhs);
 
 }  // namespace vtest
