@@ -17,6 +17,7 @@
 #include "solvers/pcg2.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -32,6 +33,9 @@ namespace {
 // the driver stops after the allocation phase.
 constexpr int64 kHistoryCap = int64{1} << 40;
 
+// Rows of a front the substitutions advance together (see forwardSolve).
+constexpr int kFront = 4;
+
 // Largest finite values: a magnitude above these (or NaN) is not finite.
 constexpr double kHuge = std::numeric_limits<double>::max();
 constexpr float kHugeFloat = std::numeric_limits<float>::max();
@@ -44,6 +48,7 @@ struct Arrays {
     int64 ncol, nrow, nlay, ncells, nlayer;  // nlayer: cells per layer
     const float* zero;                       // one row of zeros
     double* rowProduct;                      // one row of 8-byte scratch
+    double* rowTerms;                        // 3 * kFront rows of 8-byte scratch
 };
 
 Arrays arrays(Model& m, Pcg2State& s) {
@@ -66,6 +71,7 @@ Arrays arrays(Model& m, Pcg2State& s) {
     a.nlayer = a.ncol * a.nrow;
     a.zero = s.zeroRow.data();
     a.rowProduct = s.rowProduct.data();
+    a.rowTerms = s.rowTerms.data();
     return a;
 }
 
@@ -298,17 +304,34 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
 // Row r of the grid (layers, then rows), 0-based: its first cell.
 inline int64 rowStart(const Arrays& a, int64 r) { return r * a.ncol; }
 
+inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// c*x/d, or +0 where the pivot d is an exact zero (a neighbour that is not
+// variable-head, or outside the grid). The choice is made on the bits (d is
+// zero when its bits other than the sign are): a select on a comparison of
+// reals is not if-converted, and would keep the row loops from vectorising.
+inline __attribute__((always_inline)) double termUnlessZeroPivot(float c, float x, float d) {
+    const double q = double(c) * x / d;
+    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bitsOf(q) & keep);
+}
+
 // One row of the forward substitution WORKV = L^-1 * RHS with the pivots
 // already in DFACT. A cell depends on the cell before it in its row (its
 // value and pivot carried in registers), on the same column of the row
-// above and of the layer above.
+// above and of the layer above. The terms of those two neighbours are
+// formed for the whole row first (a loop without recurrence, vectorised),
+// so the recurrence along the row holds one division per cell.
 struct ForwardRow {
     const std::int32_t* ib;
     const float *rhs, *cr, *df, *cB, *wB, *dB, *cZ, *wZ, *dZ;
     float* w;
+    double *hv, *sv;  // terms of the row above and the layer above
     float wBefore = 0.0f, dBefore = 0.0f;
 
-    ForwardRow(const Arrays& a, int64 r) {
+    ForwardRow() = default;
+    ForwardRow(const Arrays& a, int64 r, double* terms) {
         const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
         const bool hasB = r % a.nrow > 0, hasZ = n0 >= nl;
         const float* Z = a.zero;
@@ -323,17 +346,26 @@ struct ForwardRow {
         cZ = hasZ ? a.CV + n0 - nl : Z;
         wZ = hasZ ? w - nl : Z;
         dZ = hasZ ? df - nl : Z;
+        hv = terms;
+        sv = terms + nc;
+    }
+    __attribute__((always_inline)) void terms(int64 nc) {
+        double* __restrict h = hv;
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) {
+            h[j] = termUnlessZeroPivot(cB[j], wB[j], dB[j]);
+            s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
+        }
     }
     __attribute__((always_inline)) void cell(int64 j, bool hasD) {
         if (ib[j] <= 0) {
             dBefore = 0.0f;
             return;
         }
-        double fv = 0.0, hv = 0.0, sv = 0.0;
+        double fv = 0.0;
         if (hasD && dBefore != 0.0f) fv = double(cr[j - 1]) * wBefore / dBefore;
-        if (const float dd = dB[j]; dd != 0.0f) hv = double(cB[j]) * wB[j] / dd;
-        if (const float dd = dZ[j]; dd != 0.0f) sv = double(cZ[j]) * wZ[j] / dd;
-        wBefore = float(double(rhs[j]) - fv - hv - sv);
+        wBefore = float(double(rhs[j]) - fv - hv[j] - sv[j]);
         w[j] = wBefore;
         dBefore = df[j];
     }
@@ -342,14 +374,18 @@ struct ForwardRow {
 // One row of the backward substitution ZRES = U^-1 * WORKV, columns
 // descending. A cell depends on the cell after it in its row (carried in a
 // register; 0 on cells that are not variable-head, where ZRES stays 0), on
-// the same column of the row below and of the layer below.
+// the same column of the row below and of the layer below; as in the forward
+// substitution, the terms that do not depend on the row itself are formed
+// for the whole row first.
 struct BackwardRow {
     const std::int32_t* ib;
     const float *w, *df, *cr, *cH, *zH, *cS, *zS;
     float* z;
+    double *wv, *hv, *sv;  // own term, terms of the row below and the layer below
     float zAfter = 0.0f;
 
-    BackwardRow(const Arrays& a, int64 r) {
+    BackwardRow() = default;
+    BackwardRow(const Arrays& a, int64 r, double* terms) {
         const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
         const bool hasH = r % a.nrow < a.nrow - 1, hasS = n0 + nl < a.ncells;
         const float* Z = a.zero;
@@ -362,75 +398,118 @@ struct BackwardRow {
         zH = hasH ? z + nc : Z;
         cS = hasS ? a.CV + n0 : Z;
         zS = hasS ? z + nl : Z;
+        wv = terms;
+        hv = terms + nc;
+        sv = terms + 2 * nc;
+    }
+    // Only the variable-head cells use their terms, and those have nonzero
+    // pivots.
+    __attribute__((always_inline)) void terms(int64 nc) {
+        double* __restrict o = wv;
+        double* __restrict h = hv;
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) {
+            const double dd = df[j];
+            o[j] = w[j] / dd;
+            h[j] = double(cH[j]) * zH[j] / dd;
+            s[j] = double(cS[j]) * zS[j] / dd;
+        }
     }
     __attribute__((always_inline)) void cell(int64 j, bool hasF) {
         if (ib[j] <= 0) {
             zAfter = 0.0f;
             return;
         }
-        const double dd = df[j];
-        double v = w[j] / dd;
-        if (hasF) v -= double(cr[j]) * zAfter / dd;
-        v -= double(cH[j]) * zH[j] / dd;
-        v -= double(cS[j]) * zS[j] / dd;
+        double v = wv[j];
+        if (hasF) v -= double(cr[j]) * zAfter / double(df[j]);
+        v -= hv[j];
+        v -= sv[j];
         zAfter = float(v);
         z[j] = zAfter;
     }
 };
 
-// Both substitutions are recurrences along a row whose every step waits for
-// the one before. Two rows are swept together, the second one column behind
-// the first: a cell needs only cells of earlier rows in the same column or
-// before, and earlier cells of its own row, so every value is the one the
-// plain natural-order sweep computes, while the two chains overlap.
-void forwardSolve(const Arrays& a) {
-    const int64 nc = a.ncol, rows = a.nlay * a.nrow;
-    int64 r = 0;
-    for (; r + 1 < rows; r += 2) {
-        ForwardRow A(a, r), B(a, r + 1);
-        A.cell(0, false);
-        if (nc > 1) {
-            A.cell(1, true);
-            B.cell(0, false);
-            for (int64 j = 2; j < nc; ++j) {
-                A.cell(j, true);
-                B.cell(j - 1, true);
+// Calls front(rows, count) for groups of at most kFront grid rows (0-based
+// numbers r = layer * NROWS + row) that do not depend on one another, in an
+// order in which every row comes after the rows it depends on. A row of the
+// forward substitution depends on the row before it in its layer and on the
+// same row of the layer above (the backward one on the row after and the
+// layer below), so the rows of equal layer + row form such a front; fronts
+// are taken in ascending order of layer + row (descending for the backward
+// substitution).
+template <class Front>
+inline __attribute__((always_inline)) void forFronts(const Arrays& a, bool descending, Front&& front) {
+    const int64 nfronts = a.nlay + a.nrow - 1;
+    int64 rows[kFront];
+    for (int64 t = 0; t < nfronts; ++t) {
+        const int64 f = descending ? nfronts - 1 - t : t;
+        int count = 0;
+        for (int64 k = std::max<int64>(0, f - (a.nrow - 1)); k <= std::min(f, a.nlay - 1); ++k) {
+            rows[count++] = k * a.nrow + (f - k);
+            if (count == kFront) {
+                front(rows, count);
+                count = 0;
             }
-            B.cell(nc - 1, true);
-        } else {
-            B.cell(0, false);
         }
-    }
-    if (r < rows) {
-        ForwardRow A(a, r);
-        A.cell(0, false);
-        for (int64 j = 1; j < nc; ++j) A.cell(j, true);
+        if (count > 0) front(rows, count);
     }
 }
 
-void backwardSolve(const Arrays& a) {
-    const int64 nc = a.ncol, rows = a.nlay * a.nrow;
-    int64 r = rows - 1;
-    for (; r >= 1; r -= 2) {
-        BackwardRow A(a, r), B(a, r - 1);
-        A.cell(nc - 1, false);
-        if (nc > 1) {
-            A.cell(nc - 2, true);
-            B.cell(nc - 1, false);
-            for (int64 j = nc - 3; j >= 0; --j) {
-                A.cell(j, true);
-                B.cell(j + 1, true);
-            }
-            B.cell(0, true);
-        } else {
-            B.cell(0, false);
+// The rows of one front advanced together, column by column: their
+// recurrences are independent, so their divisions overlap.
+template <int G>
+inline __attribute__((always_inline)) void forwardFront(const Arrays& a, const int64* rows) {
+    const int64 nc = a.ncol;
+    ForwardRow R[G];
+    for (int g = 0; g < G; ++g) {
+        R[g] = ForwardRow(a, rows[g], a.rowTerms + 3 * g * nc);
+        R[g].terms(nc);
+    }
+    for (int g = 0; g < G; ++g) R[g].cell(0, false);
+    for (int64 j = 1; j < nc; ++j)
+        for (int g = 0; g < G; ++g) R[g].cell(j, true);
+}
+
+template <int G>
+inline __attribute__((always_inline)) void backwardFront(const Arrays& a, const int64* rows) {
+    const int64 nc = a.ncol;
+    BackwardRow R[G];
+    for (int g = 0; g < G; ++g) {
+        R[g] = BackwardRow(a, rows[g], a.rowTerms + 3 * g * nc);
+        R[g].terms(nc);
+    }
+    for (int g = 0; g < G; ++g) R[g].cell(nc - 1, false);
+    for (int64 j = nc - 2; j >= 0; --j)
+        for (int g = 0; g < G; ++g) R[g].cell(j, true);
+}
+
+// Every value is the one the plain natural-order sweep computes: each cell
+// is formed from the same operands in the same order, only after the cells
+// it depends on. Built for several instruction sets, chosen when the
+// program starts.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void forwardSolve(const Arrays& a) {
+    forFronts(a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
+        switch (count) {
+            case 4: forwardFront<4>(a, rows); break;
+            case 3: forwardFront<3>(a, rows); break;
+            case 2: forwardFront<2>(a, rows); break;
+            default: forwardFront<1>(a, rows); break;
         }
-    }
-    if (r == 0) {
-        BackwardRow A(a, 0);
-        A.cell(nc - 1, false);
-        for (int64 j = nc - 2; j >= 0; --j) A.cell(j, true);
-    }
+    });
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void backwardSolve(const Arrays& a) {
+    forFronts(a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
+        switch (count) {
+            case 4: backwardFront<4>(a, rows); break;
+            case 3: backwardFront<3>(a, rows); break;
+            case 2: backwardFront<2>(a, rows); break;
+            default: backwardFront<1>(a, rows); break;
+        }
+    });
 }
 
 // ZRES = M^-1 * RHS by the incomplete Cholesky factor, computing the factor
@@ -562,35 +641,49 @@ void recordEntry(Model& m, const Pcg2State& s, int64 entry, int first, Kept dh, 
 // search would keep: the kept values and cells are those of a single
 // cell-by-cell sweep. Returns false when a step, head or residual is not
 // finite.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 bool updatePass(const Arrays& a, double alpha, double updfac, Kept& dh, Kept& res) {
     constexpr int64 kBlock = 256;
+    constexpr std::uint64_t kHugeBits = 0x7fefffffffffffffu;  // bits of the largest finite double
     double keptDh = 0.0, keptRes = 0.0;
     int finite = 1;
-    for (int64 n0 = 0; n0 < a.ncells; n0 += kBlock) {
-        const int64 n1 = std::min(n0 + kBlock, a.ncells);
-        const std::int32_t* __restrict ib = a.IBOUND;
-        const float* __restrict p = a.SDIR;
-        const float* __restrict w = a.WORKV;
-        double* __restrict H = a.HNEW;
-        float* __restrict R = a.RHS;
-        double maxStep = 0.0, maxRes = 0.0;
+    const int64 ncells = a.ncells;
+    const std::int32_t* __restrict ib = a.IBOUND;
+    const float* __restrict p = a.SDIR;
+    const float* __restrict w = a.WORKV;
+    double* __restrict H = a.HNEW;
+    float* __restrict R = a.RHS;
+    for (int64 n0 = 0; n0 < ncells; n0 += kBlock) {
+        const int64 n1 = std::min(n0 + kBlock, ncells);
+        // The sweep works on bit patterns: the choices between old and new
+        // values are bit masks, and magnitudes (never negative) are compared
+        // as integers, whose order is theirs, with NaN above infinity. A
+        // select on a comparison of reals would keep the loop from being
+        // vectorised. A NaN only makes the block be searched.
+        std::uint64_t maxStepBits = 0, maxResBits = 0, maxHeadBits = 0;
         // -fno-strict-aliasing (X is viewed as float, int and double) keeps
         // the vectoriser off this loop unless told the arrays do not overlap.
 #pragma GCC ivdep
         for (int64 n = n0; n < n1; ++n) {
-            const bool variable = ib[n] > 0;
+            const std::uint64_t variable = ib[n] > 0 ? ~std::uint64_t{0} : 0;
             const double step = alpha * p[n];
             const double head = H[n] + step * updfac;
             const float r = float(-(alpha * w[n]) * updfac + R[n]);
-            H[n] = variable ? head : H[n];
-            R[n] = variable ? r : R[n];
-            const double s = variable ? std::fabs(step) : 0.0;
-            const double q = variable ? std::fabs(double(r)) : 0.0;
-            maxStep = s > maxStep ? s : maxStep;
-            maxRes = q > maxRes ? q : maxRes;
-            finite &= int(!variable) | (int(std::fabs(step) <= kHuge) & int(std::fabs(head) <= kHuge) &
-                                        int(std::fabs(r) <= kHugeFloat));
+            const std::uint64_t headBits = (bitsOf(head) & variable) | (bitsOf(H[n]) & ~variable);
+            const std::uint32_t keepR = std::uint32_t(variable);
+            H[n] = std::bit_cast<double>(headBits);
+            R[n] = std::bit_cast<float>((bitsOf(r) & keepR) | (bitsOf(R[n]) & ~keepR));
+            const std::uint64_t s = bitsOf(std::fabs(step)) & variable;
+            const std::uint64_t q = bitsOf(std::fabs(double(r))) & variable;
+            const std::uint64_t h = bitsOf(std::fabs(head)) & variable;
+            maxStepBits = s > maxStepBits ? s : maxStepBits;
+            maxResBits = q > maxResBits ? q : maxResBits;
+            maxHeadBits = h > maxHeadBits ? h : maxHeadBits;
         }
+        // A residual is finite when its 8-byte value is.
+        finite &= int(maxStepBits <= kHugeBits && maxResBits <= kHugeBits && maxHeadBits <= kHugeBits);
+        const double maxStep = std::bit_cast<double>(maxStepBits);
+        const double maxRes = std::bit_cast<double>(maxResBits);
         if (maxStep <= keptDh && maxRes <= keptRes) continue;
         for (int64 n = n0; n < n1; ++n) {
             if (ib[n] <= 0) continue;
@@ -656,6 +749,7 @@ void PCG2RP(Model& m) {
     // passed (a damaged dimension then never reaches an allocation).
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
     s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    s.rowTerms.assign(static_cast<std::size_t>(3 * kFront) * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
                      {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});
@@ -841,12 +935,17 @@ double residualProduct(const Arrays& a) {
 
 // The search direction: ZRES in the first inner iteration, then
 // ZRES + (rho / rhoPrev) x SDIR.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void searchDirection(const Arrays& a, int inner, double rho, double rhoPrev) {
     if (inner == 1) {
         std::copy_n(a.ZRES, a.ncells, a.SDIR);
     } else {
         const double beta = rho / rhoPrev;
-        for (int64 n = 0; n < a.ncells; ++n) a.SDIR[n] = float(beta * a.SDIR[n] + a.ZRES[n]);
+        const int64 ncells = a.ncells;
+        float* __restrict p = a.SDIR;
+        const float* __restrict z = a.ZRES;
+#pragma GCC ivdep
+        for (int64 n = 0; n < ncells; ++n) p[n] = float(beta * p[n] + z[n]);
     }
 }
 
