@@ -34,7 +34,7 @@ namespace {
 constexpr int64 kHistoryCap = int64{1} << 40;
 
 // Rows of a front the substitutions advance together (see forwardSolve).
-constexpr int kFront = 4;
+constexpr int kFront = 8;
 
 // Largest finite values: a magnitude above these (or NaN) is not finite.
 constexpr double kHuge = std::numeric_limits<double>::max();
@@ -492,6 +492,10 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void forwardSolve(const Arrays& a) {
     forFronts(a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
         switch (count) {
+            case 8: forwardFront<8>(a, rows); break;
+            case 7: forwardFront<7>(a, rows); break;
+            case 6: forwardFront<6>(a, rows); break;
+            case 5: forwardFront<5>(a, rows); break;
             case 4: forwardFront<4>(a, rows); break;
             case 3: forwardFront<3>(a, rows); break;
             case 2: forwardFront<2>(a, rows); break;
@@ -504,6 +508,10 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void backwardSolve(const Arrays& a) {
     forFronts(a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
         switch (count) {
+            case 8: backwardFront<8>(a, rows); break;
+            case 7: backwardFront<7>(a, rows); break;
+            case 6: backwardFront<6>(a, rows); break;
+            case 5: backwardFront<5>(a, rows); break;
             case 4: backwardFront<4>(a, rows); break;
             case 3: backwardFront<3>(a, rows); break;
             case 2: backwardFront<2>(a, rows); break;
