@@ -551,7 +551,7 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
 // is the same expression in the same order as a cell-by-cell sweep forms
 // it, so WORKV and pi are unchanged to the last bit.
 template <bool SCALED>
-double matrixProduct(const Arrays& a) {
+inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
     double* __restrict U = a.rowProduct;
@@ -599,17 +599,26 @@ double matrixProduct(const Arrays& a) {
                 for (int64 j = 1; j < nc - 1; ++j) U[j] = product(j, true, true);
                 U[nc - 1] = product(nc - 1, true, false);
             }
+            // WORKV on the bits (a select on reals would not vectorise),
+            // then the sum, a chain of dependent additions.
+            float* __restrict wr = w;
+#pragma GCC ivdep
             for (int64 j = 0; j < nc; ++j) {
-                if (ib[j] <= 0) {
-                    w[j] = 0.0f;
-                    continue;
-                }
-                w[j] = float(U[j]);
-                pi += U[j] * p[j];
+                const std::uint32_t variable = ib[j] > 0 ? ~std::uint32_t{0} : 0;
+                wr[j] = std::bit_cast<float>(bitsOf(float(U[j])) & variable);
             }
+            for (int64 j = 0; j < nc; ++j)
+                if (ib[j] > 0) pi += U[j] * p[j];
         }
     }
     return pi;
+}
+
+// The matrix product built for several instruction sets, chosen when the
+// program starts.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+double matrixProductOf(const Arrays& a, bool scaled) {
+    return scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
 }
 
 struct Kept {
@@ -960,7 +969,7 @@ void searchDirection(const Arrays& a, int inner, double rho, double rhoPrev) {
 // The step length rho / (SDIR . A SDIR); 1 when that product is zero, which
 // a run of a single outer iteration cannot recover from.
 double stepLength(Model& m, const Arrays& a, bool scaled, double rho) {
-    const double pi = scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
+    const double pi = matrixProductOf(a, scaled);
     double alpha = 1.0;
     if (pi == 0.0 && m.MXITER == 1)
         m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",
