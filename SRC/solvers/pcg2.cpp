@@ -47,7 +47,7 @@ struct Arrays {
     float *CR, *CC, *CV, *HCOF, *RHS, *WORKV, *ZRES, *SDIR, *DFACT;
     int64 ncol, nrow, nlay, ncells, nlayer;  // nlayer: cells per layer
     const float* zero;                       // one row of zeros
-    double* rowProduct;                      // one row of 8-byte scratch
+    double* rowProduct;                      // two rows of 8-byte scratch
     double* rowTerms;                        // 3 * kFront rows of 8-byte scratch
 };
 
@@ -546,26 +546,42 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
 // pi = SDIR.A.SDIR summed in natural order from the unrounded products.
 // Each row is done in two sweeps: the products u of every cell of the row
 // (no branch and no recurrence, so the compiler vectorises the interior
-// columns), kept unrounded in a row of 8-byte scratch; then, in column
-// order, WORKV and the running sum pi for the variable-head cells. Every u
-// is the same expression in the same order as a cell-by-cell sweep forms
-// it, so WORKV and pi are unchanged to the last bit.
+// columns), kept unrounded in a row of 8-byte scratch, with WORKV; then, in
+// column order, the running sum pi for the variable-head cells. The sum is a
+// chain of dependent additions: it is taken one row behind, in pieces
+// between the pieces of the next row's products, so that the two overlap.
+// Every u is the same expression in the same order as a cell-by-cell sweep
+// forms it and pi adds the same terms in the same order, so WORKV and pi are
+// unchanged to the last bit.
 template <bool SCALED>
 inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
-    double* __restrict U = a.rowProduct;
+    double* const rowsU[2] = {a.rowProduct, a.rowProduct + nc};
     double pi = 0.0;
+    // The row whose sum is pending: its products, IBOUND, SDIR, and the
+    // columns already summed.
+    const double* sumU = nullptr;
+    const std::int32_t* sumIb = nullptr;
+    const float* sumP = nullptr;
+    int64 summed = nc;
+    auto sumTo = [&](int64 end) __attribute__((always_inline)) {
+        for (; summed < end; ++summed)
+            if (sumIb[summed] > 0) pi += sumU[summed] * sumP[summed];
+    };
+    constexpr int64 kPiece = 32;
+    int64 r = 0;
     for (int64 k = 0; k < a.nlay; ++k) {
         const bool hasZ = k > 0, hasS = k < a.nlay - 1;
-        for (int64 i = 0; i < a.nrow; ++i) {
+        for (int64 i = 0; i < a.nrow; ++i, ++r) {
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
+            double* __restrict U = rowsU[r % 2];
             const std::int32_t* ib = a.IBOUND + n0;
             const float* __restrict p = a.SDIR + n0;
             const float* __restrict hc = a.HCOF + n0;
             const float* __restrict cr = a.CR + n0;
-            float* w = a.WORKV + n0;
+            float* __restrict w = a.WORKV + n0;
             const float* __restrict cZ = hasZ ? a.CV + n0 - nl : Z;
             const float* __restrict pZ = hasZ ? p - nl : Z;
             const float* __restrict cB = hasB ? a.CC + n0 - nc : Z;
@@ -587,30 +603,41 @@ inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
                 u += (double(pS[j]) - p0) * cS[j];
                 return u;
             };
+            // WORKV on the bits: a select on reals would not vectorise.
+            auto store = [&](int64 j) __attribute__((always_inline)) {
+                const std::uint32_t variable = ib[j] > 0 ? ~std::uint32_t{0} : 0;
+                w[j] = std::bit_cast<float>(bitsOf(float(U[j])) & variable);
+            };
             if (nc == 1) {
                 U[0] = product(0, false, false);
+                store(0);
             } else {
                 U[0] = product(0, false, true);
-                // The build keeps -fno-strict-aliasing (X is viewed as
-                // float, int and double), under which the vectoriser will
-                // not take this loop unless told the rows do not overlap
-                // the scratch row.
+                store(0);
+                for (int64 j0 = 1; j0 < nc - 1; j0 += kPiece) {
+                    const int64 j1 = std::min(j0 + kPiece, nc - 1);
+                    // The build keeps -fno-strict-aliasing (X is viewed as
+                    // float, int and double), under which the vectoriser
+                    // will not take this loop unless told the rows do not
+                    // overlap the scratch row.
 #pragma GCC ivdep
-                for (int64 j = 1; j < nc - 1; ++j) U[j] = product(j, true, true);
+                    for (int64 j = j0; j < j1; ++j) {
+                        U[j] = product(j, true, true);
+                        store(j);
+                    }
+                    sumTo(std::min(summed + kPiece, nc));
+                }
                 U[nc - 1] = product(nc - 1, true, false);
+                store(nc - 1);
             }
-            // WORKV on the bits (a select on reals would not vectorise),
-            // then the sum, a chain of dependent additions.
-            float* __restrict wr = w;
-#pragma GCC ivdep
-            for (int64 j = 0; j < nc; ++j) {
-                const std::uint32_t variable = ib[j] > 0 ? ~std::uint32_t{0} : 0;
-                wr[j] = std::bit_cast<float>(bitsOf(float(U[j])) & variable);
-            }
-            for (int64 j = 0; j < nc; ++j)
-                if (ib[j] > 0) pi += U[j] * p[j];
+            sumTo(nc);
+            sumU = U;
+            sumIb = ib;
+            sumP = p;
+            summed = 0;
         }
     }
+    sumTo(nc);
     return pi;
 }
 
@@ -765,7 +792,7 @@ void PCG2RP(Model& m) {
     // The row buffers outside X, sized only once the work-array check has
     // passed (a damaged dimension then never reaches an allocation).
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
-    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    s.rowProduct.assign(2 * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     s.rowTerms.assign(static_cast<std::size_t>(3 * kFront) * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
