@@ -822,7 +822,7 @@ void PCG2RP(Model& m) {
 
 // out = c*RHS + A*v on the variable-head cells, 0 on the others.
 template <bool SCALED>
-void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
+inline __attribute__((always_inline)) void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
     for (int64 k = 0; k < a.nlay; ++k) {
@@ -831,24 +831,24 @@ void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
             const std::int32_t* ib = a.IBOUND + n0;
-            const float* rhs = a.RHS + n0;
-            const float* hc = a.HCOF + n0;
-            const float* cr = a.CR + n0;
-            const float* x = v + n0;
-            float* o = out + n0;
-            const float* cZ = hasZ ? a.CV + n0 - nl : Z;
-            const float* xZ = hasZ ? x - nl : Z;
-            const float* cB = hasB ? a.CC + n0 - nc : Z;
-            const float* xB = hasB ? x - nc : Z;
-            const float* cH = hasH ? a.CC + n0 : Z;
-            const float* xH = hasH ? x + nc : Z;
-            const float* cS = hasS ? a.CV + n0 : Z;
-            const float* xS = hasS ? x + nl : Z;
+            const float* __restrict rhs = a.RHS + n0;
+            const float* __restrict hc = a.HCOF + n0;
+            const float* __restrict cr = a.CR + n0;
+            const float* __restrict x = v + n0;
+            float* __restrict o = out + n0;
+            const float* __restrict cZ = hasZ ? a.CV + n0 - nl : Z;
+            const float* __restrict xZ = hasZ ? x - nl : Z;
+            const float* __restrict cB = hasB ? a.CC + n0 - nc : Z;
+            const float* __restrict xB = hasB ? x - nc : Z;
+            const float* __restrict cH = hasH ? a.CC + n0 : Z;
+            const float* __restrict xH = hasH ? x + nc : Z;
+            const float* __restrict cS = hasS ? a.CV + n0 : Z;
+            const float* __restrict xS = hasS ? x + nl : Z;
             // A neighbour with IBOUND < 0 adds nothing: the vectors this is
             // applied to are 0 on every cell that is not variable-head (RHS
             // is cleared there and the output is 0 there), so its term
             // vanishes without a test.
-            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
+            auto cell = [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
                 double u = c * rhs[j];
                 u += double(cZ[j]) * xZ[j];
                 u += double(cB[j]) * xB[j];
@@ -857,13 +857,26 @@ void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
                 if (hasF) u += double(cr[j]) * x[j + 1];
                 u += double(cH[j]) * xH[j];
                 u += double(cS[j]) * xS[j];
-                const float r = float(u);
-                o[j] = ib[j] > 0 ? r : 0.0f;
-            });
+                // The choice on the bits: a select on reals would not
+                // vectorise.
+                const std::uint32_t variable = ib[j] > 0 ? ~std::uint32_t{0} : 0;
+                o[j] = std::bit_cast<float>(bitsOf(float(u)) & variable);
+            };
+            if (nc == 1) {
+                cell(0, false, false);
+                continue;
+            }
+            cell(0, false, true);
+            // The output never overlaps the rows read (-fno-strict-aliasing
+            // keeps the vectoriser off the loop unless told).
+#pragma GCC ivdep
+            for (int64 j = 1; j < nc - 1; ++j) cell(j, true, true);
+            cell(nc - 1, true, false);
         }
     }
 }
 
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
     const Arrays a = arrays(m, *m.pcg2);
     if (scaled == 1) {
