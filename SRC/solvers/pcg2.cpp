@@ -358,6 +358,17 @@ struct ForwardRow {
             s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
         }
     }
+    // For a row swept together with the row above it: the layer-above terms
+    // first, the row-above term of each cell in the recurrence.
+    __attribute__((always_inline)) void layerTerms(int64 nc) {
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
+    }
+    __attribute__((always_inline)) void cellBelowSwept(int64 j, bool hasD) {
+        hv[j] = termUnlessZeroPivot(cB[j], wB[j], dB[j]);
+        cell(j, hasD);
+    }
     __attribute__((always_inline)) void cell(int64 j, bool hasD) {
         if (ib[j] <= 0) {
             dBefore = 0.0f;
@@ -415,6 +426,23 @@ struct BackwardRow {
             h[j] = double(cH[j]) * zH[j] / dd;
             s[j] = double(cS[j]) * zS[j] / dd;
         }
+    }
+    // For a row swept together with the row below it: its own and its
+    // layer-below terms first, the row-below term of each cell in the
+    // recurrence.
+    __attribute__((always_inline)) void ownTerms(int64 nc) {
+        double* __restrict o = wv;
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) {
+            const double dd = df[j];
+            o[j] = w[j] / dd;
+            s[j] = double(cS[j]) * zS[j] / dd;
+        }
+    }
+    __attribute__((always_inline)) void cellAboveSwept(int64 j, bool hasF) {
+        hv[j] = double(cH[j]) * zH[j] / double(df[j]);
+        cell(j, hasF);
     }
     __attribute__((always_inline)) void cell(int64 j, bool hasF) {
         if (ib[j] <= 0) {
@@ -484,12 +512,67 @@ inline __attribute__((always_inline)) void backwardFront(const Arrays& a, const 
         for (int g = 0; g < G; ++g) R[g].cell(j, true);
 }
 
+// A single layer: every front is one row, and each row depends on the one
+// before it. Two rows are swept together, the second one column behind the
+// first, forming in its recurrence the term of the row above, whose value in
+// that column the first row has just produced.
+inline __attribute__((always_inline)) void forwardRowPairs(const Arrays& a) {
+    const int64 nc = a.ncol, rows = a.nrow;
+    int64 r = 0;
+    for (; r + 1 < rows; r += 2) {
+        ForwardRow A(a, r, a.rowTerms), B(a, r + 1, a.rowTerms + 3 * nc);
+        A.terms(nc);
+        B.layerTerms(nc);
+        A.cell(0, false);
+        if (nc > 1) {
+            A.cell(1, true);
+            B.cellBelowSwept(0, false);
+            for (int64 j = 2; j < nc; ++j) {
+                A.cell(j, true);
+                B.cellBelowSwept(j - 1, true);
+            }
+            B.cellBelowSwept(nc - 1, true);
+        } else {
+            B.cellBelowSwept(0, false);
+        }
+    }
+    if (r < rows) forwardFront<1>(a, &r);
+}
+
+// The same for the backward substitution, rows and columns descending.
+inline __attribute__((always_inline)) void backwardRowPairs(const Arrays& a) {
+    const int64 nc = a.ncol;
+    int64 r = a.nrow - 1;
+    for (; r >= 1; r -= 2) {
+        BackwardRow A(a, r, a.rowTerms), B(a, r - 1, a.rowTerms + 3 * nc);
+        A.terms(nc);
+        B.ownTerms(nc);
+        A.cell(nc - 1, false);
+        if (nc > 1) {
+            A.cell(nc - 2, true);
+            B.cellAboveSwept(nc - 1, false);
+            for (int64 j = nc - 3; j >= 0; --j) {
+                A.cell(j, true);
+                B.cellAboveSwept(j + 1, true);
+            }
+            B.cellAboveSwept(0, true);
+        } else {
+            B.cellAboveSwept(0, false);
+        }
+    }
+    if (r == 0) backwardFront<1>(a, &r);
+}
+
 // Every value is the one the plain natural-order sweep computes: each cell
 // is formed from the same operands in the same order, only after the cells
 // it depends on. Built for several instruction sets, chosen when the
 // program starts.
 __attribute__((target_clones("avx512f", "avx2", "default")))
 void forwardSolve(const Arrays& a) {
+    if (a.nlay == 1) {
+        forwardRowPairs(a);
+        return;
+    }
     forFronts(a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
         switch (count) {
             case 8: forwardFront<8>(a, rows); break;
@@ -506,6 +589,10 @@ void forwardSolve(const Arrays& a) {
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
 void backwardSolve(const Arrays& a) {
+    if (a.nlay == 1) {
+        backwardRowPairs(a);
+        return;
+    }
     forFronts(a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
         switch (count) {
             case 8: backwardFront<8>(a, rows); break;
