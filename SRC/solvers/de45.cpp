@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "framework/format.h"
@@ -68,7 +69,54 @@ void printHeading(Model& m, const std::string& text) {
     m.lst("");
 }
 
+inline std::uint32_t bitsOf(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// target = target - c*a for the n entries whose a is not an exact zero (the
+// others keep their bits, signed zeros included). Each entry is the same
+// expression, rounded once, as a test-and-skip loop forms it; the choice is
+// made with bit masks (a is zero when its bits other than the sign are), as
+// a branch, or a select on a comparison of reals, keeps the compiler from
+// vectorising the loop.
+inline __attribute__((always_inline)) void bandUpdate(float* __restrict target,
+                                                      const float* __restrict a, int n, double c) {
+    for (int t = 0; t < n; ++t) {
+        const float old = target[t];
+        const float updated = round4(static_cast<double>(old) - c * a[t]);
+        const std::uint32_t use = (bitsOf(a[t]) & 0x7fffffffu) != 0 ? ~0u : 0u;
+        const std::uint32_t bits = (bitsOf(updated) & use) | (bitsOf(old) & ~use);
+        std::memcpy(&target[t], &bits, sizeof bits);
+    }
+}
+
 }  // namespace
+
+// Factor the band of the lower part in place, without pivoting: column i's
+// multipliers replace its couplings, and each coupling j updates the column
+// of lower equation i + j - 1. Exact zeros within the band are skipped, so
+// fill-in stays where an upper row coupled two lower equations. Returns 0,
+// or the lower equation whose pivot is exactly zero. Built for several
+// instruction sets, chosen when the program starts.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+int SDE45B(float* AL, int L, int64 MXBW, int w) {
+    for (int i = 1; i <= L - 1; ++i) {
+        float* ci = AL + static_cast<int64>(i - 1) * MXBW;
+        if (ci[0] == 0.0f) return i;
+        const float c1 = round4(1.0 / static_cast<double>(ci[0]));
+        for (int j = 2; j <= w; ++j) {
+            if (ci[j - 1] == 0.0f) continue;
+            float* cl = AL + static_cast<int64>(i + j - 2) * MXBW;  // lower equation i + j - 1
+            const float c = round4(static_cast<double>(c1) * ci[j - 1]);
+            bandUpdate(cl, ci + j - 1, w - j + 1, c);
+            ci[j - 1] = c;
+        }
+    }
+    if (L >= 1 && AL[static_cast<int64>(L - 1) * MXBW] == 0.0f) return L;
+    return 0;
+}
 
 void DE45AL(Model& m) {
     m.de45 = std::make_unique<De45State>();
@@ -217,25 +265,7 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
                 a[j - 1] = c;
             }
         }
-        // Factor the band in place; exact zeros within the band are skipped,
-        // so fill-in stays where an upper row coupled two lower equations.
-        for (int i = 1; i <= L - 1; ++i) {
-            float* ci = AL + static_cast<int64>(i - 1) * MXBW;
-            if (ci[0] == 0.0f) return U + i;
-            const float c1 = round4(1.0 / static_cast<double>(ci[0]));
-            for (int j = 2; j <= w; ++j) {
-                if (ci[j - 1] == 0.0f) continue;
-                float* cl = AL + static_cast<int64>(i + j - 2) * MXBW;  // lower equation i + j - 1
-                const float c = round4(static_cast<double>(c1) * ci[j - 1]);
-                for (int p = j; p <= w; ++p) {
-                    if (ci[p - 1] == 0.0f) continue;
-                    cl[p - j] = round4(static_cast<double>(cl[p - j]) -
-                                       static_cast<double>(c) * ci[p - 1]);
-                }
-                ci[j - 1] = c;
-            }
-        }
-        if (L >= 1 && AL[static_cast<int64>(L - 1) * MXBW] == 0.0f) return E;
+        if (const int i = SDE45B(AL, L, MXBW, w); i != 0) return U + i;
     }
 
     // Forward through the upper part.
@@ -256,11 +286,8 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
             const int e = U + i;
             const float* ci = AL + static_cast<int64>(i - 1) * MXBW;
             const double de = D[e];
-            for (int j = 2; j <= w; ++j) {
-                if (ci[j - 1] == 0.0f) continue;
-                float& t = D[e + j - 1];
-                t = round4(static_cast<double>(t) - static_cast<double>(ci[j - 1]) * de);
-            }
+            // The couplings past the last equation are zeros of the band.
+            bandUpdate(D + e + 1, ci + 1, std::min(w - 1, E - e), de);
             D[e] = round4(de / static_cast<double>(ci[0]));
         }
         D[E] = round4(static_cast<double>(D[E]) / AL[static_cast<int64>(L - 1) * MXBW]);

@@ -49,5 +49,8 @@ void SDE45N(std::int32_t* IEQNUM, const std::int32_t* IBOUND, int NCOLS, int NRO
 int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L,
            int E, int64 MXBW, int w, bool keep, int NAUWID);
 
+// Band factorisation of the lower part (part of SDE45S): returns 0 or the
+// lower equation (1-based) whose pivot is exactly zero.
+int SDE45B(float* AL, int L, int64 MXBW, int w);
 // History table of k entries on the listing.
 void SDE45P(Model& m, const float* DHHIST, const std::int32_t* LOCHIST, int k);

@@ -17,6 +17,7 @@
 #include "solvers/pcg2.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -32,6 +33,9 @@ namespace {
 // the driver stops after the allocation phase.
 constexpr int64 kHistoryCap = int64{1} << 40;
 
+// Rows of a front the substitutions advance together (see forwardSolve).
+constexpr int kFront = 8;
+
 // Largest finite values: a magnitude above these (or NaN) is not finite.
 constexpr double kHuge = std::numeric_limits<double>::max();
 constexpr float kHugeFloat = std::numeric_limits<float>::max();
@@ -43,7 +47,8 @@ struct Arrays {
     float *CR, *CC, *CV, *HCOF, *RHS, *WORKV, *ZRES, *SDIR, *DFACT;
     int64 ncol, nrow, nlay, ncells, nlayer;  // nlayer: cells per layer
     const float* zero;                       // one row of zeros
-    double* rowProduct;                      // one row of 8-byte scratch
+    double* rowProduct;                      // two rows of 8-byte scratch
+    double* rowTerms;                        // 3 * kFront rows of 8-byte scratch
 };
 
 Arrays arrays(Model& m, Pcg2State& s) {
@@ -66,6 +71,7 @@ Arrays arrays(Model& m, Pcg2State& s) {
     a.nlayer = a.ncol * a.nrow;
     a.zero = s.zeroRow.data();
     a.rowProduct = s.rowProduct.data();
+    a.rowTerms = s.rowTerms.data();
     return a;
 }
 
@@ -298,17 +304,34 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
 // Row r of the grid (layers, then rows), 0-based: its first cell.
 inline int64 rowStart(const Arrays& a, int64 r) { return r * a.ncol; }
 
+inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// c*x/d, or +0 where the pivot d is an exact zero (a neighbour that is not
+// variable-head, or outside the grid). The choice is made on the bits (d is
+// zero when its bits other than the sign are): a select on a comparison of
+// reals is not if-converted, and would keep the row loops from vectorising.
+inline __attribute__((always_inline)) double termUnlessZeroPivot(float c, float x, float d) {
+    const double q = double(c) * x / d;
+    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bitsOf(q) & keep);
+}
+
 // One row of the forward substitution WORKV = L^-1 * RHS with the pivots
 // already in DFACT. A cell depends on the cell before it in its row (its
 // value and pivot carried in registers), on the same column of the row
-// above and of the layer above.
+// above and of the layer above. The terms of those two neighbours are
+// formed for the whole row first (a loop without recurrence, vectorised),
+// so the recurrence along the row holds one division per cell.
 struct ForwardRow {
     const std::int32_t* ib;
     const float *rhs, *cr, *df, *cB, *wB, *dB, *cZ, *wZ, *dZ;
     float* w;
+    double *hv, *sv;  // terms of the row above and the layer above
     float wBefore = 0.0f, dBefore = 0.0f;
 
-    ForwardRow(const Arrays& a, int64 r) {
+    ForwardRow() = default;
+    ForwardRow(const Arrays& a, int64 r, double* terms) {
         const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
         const bool hasB = r % a.nrow > 0, hasZ = n0 >= nl;
         const float* Z = a.zero;
@@ -323,17 +346,37 @@ struct ForwardRow {
         cZ = hasZ ? a.CV + n0 - nl : Z;
         wZ = hasZ ? w - nl : Z;
         dZ = hasZ ? df - nl : Z;
+        hv = terms;
+        sv = terms + nc;
+    }
+    __attribute__((always_inline)) void terms(int64 nc) {
+        double* __restrict h = hv;
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) {
+            h[j] = termUnlessZeroPivot(cB[j], wB[j], dB[j]);
+            s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
+        }
+    }
+    // For a row swept together with the row above it: the layer-above terms
+    // first, the row-above term of each cell in the recurrence.
+    __attribute__((always_inline)) void layerTerms(int64 nc) {
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
+    }
+    __attribute__((always_inline)) void cellBelowSwept(int64 j, bool hasD) {
+        hv[j] = termUnlessZeroPivot(cB[j], wB[j], dB[j]);
+        cell(j, hasD);
     }
     __attribute__((always_inline)) void cell(int64 j, bool hasD) {
         if (ib[j] <= 0) {
             dBefore = 0.0f;
             return;
         }
-        double fv = 0.0, hv = 0.0, sv = 0.0;
+        double fv = 0.0;
         if (hasD && dBefore != 0.0f) fv = double(cr[j - 1]) * wBefore / dBefore;
-        if (const float dd = dB[j]; dd != 0.0f) hv = double(cB[j]) * wB[j] / dd;
-        if (const float dd = dZ[j]; dd != 0.0f) sv = double(cZ[j]) * wZ[j] / dd;
-        wBefore = float(double(rhs[j]) - fv - hv - sv);
+        wBefore = float(double(rhs[j]) - fv - hv[j] - sv[j]);
         w[j] = wBefore;
         dBefore = df[j];
     }
@@ -342,14 +385,18 @@ struct ForwardRow {
 // One row of the backward substitution ZRES = U^-1 * WORKV, columns
 // descending. A cell depends on the cell after it in its row (carried in a
 // register; 0 on cells that are not variable-head, where ZRES stays 0), on
-// the same column of the row below and of the layer below.
+// the same column of the row below and of the layer below; as in the forward
+// substitution, the terms that do not depend on the row itself are formed
+// for the whole row first.
 struct BackwardRow {
     const std::int32_t* ib;
     const float *w, *df, *cr, *cH, *zH, *cS, *zS;
     float* z;
+    double *wv, *hv, *sv;  // own term, terms of the row below and the layer below
     float zAfter = 0.0f;
 
-    BackwardRow(const Arrays& a, int64 r) {
+    BackwardRow() = default;
+    BackwardRow(const Arrays& a, int64 r, double* terms) {
         const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
         const bool hasH = r % a.nrow < a.nrow - 1, hasS = n0 + nl < a.ncells;
         const float* Z = a.zero;
@@ -362,75 +409,202 @@ struct BackwardRow {
         zH = hasH ? z + nc : Z;
         cS = hasS ? a.CV + n0 : Z;
         zS = hasS ? z + nl : Z;
+        wv = terms;
+        hv = terms + nc;
+        sv = terms + 2 * nc;
+    }
+    // Only the variable-head cells use their terms, and those have nonzero
+    // pivots.
+    __attribute__((always_inline)) void terms(int64 nc) {
+        double* __restrict o = wv;
+        double* __restrict h = hv;
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) {
+            const double dd = df[j];
+            o[j] = w[j] / dd;
+            h[j] = double(cH[j]) * zH[j] / dd;
+            s[j] = double(cS[j]) * zS[j] / dd;
+        }
+    }
+    // For a row swept together with the row below it: its own and its
+    // layer-below terms first, the row-below term of each cell in the
+    // recurrence.
+    __attribute__((always_inline)) void ownTerms(int64 nc) {
+        double* __restrict o = wv;
+        double* __restrict s = sv;
+#pragma GCC ivdep
+        for (int64 j = 0; j < nc; ++j) {
+            const double dd = df[j];
+            o[j] = w[j] / dd;
+            s[j] = double(cS[j]) * zS[j] / dd;
+        }
+    }
+    __attribute__((always_inline)) void cellAboveSwept(int64 j, bool hasF) {
+        hv[j] = double(cH[j]) * zH[j] / double(df[j]);
+        cell(j, hasF);
     }
     __attribute__((always_inline)) void cell(int64 j, bool hasF) {
         if (ib[j] <= 0) {
             zAfter = 0.0f;
             return;
         }
-        const double dd = df[j];
-        double v = w[j] / dd;
-        if (hasF) v -= double(cr[j]) * zAfter / dd;
-        v -= double(cH[j]) * zH[j] / dd;
-        v -= double(cS[j]) * zS[j] / dd;
+        double v = wv[j];
+        if (hasF) v -= double(cr[j]) * zAfter / double(df[j]);
+        v -= hv[j];
+        v -= sv[j];
         zAfter = float(v);
         z[j] = zAfter;
     }
 };
 
-// Both substitutions are recurrences along a row whose every step waits for
-// the one before. Two rows are swept together, the second one column behind
-// the first: a cell needs only cells of earlier rows in the same column or
-// before, and earlier cells of its own row, so every value is the one the
-// plain natural-order sweep computes, while the two chains overlap.
-void forwardSolve(const Arrays& a) {
-    const int64 nc = a.ncol, rows = a.nlay * a.nrow;
-    int64 r = 0;
-    for (; r + 1 < rows; r += 2) {
-        ForwardRow A(a, r), B(a, r + 1);
-        A.cell(0, false);
-        if (nc > 1) {
-            A.cell(1, true);
-            B.cell(0, false);
-            for (int64 j = 2; j < nc; ++j) {
-                A.cell(j, true);
-                B.cell(j - 1, true);
+// Calls front(rows, count) for groups of at most kFront grid rows (0-based
+// numbers r = layer * NROWS + row) that do not depend on one another, in an
+// order in which every row comes after the rows it depends on. A row of the
+// forward substitution depends on the row before it in its layer and on the
+// same row of the layer above (the backward one on the row after and the
+// layer below), so the rows of equal layer + row form such a front; fronts
+// are taken in ascending order of layer + row (descending for the backward
+// substitution).
+template <class Front>
+inline __attribute__((always_inline)) void forFronts(const Arrays& a, bool descending, Front&& front) {
+    const int64 nfronts = a.nlay + a.nrow - 1;
+    int64 rows[kFront];
+    for (int64 t = 0; t < nfronts; ++t) {
+        const int64 f = descending ? nfronts - 1 - t : t;
+        int count = 0;
+        for (int64 k = std::max<int64>(0, f - (a.nrow - 1)); k <= std::min(f, a.nlay - 1); ++k) {
+            rows[count++] = k * a.nrow + (f - k);
+            if (count == kFront) {
+                front(rows, count);
+                count = 0;
             }
-            B.cell(nc - 1, true);
-        } else {
-            B.cell(0, false);
         }
-    }
-    if (r < rows) {
-        ForwardRow A(a, r);
-        A.cell(0, false);
-        for (int64 j = 1; j < nc; ++j) A.cell(j, true);
+        if (count > 0) front(rows, count);
     }
 }
 
-void backwardSolve(const Arrays& a) {
-    const int64 nc = a.ncol, rows = a.nlay * a.nrow;
-    int64 r = rows - 1;
+// The rows of one front advanced together, column by column: their
+// recurrences are independent, so their divisions overlap.
+template <int G>
+inline __attribute__((always_inline)) void forwardFront(const Arrays& a, const int64* rows) {
+    const int64 nc = a.ncol;
+    ForwardRow R[G];
+    for (int g = 0; g < G; ++g) {
+        R[g] = ForwardRow(a, rows[g], a.rowTerms + 3 * g * nc);
+        R[g].terms(nc);
+    }
+    for (int g = 0; g < G; ++g) R[g].cell(0, false);
+    for (int64 j = 1; j < nc; ++j)
+        for (int g = 0; g < G; ++g) R[g].cell(j, true);
+}
+
+template <int G>
+inline __attribute__((always_inline)) void backwardFront(const Arrays& a, const int64* rows) {
+    const int64 nc = a.ncol;
+    BackwardRow R[G];
+    for (int g = 0; g < G; ++g) {
+        R[g] = BackwardRow(a, rows[g], a.rowTerms + 3 * g * nc);
+        R[g].terms(nc);
+    }
+    for (int g = 0; g < G; ++g) R[g].cell(nc - 1, false);
+    for (int64 j = nc - 2; j >= 0; --j)
+        for (int g = 0; g < G; ++g) R[g].cell(j, true);
+}
+
+// A single layer: every front is one row, and each row depends on the one
+// before it. Two rows are swept together, the second one column behind the
+// first, forming in its recurrence the term of the row above, whose value in
+// that column the first row has just produced.
+inline __attribute__((always_inline)) void forwardRowPairs(const Arrays& a) {
+    const int64 nc = a.ncol, rows = a.nrow;
+    int64 r = 0;
+    for (; r + 1 < rows; r += 2) {
+        ForwardRow A(a, r, a.rowTerms), B(a, r + 1, a.rowTerms + 3 * nc);
+        A.terms(nc);
+        B.layerTerms(nc);
+        A.cell(0, false);
+        if (nc > 1) {
+            A.cell(1, true);
+            B.cellBelowSwept(0, false);
+            for (int64 j = 2; j < nc; ++j) {
+                A.cell(j, true);
+                B.cellBelowSwept(j - 1, true);
+            }
+            B.cellBelowSwept(nc - 1, true);
+        } else {
+            B.cellBelowSwept(0, false);
+        }
+    }
+    if (r < rows) forwardFront<1>(a, &r);
+}
+
+// The same for the backward substitution, rows and columns descending.
+inline __attribute__((always_inline)) void backwardRowPairs(const Arrays& a) {
+    const int64 nc = a.ncol;
+    int64 r = a.nrow - 1;
     for (; r >= 1; r -= 2) {
-        BackwardRow A(a, r), B(a, r - 1);
+        BackwardRow A(a, r, a.rowTerms), B(a, r - 1, a.rowTerms + 3 * nc);
+        A.terms(nc);
+        B.ownTerms(nc);
         A.cell(nc - 1, false);
         if (nc > 1) {
             A.cell(nc - 2, true);
-            B.cell(nc - 1, false);
+            B.cellAboveSwept(nc - 1, false);
             for (int64 j = nc - 3; j >= 0; --j) {
                 A.cell(j, true);
-                B.cell(j + 1, true);
+                B.cellAboveSwept(j + 1, true);
             }
-            B.cell(0, true);
+            B.cellAboveSwept(0, true);
         } else {
-            B.cell(0, false);
+            B.cellAboveSwept(0, false);
         }
     }
-    if (r == 0) {
-        BackwardRow A(a, 0);
-        A.cell(nc - 1, false);
-        for (int64 j = nc - 2; j >= 0; --j) A.cell(j, true);
+    if (r == 0) backwardFront<1>(a, &r);
+}
+
+// Every value is the one the plain natural-order sweep computes: each cell
+// is formed from the same operands in the same order, only after the cells
+// it depends on. Built for several instruction sets, chosen when the
+// program starts.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void forwardSolve(const Arrays& a) {
+    if (a.nlay == 1) {
+        forwardRowPairs(a);
+        return;
     }
+    forFronts(a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
+        switch (count) {
+            case 8: forwardFront<8>(a, rows); break;
+            case 7: forwardFront<7>(a, rows); break;
+            case 6: forwardFront<6>(a, rows); break;
+            case 5: forwardFront<5>(a, rows); break;
+            case 4: forwardFront<4>(a, rows); break;
+            case 3: forwardFront<3>(a, rows); break;
+            case 2: forwardFront<2>(a, rows); break;
+            default: forwardFront<1>(a, rows); break;
+        }
+    });
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void backwardSolve(const Arrays& a) {
+    if (a.nlay == 1) {
+        backwardRowPairs(a);
+        return;
+    }
+    forFronts(a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
+        switch (count) {
+            case 8: backwardFront<8>(a, rows); break;
+            case 7: backwardFront<7>(a, rows); break;
+            case 6: backwardFront<6>(a, rows); break;
+            case 5: backwardFront<5>(a, rows); break;
+            case 4: backwardFront<4>(a, rows); break;
+            case 3: backwardFront<3>(a, rows); break;
+            case 2: backwardFront<2>(a, rows); break;
+            default: backwardFront<1>(a, rows); break;
+        }
+    });
 }
 
 // ZRES = M^-1 * RHS by the incomplete Cholesky factor, computing the factor
@@ -459,26 +633,42 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
 // pi = SDIR.A.SDIR summed in natural order from the unrounded products.
 // Each row is done in two sweeps: the products u of every cell of the row
 // (no branch and no recurrence, so the compiler vectorises the interior
-// columns), kept unrounded in a row of 8-byte scratch; then, in column
-// order, WORKV and the running sum pi for the variable-head cells. Every u
-// is the same expression in the same order as a cell-by-cell sweep forms
-// it, so WORKV and pi are unchanged to the last bit.
+// columns), kept unrounded in a row of 8-byte scratch, with WORKV; then, in
+// column order, the running sum pi for the variable-head cells. The sum is a
+// chain of dependent additions: it is taken one row behind, in pieces
+// between the pieces of the next row's products, so that the two overlap.
+// Every u is the same expression in the same order as a cell-by-cell sweep
+// forms it and pi adds the same terms in the same order, so WORKV and pi are
+// unchanged to the last bit.
 template <bool SCALED>
-double matrixProduct(const Arrays& a) {
+inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
-    double* __restrict U = a.rowProduct;
+    double* const rowsU[2] = {a.rowProduct, a.rowProduct + nc};
     double pi = 0.0;
+    // The row whose sum is pending: its products, IBOUND, SDIR, and the
+    // columns already summed.
+    const double* sumU = nullptr;
+    const std::int32_t* sumIb = nullptr;
+    const float* sumP = nullptr;
+    int64 summed = nc;
+    auto sumTo = [&](int64 end) __attribute__((always_inline)) {
+        for (; summed < end; ++summed)
+            if (sumIb[summed] > 0) pi += sumU[summed] * sumP[summed];
+    };
+    constexpr int64 kPiece = 32;
+    int64 r = 0;
     for (int64 k = 0; k < a.nlay; ++k) {
         const bool hasZ = k > 0, hasS = k < a.nlay - 1;
-        for (int64 i = 0; i < a.nrow; ++i) {
+        for (int64 i = 0; i < a.nrow; ++i, ++r) {
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
+            double* __restrict U = rowsU[r % 2];
             const std::int32_t* ib = a.IBOUND + n0;
             const float* __restrict p = a.SDIR + n0;
             const float* __restrict hc = a.HCOF + n0;
             const float* __restrict cr = a.CR + n0;
-            float* w = a.WORKV + n0;
+            float* __restrict w = a.WORKV + n0;
             const float* __restrict cZ = hasZ ? a.CV + n0 - nl : Z;
             const float* __restrict pZ = hasZ ? p - nl : Z;
             const float* __restrict cB = hasB ? a.CC + n0 - nc : Z;
@@ -500,29 +690,49 @@ double matrixProduct(const Arrays& a) {
                 u += (double(pS[j]) - p0) * cS[j];
                 return u;
             };
+            // WORKV on the bits: a select on reals would not vectorise.
+            auto store = [&](int64 j) __attribute__((always_inline)) {
+                const std::uint32_t variable = ib[j] > 0 ? ~std::uint32_t{0} : 0;
+                w[j] = std::bit_cast<float>(bitsOf(float(U[j])) & variable);
+            };
             if (nc == 1) {
                 U[0] = product(0, false, false);
+                store(0);
             } else {
                 U[0] = product(0, false, true);
-                // The build keeps -fno-strict-aliasing (X is viewed as
-                // float, int and double), under which the vectoriser will
-                // not take this loop unless told the rows do not overlap
-                // the scratch row.
+                store(0);
+                for (int64 j0 = 1; j0 < nc - 1; j0 += kPiece) {
+                    const int64 j1 = std::min(j0 + kPiece, nc - 1);
+                    // The build keeps -fno-strict-aliasing (X is viewed as
+                    // float, int and double), under which the vectoriser
+                    // will not take this loop unless told the rows do not
+                    // overlap the scratch row.
 #pragma GCC ivdep
-                for (int64 j = 1; j < nc - 1; ++j) U[j] = product(j, true, true);
-                U[nc - 1] = product(nc - 1, true, false);
-            }
-            for (int64 j = 0; j < nc; ++j) {
-                if (ib[j] <= 0) {
-                    w[j] = 0.0f;
-                    continue;
+                    for (int64 j = j0; j < j1; ++j) {
+                        U[j] = product(j, true, true);
+                        store(j);
+                    }
+                    sumTo(std::min(summed + kPiece, nc));
                 }
-                w[j] = float(U[j]);
-                pi += U[j] * p[j];
+                U[nc - 1] = product(nc - 1, true, false);
+                store(nc - 1);
             }
+            sumTo(nc);
+            sumU = U;
+            sumIb = ib;
+            sumP = p;
+            summed = 0;
         }
     }
+    sumTo(nc);
     return pi;
+}
+
+// The matrix product built for several instruction sets, chosen when the
+// program starts.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+double matrixProductOf(const Arrays& a, bool scaled) {
+    return scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
 }
 
 struct Kept {
@@ -562,35 +772,49 @@ void recordEntry(Model& m, const Pcg2State& s, int64 entry, int first, Kept dh, 
 // search would keep: the kept values and cells are those of a single
 // cell-by-cell sweep. Returns false when a step, head or residual is not
 // finite.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 bool updatePass(const Arrays& a, double alpha, double updfac, Kept& dh, Kept& res) {
     constexpr int64 kBlock = 256;
+    constexpr std::uint64_t kHugeBits = 0x7fefffffffffffffu;  // bits of the largest finite double
     double keptDh = 0.0, keptRes = 0.0;
     int finite = 1;
-    for (int64 n0 = 0; n0 < a.ncells; n0 += kBlock) {
-        const int64 n1 = std::min(n0 + kBlock, a.ncells);
-        const std::int32_t* __restrict ib = a.IBOUND;
-        const float* __restrict p = a.SDIR;
-        const float* __restrict w = a.WORKV;
-        double* __restrict H = a.HNEW;
-        float* __restrict R = a.RHS;
-        double maxStep = 0.0, maxRes = 0.0;
+    const int64 ncells = a.ncells;
+    const std::int32_t* __restrict ib = a.IBOUND;
+    const float* __restrict p = a.SDIR;
+    const float* __restrict w = a.WORKV;
+    double* __restrict H = a.HNEW;
+    float* __restrict R = a.RHS;
+    for (int64 n0 = 0; n0 < ncells; n0 += kBlock) {
+        const int64 n1 = std::min(n0 + kBlock, ncells);
+        // The sweep works on bit patterns: the choices between old and new
+        // values are bit masks, and magnitudes (never negative) are compared
+        // as integers, whose order is theirs, with NaN above infinity. A
+        // select on a comparison of reals would keep the loop from being
+        // vectorised. A NaN only makes the block be searched.
+        std::uint64_t maxStepBits = 0, maxResBits = 0, maxHeadBits = 0;
         // -fno-strict-aliasing (X is viewed as float, int and double) keeps
         // the vectoriser off this loop unless told the arrays do not overlap.
 #pragma GCC ivdep
         for (int64 n = n0; n < n1; ++n) {
-            const bool variable = ib[n] > 0;
+            const std::uint64_t variable = ib[n] > 0 ? ~std::uint64_t{0} : 0;
             const double step = alpha * p[n];
             const double head = H[n] + step * updfac;
             const float r = float(-(alpha * w[n]) * updfac + R[n]);
-            H[n] = variable ? head : H[n];
-            R[n] = variable ? r : R[n];
-            const double s = variable ? std::fabs(step) : 0.0;
-            const double q = variable ? std::fabs(double(r)) : 0.0;
-            maxStep = s > maxStep ? s : maxStep;
-            maxRes = q > maxRes ? q : maxRes;
-            finite &= int(!variable) | (int(std::fabs(step) <= kHuge) & int(std::fabs(head) <= kHuge) &
-                                        int(std::fabs(r) <= kHugeFloat));
+            const std::uint64_t headBits = (bitsOf(head) & variable) | (bitsOf(H[n]) & ~variable);
+            const std::uint32_t keepR = std::uint32_t(variable);
+            H[n] = std::bit_cast<double>(headBits);
+            R[n] = std::bit_cast<float>((bitsOf(r) & keepR) | (bitsOf(R[n]) & ~keepR));
+            const std::uint64_t s = bitsOf(std::fabs(step)) & variable;
+            const std::uint64_t q = bitsOf(std::fabs(double(r))) & variable;
+            const std::uint64_t h = bitsOf(std::fabs(head)) & variable;
+            maxStepBits = s > maxStepBits ? s : maxStepBits;
+            maxResBits = q > maxResBits ? q : maxResBits;
+            maxHeadBits = h > maxHeadBits ? h : maxHeadBits;
         }
+        // A residual is finite when its 8-byte value is.
+        finite &= int(maxStepBits <= kHugeBits && maxResBits <= kHugeBits && maxHeadBits <= kHugeBits);
+        const double maxStep = std::bit_cast<double>(maxStepBits);
+        const double maxRes = std::bit_cast<double>(maxResBits);
         if (maxStep <= keptDh && maxRes <= keptRes) continue;
         for (int64 n = n0; n < n1; ++n) {
             if (ib[n] <= 0) continue;
@@ -655,7 +879,8 @@ void PCG2RP(Model& m) {
     // The row buffers outside X, sized only once the work-array check has
     // passed (a damaged dimension then never reaches an allocation).
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
-    s.rowProduct.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    s.rowProduct.assign(2 * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    s.rowTerms.assign(static_cast<std::size_t>(3 * kFront) * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
                      {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});
@@ -684,7 +909,7 @@ void PCG2RP(Model& m) {
 
 // out = c*RHS + A*v on the variable-head cells, 0 on the others.
 template <bool SCALED>
-void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
+inline __attribute__((always_inline)) void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
     for (int64 k = 0; k < a.nlay; ++k) {
@@ -693,24 +918,24 @@ void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
             const std::int32_t* ib = a.IBOUND + n0;
-            const float* rhs = a.RHS + n0;
-            const float* hc = a.HCOF + n0;
-            const float* cr = a.CR + n0;
-            const float* x = v + n0;
-            float* o = out + n0;
-            const float* cZ = hasZ ? a.CV + n0 - nl : Z;
-            const float* xZ = hasZ ? x - nl : Z;
-            const float* cB = hasB ? a.CC + n0 - nc : Z;
-            const float* xB = hasB ? x - nc : Z;
-            const float* cH = hasH ? a.CC + n0 : Z;
-            const float* xH = hasH ? x + nc : Z;
-            const float* cS = hasS ? a.CV + n0 : Z;
-            const float* xS = hasS ? x + nl : Z;
+            const float* __restrict rhs = a.RHS + n0;
+            const float* __restrict hc = a.HCOF + n0;
+            const float* __restrict cr = a.CR + n0;
+            const float* __restrict x = v + n0;
+            float* __restrict o = out + n0;
+            const float* __restrict cZ = hasZ ? a.CV + n0 - nl : Z;
+            const float* __restrict xZ = hasZ ? x - nl : Z;
+            const float* __restrict cB = hasB ? a.CC + n0 - nc : Z;
+            const float* __restrict xB = hasB ? x - nc : Z;
+            const float* __restrict cH = hasH ? a.CC + n0 : Z;
+            const float* __restrict xH = hasH ? x + nc : Z;
+            const float* __restrict cS = hasS ? a.CV + n0 : Z;
+            const float* __restrict xS = hasS ? x + nl : Z;
             // A neighbour with IBOUND < 0 adds nothing: the vectors this is
             // applied to are 0 on every cell that is not variable-head (RHS
             // is cleared there and the output is 0 there), so its term
             // vanishes without a test.
-            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
+            auto cell = [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
                 double u = c * rhs[j];
                 u += double(cZ[j]) * xZ[j];
                 u += double(cB[j]) * xB[j];
@@ -719,13 +944,26 @@ void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
                 if (hasF) u += double(cr[j]) * x[j + 1];
                 u += double(cH[j]) * xH[j];
                 u += double(cS[j]) * xS[j];
-                const float r = float(u);
-                o[j] = ib[j] > 0 ? r : 0.0f;
-            });
+                // The choice on the bits: a select on reals would not
+                // vectorise.
+                const std::uint32_t variable = ib[j] > 0 ? ~std::uint32_t{0} : 0;
+                o[j] = std::bit_cast<float>(bitsOf(float(u)) & variable);
+            };
+            if (nc == 1) {
+                cell(0, false, false);
+                continue;
+            }
+            cell(0, false, true);
+            // The output never overlaps the rows read (-fno-strict-aliasing
+            // keeps the vectoriser off the loop unless told).
+#pragma GCC ivdep
+            for (int64 j = 1; j < nc - 1; ++j) cell(j, true, true);
+            cell(nc - 1, true, false);
         }
     }
 }
 
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
     const Arrays a = arrays(m, *m.pcg2);
     if (scaled == 1) {
@@ -841,19 +1079,24 @@ double residualProduct(const Arrays& a) {
 
 // The search direction: ZRES in the first inner iteration, then
 // ZRES + (rho / rhoPrev) x SDIR.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void searchDirection(const Arrays& a, int inner, double rho, double rhoPrev) {
     if (inner == 1) {
         std::copy_n(a.ZRES, a.ncells, a.SDIR);
     } else {
         const double beta = rho / rhoPrev;
-        for (int64 n = 0; n < a.ncells; ++n) a.SDIR[n] = float(beta * a.SDIR[n] + a.ZRES[n]);
+        const int64 ncells = a.ncells;
+        float* __restrict p = a.SDIR;
+        const float* __restrict z = a.ZRES;
+#pragma GCC ivdep
+        for (int64 n = 0; n < ncells; ++n) p[n] = float(beta * p[n] + z[n]);
     }
 }
 
 // The step length rho / (SDIR . A SDIR); 1 when that product is zero, which
 // a run of a single outer iteration cannot recover from.
 double stepLength(Model& m, const Arrays& a, bool scaled, double rho) {
-    const double pi = scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
+    const double pi = matrixProductOf(a, scaled);
     double alpha = 1.0;
     if (pi == 0.0 && m.MXITER == 1)
         m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",

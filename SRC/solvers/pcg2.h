@@ -29,9 +29,12 @@ struct Pcg2State {
     // One grid row of zeros, read in place of a neighbour row that lies
     // outside the grid, so the kernels need no test per cell for it.
     std::vector<float> zeroRow;
-    // One grid row of 8-byte scratch for the matrix product, reserved once
+    // Two grid rows of 8-byte scratch for the matrix product, reserved once
     // so that no iteration allocates.
     std::vector<double> rowProduct;
+    // Scratch rows of 8-byte terms for the substitutions: three rows for
+    // each row of a front the substitutions advance together.
+    std::vector<double> rowTerms;
     // The listing record being built, its storage reserved once, so that
     // the summaries of the solution routine allocate nothing.
     std::string record;

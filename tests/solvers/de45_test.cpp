@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,182 @@ TEST(De45, ThreeCellRowByHand) {
     EXPECT_TRUE(t.listed("       2 UPPER PART EQS.         1 LOWER PART EQS.    BAND WIDTH + 1 =    2"));
     EXPECT_TRUE(t.listed(" MAXIMUM HEAD CHANGE IN TIME STEP  1 OF STRESS PERIOD  1 =     2.3846    "
                          " AT LAYER =  1, ROW =  1, COL=  3"));
+}
+
+// ------------------------------------------------ elimination, bit for bit ----
+
+// The elimination and substitution written out plainly: the upper rows folded
+// into the band one coupling at a time, the band factored column by column
+// with every exact zero skipped, then the four substitution sweeps. Each
+// expression in double in the written order, rounded once on store.
+int referenceEliminate(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L, int E,
+                       int64 MXBW, int w, bool keep, int NAUWID) {
+    auto al = [&](int k, int i) -> float& { return AL[static_cast<int64>(i - 1) * MXBW + k - 1]; };
+    auto au = [&](int k, int i) -> float& { return AUPPER[static_cast<int64>(i - 1) * NAUWID + k - 1]; };
+    auto col = [&](int k, int i) { return IUPCOL[static_cast<int64>(i - 1) * NAUWID + k - 1]; };
+    auto d = [&](int e) -> float& { return D4RHS[e - 1]; };
+    if (!keep) {
+        for (int i = 1; i <= U; ++i) {
+            if (au(1, i) == 0.0f) return i;
+            const float c1 = static_cast<float>(1.0 / double(au(1, i)));
+            for (int j = 2; j <= col(1, i); ++j) {
+                const int q = col(j, i);
+                const float c = static_cast<float>(double(c1) * au(j, i));
+                for (int p = j; p <= col(1, i); ++p) {
+                    float& t = al(col(p, i) - q + 1, q - U);
+                    t = static_cast<float>(double(t) - double(c) * au(p, i));
+                }
+                au(j, i) = c;
+            }
+        }
+        for (int i = 1; i <= L - 1; ++i) {
+            if (al(1, i) == 0.0f) return U + i;
+            const float c1 = static_cast<float>(1.0 / double(al(1, i)));
+            for (int j = 2; j <= w; ++j) {
+                if (al(j, i) == 0.0f) continue;
+                const float c = static_cast<float>(double(c1) * al(j, i));
+                for (int p = j; p <= w; ++p) {
+                    if (al(p, i) == 0.0f) continue;
+                    float& t = al(p - j + 1, i + j - 1);
+                    t = static_cast<float>(double(t) - double(c) * al(p, i));
+                }
+                al(j, i) = c;
+            }
+        }
+        if (L >= 1 && al(1, L) == 0.0f) return E;
+    }
+    for (int i = 1; i <= U; ++i) {
+        for (int j = 2; j <= col(1, i); ++j)
+            d(col(j, i)) = static_cast<float>(double(d(col(j, i))) - double(au(j, i)) * d(i));
+        d(i) = static_cast<float>(double(d(i)) / au(1, i));
+    }
+    if (L >= 1) {
+        for (int i = 1; i <= L - 1; ++i) {
+            for (int j = 2; j <= w; ++j)
+                if (al(j, i) != 0.0f)
+                    d(U + i + j - 1) = static_cast<float>(double(d(U + i + j - 1)) - double(al(j, i)) * d(U + i));
+            d(U + i) = static_cast<float>(double(d(U + i)) / al(1, i));
+        }
+        d(E) = static_cast<float>(double(d(E)) / al(1, L));
+        for (int e = E - 1; e >= U + 1; --e)
+            for (int j = 2; j <= w; ++j)
+                if (al(j, e - U) != 0.0f) d(e) = static_cast<float>(double(d(e)) - double(al(j, e - U)) * d(e + j - 1));
+    }
+    for (int i = U; i >= 1; --i)
+        for (int j = 2; j <= col(1, i); ++j)
+            d(i) = static_cast<float>(double(d(i)) - double(au(j, i)) * d(col(j, i)));
+    return 0;
+}
+
+// A system shaped like the solver's: U diagonal upper rows, each coupled to a
+// few lower equations (ascending, within the band), and a lower band holding
+// only its diagonal and some direct couplings, the rest exact zeros that the
+// elimination fills in. Values from a fixed-seed generator, diagonals
+// negative and dominant.
+struct BandSystem {
+    int U, L, w;
+    int64 MXBW;
+    int NAUWID = 7;
+    std::vector<float> aupper, al, rhs;
+    std::vector<std::int32_t> iupcol;
+
+    BandSystem(int u, int l, int band, int64 mxbw, unsigned seed) : U(u), L(l), w(band), MXBW(mxbw) {
+        unsigned x = seed;
+        auto next = [&x] {
+            x = x * 1664525u + 1013904223u;
+            return static_cast<float>((x >> 8) & 0xffff) / 65536.0f;  // [0, 1)
+        };
+        aupper.assign(static_cast<std::size_t>(U) * NAUWID, 0.0f);
+        iupcol.assign(static_cast<std::size_t>(U) * NAUWID, 0);
+        al.assign(static_cast<std::size_t>(L) * MXBW, 0.0f);
+        rhs.resize(static_cast<std::size_t>(U + L));
+        for (int i = 0; i < U; ++i) {
+            const int first = static_cast<int>(next() * static_cast<float>(L));
+            const int span = std::min(w - 1, L - 1 - first);
+            const int cnt = L == 0 ? 0 : 1 + static_cast<int>(next() * 5.0f);
+            std::vector<int> q;
+            for (int t = 0; t < cnt; ++t) q.push_back(first + static_cast<int>(next() * static_cast<float>(span + 1)));
+            std::sort(q.begin(), q.end());
+            q.erase(std::unique(q.begin(), q.end()), q.end());
+            float* a = &aupper[static_cast<std::size_t>(i) * NAUWID];
+            std::int32_t* c = &iupcol[static_cast<std::size_t>(i) * NAUWID];
+            a[0] = -1.0f - 6.0f * next();
+            c[0] = static_cast<std::int32_t>(q.size()) + 1;
+            for (std::size_t t = 0; t < q.size(); ++t) {
+                c[t + 1] = U + 1 + q[t];
+                a[t + 1] = 0.1f + next();
+            }
+        }
+        for (int i = 0; i < L; ++i) {
+            float* c = &al[static_cast<std::size_t>(i) * MXBW];
+            c[0] = -8.0f - 4.0f * next();
+            for (int j = 1; j < w && i + j < L; j += 1 + static_cast<int>(next() * 9.0f)) c[j] = next();
+        }
+        for (float& r : rhs) r = next() * 10.0f - 5.0f;
+    }
+};
+
+void expectSameBits(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t n = 0; n < got.size(); ++n)
+        ASSERT_EQ(std::memcmp(&got[n], &want[n], sizeof(float)), 0)
+            << what << "[" << n << "]: " << got[n] << " against " << want[n];
+}
+
+// SDE45S against the plain elimination on the same systems: every element of
+// AUPPER, AL (padding included) and D4RHS bit for bit, and the same return.
+// A second solve with the kept factors and a new right-hand side, and zero
+// pivots in the upper part, inside the band and at its last equation.
+TEST(De45, EliminationMatchesPlainTranscriptionBitForBit) {
+    struct Case {
+        const char* name;
+        int U, L, w;
+        int64 MXBW;
+        int zeroUpper, zeroLower;  // 1-based row whose pivot is made 0 (0: none)
+    };
+    const Case cases[] = {
+        {"wide band", 400, 380, 61, 64, 0, 0},
+        {"band of one", 20, 30, 1, 3, 0, 0},
+        {"no lower part", 15, 0, 1, 1, 0, 0},
+        {"narrow band, long", 900, 1000, 9, 9, 0, 0},
+        {"zero upper pivot", 50, 60, 12, 12, 17, 0},
+        {"zero pivot in the band", 50, 60, 12, 12, 0, 1},
+        {"zero last pivot", 50, 60, 12, 12, 0, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandSystem sys(c.U, c.L, c.w, c.MXBW, 12345u + static_cast<unsigned>(c.U));
+        if (c.zeroUpper > 0) sys.aupper[static_cast<std::size_t>(c.zeroUpper - 1) * sys.NAUWID] = 0.0f;
+        if (c.zeroLower > 0) {
+            // Nothing may change this pivot before it is used.
+            for (int i = 0; i < c.U; ++i) {
+                std::int32_t* col = &sys.iupcol[static_cast<std::size_t>(i) * sys.NAUWID];
+                if (col[0] > 1 && col[1] <= c.U + c.zeroLower) col[0] = 1;
+            }
+            for (int i = 0; i < c.zeroLower - 1; ++i)
+                for (int j = 1; j < c.w; ++j) sys.al[static_cast<std::size_t>(i) * c.MXBW + j] = 0.0f;
+            sys.al[static_cast<std::size_t>(c.zeroLower - 1) * c.MXBW] = 0.0f;
+        }
+        BandSystem ref = sys;
+        const int E = c.U + c.L;
+        const int got = SDE45S(sys.aupper.data(), sys.al.data(), sys.iupcol.data(), sys.rhs.data(), c.U, c.L, E,
+                               c.MXBW, c.w, false, sys.NAUWID);
+        const int want = referenceEliminate(ref.aupper.data(), ref.al.data(), ref.iupcol.data(), ref.rhs.data(),
+                                            c.U, c.L, E, c.MXBW, c.w, false, ref.NAUWID);
+        EXPECT_EQ(got, want);
+        const int expected = c.zeroUpper > 0 ? c.zeroUpper : c.zeroLower > 0 ? c.U + c.zeroLower : 0;
+        EXPECT_EQ(got, expected);
+        expectSameBits(sys.aupper, ref.aupper, "AUPPER");
+        expectSameBits(sys.al, ref.al, "AL");
+        expectSameBits(sys.rhs, ref.rhs, "D4RHS");
+        if (got != 0) continue;
+        for (std::size_t n = 0; n < sys.rhs.size(); ++n) sys.rhs[n] = ref.rhs[n] = 0.5f * static_cast<float>(n % 7) - 1.0f;
+        SDE45S(sys.aupper.data(), sys.al.data(), sys.iupcol.data(), sys.rhs.data(), c.U, c.L, E, c.MXBW, c.w, true,
+               sys.NAUWID);
+        referenceEliminate(ref.aupper.data(), ref.al.data(), ref.iupcol.data(), ref.rhs.data(), c.U, c.L, E, c.MXBW,
+                           c.w, true, ref.NAUWID);
+        expectSameBits(sys.rhs, ref.rhs, "D4RHS with kept factors");
+    }
 }
 
 // Every loop order of the numbering, reached by the grid's proportions, on a

@@ -1143,6 +1143,26 @@ TEST(Pcg2, KernelsComputeWhatAPlainNaturalOrderSweepComputes) {
     }
 }
 
+// A grid with more layers and rows than the substitutions advance together
+// (fronts of layer + row split in groups) and rows longer than the pieces in
+// which the matrix product's sum is taken; every preconditioner.
+TEST(Pcg2, LargeGridKernelsComputeWhatAPlainSweepComputes) {
+    const std::pair<int, int> runs[] = {{1, 50}, {1, 1}, {2, 1}, {3, 1}, {0, 1}};
+    for (const auto& [iprecon, mxiter] : runs) {
+        SCOPED_TRACE(testing::Message() << "IPRECON " << iprecon << " MXITER " << mxiter);
+        Grid g(10, 11, 70);
+        fillHeterogeneous(g);
+        Settings s;
+        s.iprecon = iprecon;
+        s.mxiter = mxiter;
+        s.ninmax = mxiter == 1 ? 500 : 4;
+        s.relax = "0.97";
+        s.dhlim = "1.0E-4";
+        s.reslim = "1.0E-3";
+        expectSameAsReference(g, s);
+    }
+}
+
 // A cell whose HCOF is positive, a share of its conductance sum: its pivot
 // changes sign, and the factorisation restarts with a raised diagonal.
 TEST(Pcg2, PerturbedFactorComputesWhatAPlainSweepComputes) {
