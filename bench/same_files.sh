@@ -12,7 +12,10 @@
 set -euo pipefail
 program="$(realpath "$1")"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-scratch="$(mktemp -d)"
+# A fixed scratch folder: some messages name the working directory.
+scratch="${TMPDIR:-/tmp}/vorlane-same-files"
+rm -rf "$scratch"
+mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
 run() {  # folder, label, name file or "" for the batch file
