@@ -310,7 +310,7 @@ void expectSameBits(const char* what, const T* got, const std::vector<T>& want) 
 // variable-head cells; several iterations; an over-relaxation factor.
 TEST(Sor5Kernel, ComputesWhatAPlainSliceBySliceSweepComputes) {
     const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {7, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1},
-                             {2, 6, 2}, {9, 3, 4}, {1, 1, 1}, {5, 2, 11}, {16, 2, 3}};
+                             {2, 6, 2}, {9, 3, 4}, {1, 1, 1}, {5, 2, 11}, {16, 2, 3}, {6, 3, 4}, {8, 2, 5}};
     const char* const accfacs[] = {"1.0", "1.6"};
     for (const auto& shape : shapes)
         for (const char* accfac : accfacs) {
