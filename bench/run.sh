@@ -23,7 +23,8 @@ runs="${RUNS:-5}"
 need=()
 [ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
 [ -f /usr/include/hypre/HYPRE.h ] || need+=(libhypre-dev)
-python3 -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
+# The plot uses Debian's own Python, whatever python3 comes first on PATH.
+/usr/bin/python3 -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
@@ -40,14 +41,16 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BENCH=ON -DVORLANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${JOBS:-4}" --target vorlane vorlane_bench >/dev/null
-export OMP_NUM_THREADS=1
+# The last core (counted before OMP_NUM_THREADS, which nproc obeys).
 core="$(( $(nproc) - 1 ))"
+cores="$(nproc)"
+export OMP_NUM_THREADS=1
 bench="taskset -c $core $build/bench/vorlane_bench"
 out="$build/bench-output.txt"
 : > "$out"
 program="$build/vorlane"
 
-echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $(nproc) cores," \
+echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $cores cores," \
      "$(awk '/^MemTotal:/{printf "%.0f", $2/1048576}' /proc/meminfo) GiB; $(g++ --version | head -1)"
 
 for size in "100 100 7" "100 50 7"; do
@@ -102,7 +105,7 @@ fi
 echo
 echo "Ratios (measured in this run):"
 grep '^ratio | ' "$out" | sed 's/^ratio | /| /; s/$/ |/'
-python3 "$here/plot.py" "$out" --png "${PLOT:-$here/solve_time.png}"
+/usr/bin/python3 "$here/plot.py" "$out" --png "${PLOT:-$here/solve_time.png}"
 
 if [ "${PROFILE:-0}" = 1 ]; then
     # A second build whose kernels stay separate functions (inlining of
