@@ -31,11 +31,18 @@ int bandSolve(float* A, float* b, int n, int width) {
         const float c1 = 1.0f / at(1, i);
         const float* source = &at(1, i);
         const int lmax = n - i < mw ? n - i : mw;
-        for (int l = 1; l <= lmax; ++l) {
+        auto eliminate = [&](int l) {
             const float c = c1 * source[l];
             float* target = &at(1, i + l);  // elements 1.. of equation i + l
             for (int p = l; p <= mw; ++p) target[p - l] = target[p - l] - c * source[p];
             b[i + l - 1] = b[i + l - 1] - c * b[i - 1];
+        };
+        if (kWidth > 0 && lmax == mw) {
+            // All mw equations below: straight code of constant length.
+#pragma GCC unroll 16
+            for (int l = 1; l <= mw; ++l) eliminate(l);
+        } else {
+            for (int l = 1; l <= lmax; ++l) eliminate(l);
         }
     }
     if (at(1, n) == 0.0f) return n;
