@@ -88,15 +88,17 @@ PY
 done
 
 # Scaling: the steady system at about 250,000 and 1,000,000 cells, one timed
-# solve per solver. The band of the direct solver (DE4) and SOR's thousands
-# of iterations at these sizes are left out (SOR runs at 250,000 cells only).
+# solve per solver, the reference head from a tightly closed CG (the direct
+# factorisation takes too long there). DE4's band is left out at both sizes;
+# SIP and SOR, which need thousands of iterations there, run at 250,000
+# cells only.
 if [ "${SCALING:-1}" = 1 ]; then
-    for size in "189 189 7 SOR|" "378 378 7 "; do
+    for size in "189 189 7 SOR|SIP|" "378 378 7 "; do
         set -- $size
         dir="$work/steady-$1x$2x$3"
         rm -rf "$dir"
         python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run steady
-        $bench solvers "$dir" --runs 1 --only "${4:-}modified|SIP|Eigen CG|hypre" | tee -a "$out"
+        $bench solvers "$dir" --runs 1 --reference iterative --only "${4:-}modified|Eigen CG|hypre" | tee -a "$out"
     done
 fi
 

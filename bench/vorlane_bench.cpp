@@ -9,8 +9,11 @@
 //       solver's closure is set to the loosest value of a ladder (decades,
 //       refined by steps of sqrt 2) whose largest head difference from the
 //       reference is within E (default 1e-3); at that closure the solve is
-//       timed N times (default 7) and the median reported. --only TEXT keeps the rows whose name holds TEXT
-//       (the direct reference is always solved).
+//       timed N times (default 7) and the median reported. --only A|B keeps
+//       the rows whose name holds A or B (the direct reference is always
+//       solved). --reference iterative takes the reference head from CG with
+//       incomplete Cholesky at a relative residual of 1e-12 instead of the
+//       direct solve (for systems too large to factorise).
 //
 //   vorlane_bench transient DIR [--runs N]
 //       Runs the transient model in DIR (name file pcg.nam) through the same
@@ -598,7 +601,7 @@ void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
     }
 }
 
-int runSolvers(double target, int runs, const std::string& only) {
+int runSolvers(double target, int runs, const std::string& only, bool iterativeReference) {
     // --only A|B|C keeps the rows whose name holds any of the texts.
     auto wanted = [&](const std::string& name) {
         if (only.empty()) return true;
@@ -622,7 +625,22 @@ int runSolvers(double target, int runs, const std::string& only) {
     }
     Eigen::VectorXd href;
     std::vector<Result> rows;
-    rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
+    if (iterativeReference) {
+        // At a million cells the direct factorisation takes too long and too
+        // much memory: the reference is CG with the incomplete Cholesky
+        // factor run to a relative residual of 1e-12 instead.
+        using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
+                                            Eigen::IncompleteCholesky<double>>;
+        CG cg;
+        cg.setTolerance(1e-12);
+        cg.setMaxIterations(100000);
+        cg.compute(L.A);
+        href = cg.solveWithGuess(L.b, L.start);
+        std::printf("reference: CG + incomplete Cholesky to a relative residual of 1e-12, %d iterations\n",
+                    static_cast<int>(cg.iterations()));
+    } else {
+        rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
+    }
     {
         const double res = (L.A * href - L.b).cwiseAbs().maxCoeff();
         std::printf("reference solve: max |A h - b| = %.2e\n", res);
@@ -689,7 +707,7 @@ int runSolvers(double target, int runs, const std::string& only) {
     }
     printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
     std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
-                "then steps of sqrt 2) whose largest head difference from the direct solve is <= %.0e.\n"
+                "then steps of sqrt 2) whose largest head difference from the reference head is <= %.0e.\n"
                 "PCG (IPRECON 1) and the two Eigen rows: medians of solves run in alternation.\n",
                 target);
     if (pcg && eig && nat) {
@@ -839,10 +857,12 @@ int main(int argc, char** argv) {
     double target = 1e-3;
     int runs = 7;
     std::string only;
+    bool iterativeReference = false;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--target") == 0) target = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--reference") == 0) iterativeReference = std::strcmp(argv[i + 1], "iterative") == 0;
     }
     if (chdir(argv[2]) != 0) {
         std::perror(argv[2]);
@@ -859,7 +879,7 @@ int main(int argc, char** argv) {
     } finish;
 #endif
     try {
-        if (mode == "solvers") return runSolvers(target, runs, only);
+        if (mode == "solvers") return runSolvers(target, runs, only, iterativeReference);
         if (mode == "transient") return runTransient(runs);
     } catch (const OrderlyStop& s) {
         std::fprintf(stderr, "the model stopped (status %d); see its listing file\n", s.status);
