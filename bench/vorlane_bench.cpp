@@ -678,37 +678,70 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     Result* pcg = find("PCG2AP, modified");
     Result* eig = find("Eigen CG + IncompleteCholesky (AMD");
     Result* nat = find("Eigen CG + IncompleteCholesky (natural");
-    if (pcg && eig && nat) {
-        // The compared solves once more, in alternation, so that a change
-        // in the load of a shared machine touches all three alike; these
-        // medians replace the three rows' times.
-        Session S(nameFile(Kind::PCG));
-        Model& m = *S.m;
-        startFirstStep(m);
+    Result* sip = find("SIP5AP");
+    Result* sor = find("SOR5AP");
+#ifdef VORLANE_HYPRE
+    Result* amg = find("hypre");
+#endif
+    if (pcg) {
+        // The solves that the ratios compare with PCG once more, in turn,
+        // so that a change in the load of a shared machine touches all of
+        // them alike; these medians replace the rows' times.
+        auto session = [&](Kind kind) {
+            auto S = std::make_unique<Session>(nameFile(kind));
+            startFirstStep(*S->m);
+            return S;
+        };
+        auto Sp = session(Kind::PCG);
+        Model& m = *Sp->m;
         m.MXITER = 1;
         m.pcg2->NINMAX = static_cast<int>(m.pcg2->NHIST);
         m.pcg2->ISILPCG = 1;
         const ProgramSolver ps{Kind::PCG, 1, pcg->name};
-        std::vector<double> tp, te, tn, se, sn;
+        std::unique_ptr<Session> Ss, Sr;
+        int sipSeed = 0;
+        if (sip) {
+            Ss = session(Kind::SIP);
+            sipSeed = Ss->m->sip5->IPARSRC;
+        }
+        if (sor) Sr = session(Kind::SOR);
+        std::vector<double> tp, te, tn, se, sn, ts, tr, ta, sa;
         for (int k = 0; k < runs; ++k) {
-            tp.push_back(solveOnce(S, ref, ps, pcg->closureValue, L, href, 0).seconds);
-            const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href, eig->closureValue);
-            const Result n = eigenSolve<NaturalIC>(nat->name, L, href, nat->closureValue);
-            te.push_back(e.seconds);
-            se.push_back(e.setupSeconds);
-            tn.push_back(n.seconds);
-            sn.push_back(n.setupSeconds);
+            tp.push_back(solveOnce(*Sp, ref, ps, pcg->closureValue, L, href, 0).seconds);
+            if (eig) {
+                const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href, eig->closureValue);
+                te.push_back(e.seconds);
+                se.push_back(e.setupSeconds);
+            }
+            if (nat) {
+                const Result n = eigenSolve<NaturalIC>(nat->name, L, href, nat->closureValue);
+                tn.push_back(n.seconds);
+                sn.push_back(n.setupSeconds);
+            }
+            if (sip)
+                ts.push_back(solveOnce(*Ss, ref, {Kind::SIP, 0, sip->name}, sip->closureValue, L, href, sipSeed).seconds);
+            if (sor) tr.push_back(solveOnce(*Sr, ref, {Kind::SOR, 0, sor->name}, sor->closureValue, L, href, 0).seconds);
+#ifdef VORLANE_HYPRE
+            if (amg) {
+                const Result h = hypreSolve(L, href, amg->closureValue);
+                ta.push_back(h.seconds);
+                sa.push_back(h.setupSeconds);
+            }
+#endif
         }
         pcg->seconds = median(tp);
-        eig->seconds = median(te);
-        eig->setupSeconds = median(se);
-        nat->seconds = median(tn);
-        nat->setupSeconds = median(sn);
+        if (eig) eig->seconds = median(te), eig->setupSeconds = median(se);
+        if (nat) nat->seconds = median(tn), nat->setupSeconds = median(sn);
+        if (sip) sip->seconds = median(ts);
+        if (sor) sor->seconds = median(tr);
+#ifdef VORLANE_HYPRE
+        if (amg) amg->seconds = median(ta), amg->setupSeconds = median(sa);
+#endif
     }
     printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
     std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
                 "then steps of sqrt 2) whose largest head difference from the reference head is <= %.0e.\n"
-                "PCG (IPRECON 1) and the two Eigen rows: medians of solves run in alternation.\n",
+                "PCG (IPRECON 1), SIP, SOR, the Eigen CG and the hypre rows: medians of solves run in turn.\n",
                 target);
     if (pcg && eig && nat) {
         auto perIt = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
@@ -729,8 +762,8 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     ratio("PCG per inner iteration / Eigen ICCG AMD order's", pcg, eig, true);
     ratio("PCG total / hypre AMG-CG total", pcg, find("hypre"), false);
     ratio("DE4 total / Eigen SimplicialLDLT total", find("DE45AP"), find("Eigen SimplicialLDLT"), false);
-    ratio("SIP per iteration / PCG per inner iteration", find("SIP5AP"), pcg, true);
-    ratio("SOR per iteration / PCG per inner iteration", find("SOR5AP"), pcg, true);
+    ratio("SIP per iteration / PCG per inner iteration", sip, pcg, true);
+    ratio("SOR per iteration / PCG per inner iteration", sor, pcg, true);
     // One line per row for the scaling table and the plot.
     for (const Result& r : rows)
         std::printf("scaling | %s | %lld | %d | %.6f | %s\n", r.name.c_str(), static_cast<long long>(cells),
