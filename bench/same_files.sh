@@ -8,7 +8,8 @@
 #   diff old.txt new.txt && echo identical
 #
 # Each name file runs in a fresh copy of its model folder; a folder with a
-# batch file (vorlane.bf) also runs once with that batch file.
+# batch file (vorlane.bf) also runs once with that batch file. A generated
+# benchmark model (bench/make_model.py) runs with each of its solvers too.
 set -euo pipefail
 program="$(realpath "$1")"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,7 +39,10 @@ run() {  # folder, label, name file or "" for the batch file
     done)
 }
 
-for dir in "$root"/tests/models/*/ "$root"/examples/*/; do
+# Also a generated benchmark model with seven layers, transient, every solver.
+python3 "$root/bench/make_model.py" "$scratch/generated" --cols 37 --rows 23 --layers 7 --run transient >/dev/null
+
+for dir in "$root"/tests/models/*/ "$root"/examples/*/ "$scratch/generated/"; do
     dir="${dir%/}"
     name="$(basename "$dir")"
     for nam in "$dir"/*.nam; do
