@@ -4,7 +4,8 @@
 Reads the output of `bash bench/run.sh` (the lines "scaling | solver | cells |
 iterations | seconds | converged"), prints for each solver its iterations
 and solve time against the number of cells, and draws solve time against
-cells, log-log, one line per solver, into the PNG named by --png.
+cells, log-log, one line per solver (solves that did not reach their
+closure left out), into the PNG named by --png.
 
     python3 bench/plot.py OUTPUT.txt --png bench/solve_time.png
 """
@@ -43,17 +44,19 @@ if args.png:
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    fig, ax = plt.subplots(figsize=(8, 5.5))
+    fig, ax = plt.subplots(figsize=(10.5, 5.5))
     for name, r in runs.items():
-        cs = sorted(r)
-        ax.plot(cs, [r[c][1] for c in cs], marker="o", label=name)
+        # A solve that did not reach its closure is left out of the plot.
+        cs = [c for c in sorted(r) if r[c][2]]
+        if cs:
+            ax.plot(cs, [r[c][1] for c in cs], marker="o", label=name)
     ax.set_xscale("log")
     ax.set_yscale("log")
     ax.set_xlabel("cells")
     ax.set_ylabel("solve time at equal accuracy (s)")
     ax.set_title("Steady system, one core")
     ax.grid(True, which="both", alpha=0.3)
-    ax.legend(fontsize=7)
+    ax.legend(fontsize=7, loc="upper left", bbox_to_anchor=(1.01, 1.0))
     fig.tight_layout()
     fig.savefig(args.png, dpi=110)
     print(f"plot: {args.png}")
