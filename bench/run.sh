@@ -5,7 +5,7 @@
 # the steady system at about 250,000 and 1,000,000 cells (SCALING=0 leaves
 # these out), a scaling table and its plot (bench/solve_time.png).
 #
-#   bash bench/run.sh            # everything
+#   bash bench/run.sh            # everything (about 40 minutes)
 #   RUNS=5 bash bench/run.sh     # timed repetitions per measurement (default 5)
 #   PROFILE=1 bash bench/run.sh  # also profile the transient run with perf
 #
