@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Build the benchmark in Release, generate the benchmark models and print the
 # tables: the solvers side by side on one steady system at two sizes, and the
-# transient run with the share of time in the solver.
+# transient run with the share of time in the solver, the ratios of the goals,
+# the steady system at about 250,000 and 1,000,000 cells (SCALING=0 leaves
+# these out), a scaling table and its plot (bench/solve_time.png).
 #
-#   bash bench/run.sh            # everything (about 5 minutes on 15 cores)
+#   bash bench/run.sh            # everything (about 40 minutes)
 #   RUNS=5 bash bench/run.sh     # timed repetitions per measurement (default 5)
 #   PROFILE=1 bash bench/run.sh  # also profile the transient run with perf
 #
-# On a fresh Debian machine it installs what it needs (Eigen, a compiler,
-# CMake) through apt-get when run as root.
+# On a fresh Debian machine it installs what it needs (Eigen, hypre, MPI,
+# matplotlib, a compiler, CMake) through apt-get when run as root. Every
+# measurement runs on one core (OMP_NUM_THREADS=1, pinned with taskset).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -19,6 +22,9 @@ runs="${RUNS:-5}"
 
 need=()
 [ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
+[ -f /usr/include/hypre/HYPRE.h ] || need+=(libhypre-dev)
+# The plot uses Debian's own Python, whatever python3 comes first on PATH.
+/usr/bin/python3 -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
@@ -34,11 +40,17 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BENCH=ON -DVORLANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vorlane vorlane_bench >/dev/null
-bench="$build/bench/vorlane_bench"
+cmake --build "$build" -j"${JOBS:-4}" --target vorlane vorlane_bench >/dev/null
+# The last core (counted before OMP_NUM_THREADS, which nproc obeys).
+core="$(( $(nproc) - 1 ))"
+cores="$(nproc)"
+export OMP_NUM_THREADS=1
+bench="taskset -c $core $build/bench/vorlane_bench"
+out="$build/bench-output.txt"
+: > "$out"
 program="$build/vorlane"
 
-echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $(nproc) cores," \
+echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $cores cores," \
      "$(awk '/^MemTotal:/{printf "%.0f", $2/1048576}' /proc/meminfo) GiB; $(g++ --version | head -1)"
 
 for size in "100 100 7" "100 50 7"; do
@@ -46,7 +58,7 @@ for size in "100 100 7" "100 50 7"; do
     dir="$work/steady-$1x$2x$3"
     rm -rf "$dir"
     python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run steady
-    "$bench" solvers "$dir" --runs "$runs"
+    $bench solvers "$dir" --runs "$runs" | tee -a "$out"
 done
 
 for size in "100 100 7" "100 50 7"; do
@@ -54,17 +66,17 @@ for size in "100 100 7" "100 50 7"; do
     dir="$work/transient-$1x$2x$3"
     rm -rf "$dir"
     python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run transient
-    "$bench" transient "$dir" --runs "$runs"
+    $bench transient "$dir" --runs "$runs" | tee -a "$out"
     cp "$dir/pcg.hds" "$dir/harness.hds"
     # The same input through the program itself (wall time of the whole
     # process, median of the runs).
-    python3 - "$dir" "$program" "$runs" "$1 x $2 x $3" <<'PY'
+    python3 - "$dir" "$program" "$runs" "$1 x $2 x $3" "$core" <<'PY'
 import statistics, subprocess, sys, time
-d, prog, runs, size = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+d, prog, runs, size, core = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 t = []
 for _ in range(runs):
     t0 = time.perf_counter()
-    subprocess.run([prog], cwd=d, input=b"pcg.nam\n", stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(["taskset", "-c", core, prog], cwd=d, input=b"pcg.nam\n", stdout=subprocess.DEVNULL, check=True)
     t.append(time.perf_counter() - t0)
 print(f"The program itself on the same input ({size}): {statistics.median(t):.3f} s (median of {runs})")
 PY
@@ -74,6 +86,28 @@ PY
         echo "WARNING: the program's head file differs from the harness's" >&2
     fi
 done
+
+# Scaling: the steady system at about 250,000 and 1,000,000 cells, one timed
+# solve per solver, the reference head from a tightly closed CG (the direct
+# factorisation takes too long there). DE4's band is left out at both sizes;
+# SIP and SOR, which need thousands of iterations there, run at 250,000
+# cells only.
+if [ "${SCALING:-1}" = 1 ]; then
+    for size in "189 189 7 SOR|SIP|" "378 378 7 "; do
+        set -- $size
+        dir="$work/steady-$1x$2x$3"
+        rm -rf "$dir"
+        python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run steady
+        $bench solvers "$dir" --runs 1 --reference iterative --only "${4:-}modified|Eigen CG|hypre" | tee -a "$out"
+    done
+fi
+
+# The ratios of the goals, gathered from the runs above, and the scaling
+# table with its plot.
+echo
+echo "Ratios (measured in this run):"
+grep '^ratio | ' "$out" | sed 's/^ratio | /| /; s/$/ |/'
+/usr/bin/python3 "$here/plot.py" "$out" --png "${PLOT:-$here/solve_time.png}"
 
 if [ "${PROFILE:-0}" = 1 ]; then
     # A second build whose kernels stay separate functions (inlining of

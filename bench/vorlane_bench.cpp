@@ -9,8 +9,11 @@
 //       solver's closure is set to the loosest value of a ladder (decades,
 //       refined by steps of sqrt 2) whose largest head difference from the
 //       reference is within E (default 1e-3); at that closure the solve is
-//       timed N times (default 7) and the median reported. --only TEXT keeps the rows whose name holds TEXT
-//       (the direct reference is always solved).
+//       timed N times (default 7) and the median reported. --only A|B keeps
+//       the rows whose name holds A or B (the direct reference is always
+//       solved). --reference iterative takes the reference head from CG with
+//       incomplete Cholesky at a relative residual of 1e-12 instead of the
+//       direct solve (for systems too large to factorise).
 //
 //   vorlane_bench transient DIR [--runs N]
 //       Runs the transient model in DIR (name file pcg.nam) through the same
@@ -24,6 +27,12 @@
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+#ifdef VORLANE_HYPRE
+#include <HYPRE.h>
+#include <HYPRE_krylov.h>
+#include <HYPRE_parcsr_ls.h>
+#include <mpi.h>
+#endif
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -438,7 +447,7 @@ Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::Vect
     }
     chosen.seconds = median(times);
     chosen.setupSeconds = median(setups);
-    chosen.closure = "|r|/|b| " + sci(tol);
+    chosen.closure = "relative residual " + sci(tol);
     chosen.allocations = -1;
     return chosen;
 }
@@ -466,6 +475,110 @@ Result benchDirect(const Linear& L, Eigen::VectorXd& x, int runs) {
     return r;
 }
 
+#ifdef VORLANE_HYPRE
+// ------------------------------------------------------------ hypre side ----
+
+// Conjugate gradient preconditioned by one V-cycle of BoomerAMG (HMIS
+// coarsening, symmetric hybrid Gauss-Seidel, the settings hypre suggests for
+// such problems), from the same starting heads, on one process. The time
+// covers the multigrid set-up and the solve; the conversion of the matrix
+// to hypre's form, like the assembly for Eigen, is outside it.
+Result hypreSolve(const Linear& L, const Eigen::VectorXd& href, double tol) {
+    const HYPRE_BigInt N = static_cast<HYPRE_BigInt>(L.cellOf.size());
+    HYPRE_IJMatrix A;
+    HYPRE_IJMatrixCreate(MPI_COMM_WORLD, 0, N - 1, 0, N - 1, &A);
+    HYPRE_IJMatrixSetObjectType(A, HYPRE_PARCSR);
+    HYPRE_IJMatrixInitialize(A);
+    for (int row = 0; row < L.A.outerSize(); ++row) {
+        // The matrix is symmetric: column `row` of Eigen's column-major
+        // storage is row `row`.
+        std::vector<HYPRE_BigInt> cols;
+        std::vector<double> vals;
+        for (Eigen::SparseMatrix<double>::InnerIterator it(L.A, row); it; ++it) {
+            cols.push_back(it.row());
+            vals.push_back(it.value());
+        }
+        HYPRE_Int count = static_cast<HYPRE_Int>(cols.size());
+        HYPRE_BigInt r = row;
+        HYPRE_IJMatrixSetValues(A, 1, &count, &r, cols.data(), vals.data());
+    }
+    HYPRE_IJMatrixAssemble(A);
+    HYPRE_ParCSRMatrix parA;
+    HYPRE_IJMatrixGetObject(A, reinterpret_cast<void**>(&parA));
+    std::vector<HYPRE_BigInt> idx(N);
+    for (HYPRE_BigInt i = 0; i < N; ++i) idx[i] = i;
+    auto vector = [&](const Eigen::VectorXd& v, HYPRE_IJVector& ij) {
+        HYPRE_IJVectorCreate(MPI_COMM_WORLD, 0, N - 1, &ij);
+        HYPRE_IJVectorSetObjectType(ij, HYPRE_PARCSR);
+        HYPRE_IJVectorInitialize(ij);
+        HYPRE_IJVectorSetValues(ij, static_cast<HYPRE_Int>(N), idx.data(), v.data());
+        HYPRE_IJVectorAssemble(ij);
+        HYPRE_ParVector par;
+        HYPRE_IJVectorGetObject(ij, reinterpret_cast<void**>(&par));
+        return par;
+    };
+    HYPRE_IJVector bij, xij;
+    HYPRE_ParVector parb = vector(L.b, bij), parx = vector(L.start, xij);
+
+    Result r;
+    r.name = "hypre CG + BoomerAMG";
+    const auto t0 = Clock::now();
+    HYPRE_Solver solver, amg;
+    HYPRE_ParCSRPCGCreate(MPI_COMM_WORLD, &solver);
+    HYPRE_PCGSetTol(solver, tol);
+    HYPRE_PCGSetMaxIter(solver, 1000);
+    HYPRE_PCGSetTwoNorm(solver, 1);
+    HYPRE_PCGSetPrintLevel(solver, 0);
+    HYPRE_BoomerAMGCreate(&amg);
+    HYPRE_BoomerAMGSetPrintLevel(amg, 0);
+    HYPRE_BoomerAMGSetCoarsenType(amg, 10);
+    HYPRE_BoomerAMGSetRelaxType(amg, 6);
+    HYPRE_BoomerAMGSetNumSweeps(amg, 1);
+    HYPRE_BoomerAMGSetStrongThreshold(amg, 0.25);
+    HYPRE_BoomerAMGSetTol(amg, 0.0);
+    HYPRE_BoomerAMGSetMaxIter(amg, 1);
+    HYPRE_PCGSetPrecond(solver, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
+                        reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSetup), amg);
+    HYPRE_ParCSRPCGSetup(solver, parA, parb, parx);
+    const auto t1 = Clock::now();
+    HYPRE_ParCSRPCGSolve(solver, parA, parb, parx);
+    const auto t2 = Clock::now();
+    HYPRE_Int its = 0;
+    HYPRE_PCGGetNumIterations(solver, &its);
+    HYPRE_Int converged = 0;
+    HYPRE_PCGGetConverged(solver, &converged);
+    Eigen::VectorXd x(N);
+    HYPRE_IJVectorGetValues(xij, static_cast<HYPRE_Int>(N), idx.data(), x.data());
+    HYPRE_BoomerAMGDestroy(amg);
+    HYPRE_ParCSRPCGDestroy(solver);
+    HYPRE_IJVectorDestroy(bij);
+    HYPRE_IJVectorDestroy(xij);
+    HYPRE_IJMatrixDestroy(A);
+    r.seconds = seconds(t0, t2);
+    r.setupSeconds = seconds(t0, t1);
+    r.iterations = its;
+    r.converged = converged != 0;
+    r.error = (x - href).cwiseAbs().maxCoeff();
+    r.closureValue = tol;
+    return r;
+}
+
+Result benchHypre(const Linear& L, const Eigen::VectorXd& href, double target, int runs) {
+    auto [tol, chosen] = chooseClosure([&](double t) { return hypreSolve(L, href, t); }, target);
+    std::vector<double> times, setups;
+    for (int k = 0; k < runs; ++k) {
+        Result r = hypreSolve(L, href, tol);
+        times.push_back(r.seconds);
+        setups.push_back(r.setupSeconds);
+    }
+    chosen.seconds = median(times);
+    chosen.setupSeconds = median(setups);
+    chosen.closure = "relative residual " + sci(tol);
+    chosen.allocations = -1;
+    return chosen;
+}
+#endif
+
 std::string fixed2(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.2f", v);
@@ -488,7 +601,7 @@ void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
     }
 }
 
-int runSolvers(double target, int runs, const std::string& only) {
+int runSolvers(double target, int runs, const std::string& only, bool iterativeReference) {
     // --only A|B|C keeps the rows whose name holds any of the texts.
     auto wanted = [&](const std::string& name) {
         if (only.empty()) return true;
@@ -512,7 +625,22 @@ int runSolvers(double target, int runs, const std::string& only) {
     }
     Eigen::VectorXd href;
     std::vector<Result> rows;
-    rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
+    if (iterativeReference) {
+        // At a million cells the direct factorisation takes too long and too
+        // much memory: the reference is CG with the incomplete Cholesky
+        // factor run to a relative residual of 1e-12 instead.
+        using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
+                                            Eigen::IncompleteCholesky<double>>;
+        CG cg;
+        cg.setTolerance(1e-12);
+        cg.setMaxIterations(100000);
+        cg.compute(L.A);
+        href = cg.solveWithGuess(L.b, L.start);
+        std::printf("reference: CG + incomplete Cholesky to a relative residual of 1e-12, %d iterations\n",
+                    static_cast<int>(cg.iterations()));
+    } else {
+        rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
+    }
     {
         const double res = (L.A * href - L.b).cwiseAbs().maxCoeff();
         std::printf("reference solve: max |A h - b| = %.2e\n", res);
@@ -537,6 +665,9 @@ int runSolvers(double target, int runs, const std::string& only) {
     if (wanted("Eigen CG"))
         rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
             "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
+#ifdef VORLANE_HYPRE
+    if (wanted("hypre")) rows.push_back(benchHypre(L, href, target, runs));
+#endif
     // Ratios that the README quotes.
     auto find = [&](const std::string& prefix) -> Result* {
         for (Result& r : rows)
@@ -547,37 +678,70 @@ int runSolvers(double target, int runs, const std::string& only) {
     Result* pcg = find("PCG2AP, modified");
     Result* eig = find("Eigen CG + IncompleteCholesky (AMD");
     Result* nat = find("Eigen CG + IncompleteCholesky (natural");
-    if (pcg && eig && nat) {
-        // The compared solves once more, in alternation, so that a change
-        // in the load of a shared machine touches all three alike; these
-        // medians replace the three rows' times.
-        Session S(nameFile(Kind::PCG));
-        Model& m = *S.m;
-        startFirstStep(m);
+    Result* sip = find("SIP5AP");
+    Result* sor = find("SOR5AP");
+#ifdef VORLANE_HYPRE
+    Result* amg = find("hypre");
+#endif
+    if (pcg) {
+        // The solves that the ratios compare with PCG once more, in turn,
+        // so that a change in the load of a shared machine touches all of
+        // them alike; these medians replace the rows' times.
+        auto session = [&](Kind kind) {
+            auto S = std::make_unique<Session>(nameFile(kind));
+            startFirstStep(*S->m);
+            return S;
+        };
+        auto Sp = session(Kind::PCG);
+        Model& m = *Sp->m;
         m.MXITER = 1;
         m.pcg2->NINMAX = static_cast<int>(m.pcg2->NHIST);
         m.pcg2->ISILPCG = 1;
         const ProgramSolver ps{Kind::PCG, 1, pcg->name};
-        std::vector<double> tp, te, tn, se, sn;
+        std::unique_ptr<Session> Ss, Sr;
+        int sipSeed = 0;
+        if (sip) {
+            Ss = session(Kind::SIP);
+            sipSeed = Ss->m->sip5->IPARSRC;
+        }
+        if (sor) Sr = session(Kind::SOR);
+        std::vector<double> tp, te, tn, se, sn, ts, tr, ta, sa;
         for (int k = 0; k < runs; ++k) {
-            tp.push_back(solveOnce(S, ref, ps, pcg->closureValue, L, href, 0).seconds);
-            const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href, eig->closureValue);
-            const Result n = eigenSolve<NaturalIC>(nat->name, L, href, nat->closureValue);
-            te.push_back(e.seconds);
-            se.push_back(e.setupSeconds);
-            tn.push_back(n.seconds);
-            sn.push_back(n.setupSeconds);
+            tp.push_back(solveOnce(*Sp, ref, ps, pcg->closureValue, L, href, 0).seconds);
+            if (eig) {
+                const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href, eig->closureValue);
+                te.push_back(e.seconds);
+                se.push_back(e.setupSeconds);
+            }
+            if (nat) {
+                const Result n = eigenSolve<NaturalIC>(nat->name, L, href, nat->closureValue);
+                tn.push_back(n.seconds);
+                sn.push_back(n.setupSeconds);
+            }
+            if (sip)
+                ts.push_back(solveOnce(*Ss, ref, {Kind::SIP, 0, sip->name}, sip->closureValue, L, href, sipSeed).seconds);
+            if (sor) tr.push_back(solveOnce(*Sr, ref, {Kind::SOR, 0, sor->name}, sor->closureValue, L, href, 0).seconds);
+#ifdef VORLANE_HYPRE
+            if (amg) {
+                const Result h = hypreSolve(L, href, amg->closureValue);
+                ta.push_back(h.seconds);
+                sa.push_back(h.setupSeconds);
+            }
+#endif
         }
         pcg->seconds = median(tp);
-        eig->seconds = median(te);
-        eig->setupSeconds = median(se);
-        nat->seconds = median(tn);
-        nat->setupSeconds = median(sn);
+        if (eig) eig->seconds = median(te), eig->setupSeconds = median(se);
+        if (nat) nat->seconds = median(tn), nat->setupSeconds = median(sn);
+        if (sip) sip->seconds = median(ts);
+        if (sor) sor->seconds = median(tr);
+#ifdef VORLANE_HYPRE
+        if (amg) amg->seconds = median(ta), amg->setupSeconds = median(sa);
+#endif
     }
     printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
     std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
-                "then steps of sqrt 2) whose largest head difference from the direct solve is <= %.0e.\n"
-                "PCG (IPRECON 1) and the two Eigen rows: medians of solves run in alternation.\n",
+                "then steps of sqrt 2) whose largest head difference from the reference head is <= %.0e.\n"
+                "PCG (IPRECON 1), SIP, SOR, the Eigen CG and the hypre rows: medians of solves run in turn.\n",
                 target);
     if (pcg && eig && nat) {
         auto perIt = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
@@ -586,6 +750,24 @@ int runSolvers(double target, int runs, const std::string& only) {
         std::printf("PCG time per iteration / Eigen's: %.2fx (natural order: %.2fx)\n", perIt(pcg) / perIt(eig),
                     perIt(pcg) / perIt(nat));
     }
+    // The ratios of the goals, each from the rows of this run.
+    auto perIteration = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
+    auto ratio = [&](const char* what, const Result* a, const Result* b, bool perIt) {
+        if (a && b)
+            std::printf("ratio | %s | %lld | %.2f\n", what, static_cast<long long>(cells),
+                        perIt ? perIteration(a) / perIteration(b) : a->seconds / b->seconds);
+    };
+    std::printf("\n");
+    ratio("PCG per inner iteration / Eigen ICCG natural order's", pcg, nat, true);
+    ratio("PCG per inner iteration / Eigen ICCG AMD order's", pcg, eig, true);
+    ratio("PCG total / hypre AMG-CG total", pcg, find("hypre"), false);
+    ratio("DE4 total / Eigen SimplicialLDLT total", find("DE45AP"), find("Eigen SimplicialLDLT"), false);
+    ratio("SIP per iteration / PCG per inner iteration", sip, pcg, true);
+    ratio("SOR per iteration / PCG per inner iteration", sor, pcg, true);
+    // One line per row for the scaling table and the plot.
+    for (const Result& r : rows)
+        std::printf("scaling | %s | %lld | %d | %.6f | %s\n", r.name.c_str(), static_cast<long long>(cells),
+                    r.iterations, r.seconds, r.converged ? "yes" : "no");
     return 0;
 }
 
@@ -594,6 +776,7 @@ int runSolvers(double target, int runs, const std::string& only) {
 struct Clocks {
     double setup = 0, formulation = 0, solver = 0, budget = 0, output = 0;
     int steps = 0, outer = 0;
+    int64 cells = 0;
     double total() const { return setup + formulation + solver + budget + output; }
 };
 
@@ -622,6 +805,7 @@ Clocks transientOnce(const std::string& nam) {
             if (on(SLOT_BCF)) BCF5RP(m);
             if (on(SLOT_PCG)) PCG2RP(m);
         });
+        c.cells = m.NCELLS;
         for (int kper = 1; kper <= m.NPERIODS; ++kper) {
             m.KPERIOD = kper;
             timed(c.setup, [&] {
@@ -690,6 +874,8 @@ int runTransient(int runs) {
     row("input and set-up (DF, AL, RP, ST)", c.setup);
     std::printf("| total | %.3f | 100 %% |\n", T);
     std::printf("Work outside the solver: %.1f %% of the run\n", 100 * (T - c.solver) / T);
+    std::printf("ratio | work outside the solver / transient run | %lld | %.3f\n",
+                static_cast<long long>(c.cells), (T - c.solver) / T);
     return 0;
 }
 
@@ -704,17 +890,29 @@ int main(int argc, char** argv) {
     double target = 1e-3;
     int runs = 7;
     std::string only;
+    bool iterativeReference = false;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--target") == 0) target = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--reference") == 0) iterativeReference = std::strcmp(argv[i + 1], "iterative") == 0;
     }
     if (chdir(argv[2]) != 0) {
         std::perror(argv[2]);
         return 2;
     }
+#ifdef VORLANE_HYPRE
+    MPI_Init(&argc, &argv);
+    HYPRE_Init();
+    struct Finish {
+        ~Finish() {
+            HYPRE_Finalize();
+            MPI_Finalize();
+        }
+    } finish;
+#endif
     try {
-        if (mode == "solvers") return runSolvers(target, runs, only);
+        if (mode == "solvers") return runSolvers(target, runs, only, iterativeReference);
         if (mode == "transient") return runTransient(runs);
     } catch (const OrderlyStop& s) {
         std::fprintf(stderr, "the model stopped (status %d); see its listing file\n", s.status);

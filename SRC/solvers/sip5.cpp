@@ -211,83 +211,125 @@ void SIP5AP(Model& m) {
     const int64 dRow = up ? NC : -NC;
     const int64 dLay = up ? NRC : -NRC;
 
-    // Forward sweep: upper factors and the reduced residual.
-    for (int o = 1; o <= NL; ++o) {
-        const int lay = up ? o : NL + 1 - o;
-        for (int r = 1; r <= NR; ++r) {
-            const int row = up ? r : NR + 1 - r;
-            const int64 rowStart = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC;
-            const bool hasRowBehind = r > 1, hasRowAhead = r < NR;
-            const bool hasLayBehind = o > 1, hasLayAhead = o < NL;
-            for (int c = 1; c <= NC; ++c) {
-                const int64 n = rowStart + (c - 1);
-                if (IBOUND[n] <= 0) continue;
-                // Conductances: a face conductance is stored at the lower-numbered cell.
-                const int64 nC = n - 1, nR = n - dRow, nL = n - dLay;
-                const int64 nCa = n + 1, nRa = n + dRow, nLa = n + dLay;
-                const double d = c > 1 ? CR[nC] : 0.0;
-                const double f = c < NC ? CR[n] : 0.0;
-                const double b = hasRowBehind ? CC[up ? nR : n] : 0.0;
-                const double h = hasRowAhead ? CC[up ? n : nRa] : 0.0;
-                const double z = hasLayBehind ? CV[up ? nL : n] : 0.0;
-                const double sA = hasLayAhead ? CV[up ? n : nLa] : 0.0;
-                // Factors of the three neighbours behind (0 when outside the grid).
-                double eL = 0, fL = 0, gL = 0, vL = 0, hL = 0;
-                double eR = 0, fR = 0, gR = 0, vR = 0, hR = 0;
-                double eC = 0, fC = 0, gC = 0, vC = 0, hC = 0;
-                if (hasLayBehind) { eL = UFCOL[nL]; fL = UFROW[nL]; gL = UFLAY[nL]; vL = WORKV[nL]; hL = HNEW[nL]; }
-                if (hasRowBehind) { eR = UFCOL[nR]; fR = UFROW[nR]; gR = UFLAY[nR]; vR = WORKV[nR]; hR = HNEW[nR]; }
-                if (c > 1) { eC = UFCOL[nC]; fC = UFROW[nC]; gC = UFLAY[nC]; vC = WORKV[nC]; hC = HNEW[nC]; }
-                const double hCa = c < NC ? HNEW[nCa] : 0.0;
-                const double hRa = hasRowAhead ? HNEW[nRa] : 0.0;
-                const double hLa = hasLayAhead ? HNEW[nLa] : 0.0;
+    // Both sweeps take kBand rows of a layer at a time, row q of the band
+    // lagging q columns behind row 0: a cell reads only its neighbours
+    // behind (ahead, in the backward sweep), which are then final, so the
+    // cells of one step are independent and their chains of divisions
+    // overlap. Each cell computes exactly what it computes in the plain order.
+    constexpr int kBand = 4;
 
-                const double e = -z - b - d - f - h - sA;
-                const double alpha = z / ((eL + fL) * w + 1.0);
-                const double beta = b / ((eR + gR) * w + 1.0);
-                const double gamma = d / ((fC + gC) * w + 1.0);
-                const double hcof = HCOF[n];
-                const double a = e + hcof +
-                                 (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
-                                 alpha * gL - beta * fR - gamma * eC;
-                if (a == 0.0) {
-                    const int64 jn = n % NC, in = (n / NC) % NR, kn = n / NRC;
-                    m.stop({" ",
-                            " DIVIDE BY 0 IN SIP AT LAYER" + fmtI(kn + 1, 3) + ",  ROW" + fmtI(in + 1, 4) +
-                                ",  COLUMN" + fmtI(jn + 1, 4),
-                            " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
-                            " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
-                            " FOR THIS SITUATION AT THE INDICATED CELL."});
+    // Forward sweep: upper factors and the reduced residual. Cell (c, r) of
+    // layer o in sweep order; returns false on a zero pivot.
+    auto forward = [&](int o, int r, int c) -> bool {
+        const int lay = up ? o : NL + 1 - o;
+        const int row = up ? r : NR + 1 - r;
+        const int64 n = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC + (c - 1);
+        if (IBOUND[n] <= 0) return true;
+        const bool hasRowBehind = r > 1, hasRowAhead = r < NR;
+        const bool hasLayBehind = o > 1, hasLayAhead = o < NL;
+        // Conductances: a face conductance is stored at the lower-numbered cell.
+        const int64 nC = n - 1, nR = n - dRow, nL = n - dLay;
+        const int64 nCa = n + 1, nRa = n + dRow, nLa = n + dLay;
+        const double d = c > 1 ? CR[nC] : 0.0;
+        const double f = c < NC ? CR[n] : 0.0;
+        const double b = hasRowBehind ? CC[up ? nR : n] : 0.0;
+        const double h = hasRowAhead ? CC[up ? n : nRa] : 0.0;
+        const double z = hasLayBehind ? CV[up ? nL : n] : 0.0;
+        const double sA = hasLayAhead ? CV[up ? n : nLa] : 0.0;
+        // Factors of the three neighbours behind (0 when outside the grid).
+        double eL = 0, fL = 0, gL = 0, vL = 0, hL = 0;
+        double eR = 0, fR = 0, gR = 0, vR = 0, hR = 0;
+        double eC = 0, fC = 0, gC = 0, vC = 0, hC = 0;
+        if (hasLayBehind) { eL = UFCOL[nL]; fL = UFROW[nL]; gL = UFLAY[nL]; vL = WORKV[nL]; hL = HNEW[nL]; }
+        if (hasRowBehind) { eR = UFCOL[nR]; fR = UFROW[nR]; gR = UFLAY[nR]; vR = WORKV[nR]; hR = HNEW[nR]; }
+        if (c > 1) { eC = UFCOL[nC]; fC = UFROW[nC]; gC = UFLAY[nC]; vC = WORKV[nC]; hC = HNEW[nC]; }
+        const double hCa = c < NC ? HNEW[nCa] : 0.0;
+        const double hRa = hasRowAhead ? HNEW[nRa] : 0.0;
+        const double hLa = hasLayAhead ? HNEW[nLa] : 0.0;
+
+        const double e = -z - b - d - f - h - sA;
+        const double alpha = z / ((eL + fL) * w + 1.0);
+        const double beta = b / ((eR + gR) * w + 1.0);
+        const double gamma = d / ((fC + gC) * w + 1.0);
+        const double hcof = HCOF[n];
+        const double a = e + hcof +
+                         (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
+                         alpha * gL - beta * fR - gamma * eC;
+        if (a == 0.0) return false;
+        UFCOL[n] = static_cast<float>((f - (alpha * eL + beta * eR) * w) / a);
+        UFROW[n] = static_cast<float>((h - (alpha * fL + gamma * fC) * w) / a);
+        UFLAY[n] = static_cast<float>((sA - (gamma * gC + beta * gR) * w) / a);
+        const double hn = HNEW[n];
+        const double res = RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa -
+                           h * hRa - sA * hLa;
+        WORKV[n] = static_cast<float>((lambda * res - alpha * vL - beta * vR - gamma * vC) / a);
+        return true;
+    };
+    for (int o = 1; o <= NL; ++o) {
+        for (int r0 = 1; r0 <= NR; r0 += kBand) {
+            const int rows = NR - r0 + 1 < kBand ? NR - r0 + 1 : kBand;
+            // The first zero pivot in sweep order (row, then column) stops the
+            // run; cells of the band computed after it are never used.
+            int64 zeroKey = -1;
+            for (int t = 1; t <= NC + rows - 1; ++t)
+                for (int q = 0; q < rows; ++q) {
+                    const int c = t - q;
+                    if (c < 1 || c > NC) continue;
+                    if (!forward(o, r0 + q, c)) {
+                        const int64 key = static_cast<int64>(q) * NC + (c - 1);
+                        if (zeroKey < 0 || key < zeroKey) zeroKey = key;
+                    }
                 }
-                UFCOL[n] = static_cast<float>((f - (alpha * eL + beta * eR) * w) / a);
-                UFROW[n] = static_cast<float>((h - (alpha * fL + gamma * fC) * w) / a);
-                UFLAY[n] = static_cast<float>((sA - (gamma * gC + beta * gR) * w) / a);
-                const double hn = HNEW[n];
-                const double res = RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa -
-                                   h * hRa - sA * hLa;
-                WORKV[n] = static_cast<float>((lambda * res - alpha * vL - beta * vR - gamma * vC) / a);
+            if (zeroKey >= 0) {
+                const int lay = up ? o : NL + 1 - o;
+                const int r = r0 + static_cast<int>(zeroKey / NC);
+                const int row = up ? r : NR + 1 - r;
+                const int col = static_cast<int>(zeroKey % NC) + 1;
+                m.stop({" ",
+                        " DIVIDE BY 0 IN SIP AT LAYER" + fmtI(lay, 3) + ",  ROW" + fmtI(row, 4) +
+                            ",  COLUMN" + fmtI(col, 4),
+                        " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
+                        " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
+                        " FOR THIS SITUATION AT THE INDICATED CELL."});
             }
         }
     }
 
-    // Backward sweep, the exact reverse of the forward order: the head change.
+    // Backward sweep, the exact reverse of the forward order: the head
+    // change of cell (c, r) of layer o, left in WORKV.
+    auto backward = [&](int o, int r, int c) {
+        const int lay = up ? o : NL + 1 - o;
+        const int row = up ? r : NR + 1 - r;
+        const int64 n = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC + (c - 1);
+        if (IBOUND[n] <= 0) return;
+        double v = WORKV[n];
+        if (c < NC) v = v - static_cast<double>(UFCOL[n]) * WORKV[n + 1];
+        if (r < NR) v = v - static_cast<double>(UFROW[n]) * WORKV[n + dRow];
+        if (o < NL) v = v - static_cast<double>(UFLAY[n]) * WORKV[n + dLay];
+        WORKV[n] = static_cast<float>(v);
+    };
     for (int o = NL; o >= 1; --o) {
         const int lay = up ? o : NL + 1 - o;
-        for (int r = NR; r >= 1; --r) {
-            const int row = up ? r : NR + 1 - r;
-            const int64 rowStart = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC;
-            const bool hasRowAhead = r < NR, hasLayAhead = o < NL;
-            for (int c = NC; c >= 1; --c) {
-                const int64 n = rowStart + (c - 1);
-                if (IBOUND[n] <= 0) continue;
-                double v = WORKV[n];
-                if (c < NC) v = v - static_cast<double>(UFCOL[n]) * WORKV[n + 1];
-                if (hasRowAhead) v = v - static_cast<double>(UFROW[n]) * WORKV[n + dRow];
-                if (hasLayAhead) v = v - static_cast<double>(UFLAY[n]) * WORKV[n + dLay];
-                const float change = static_cast<float>(v);
-                WORKV[n] = change;
-                kept.offer(change, lay, row, c);
-                HNEW[n] = HNEW[n] + static_cast<double>(change);
+        for (int r0 = NR; r0 >= 1; r0 -= kBand) {
+            const int rows = r0 < kBand ? r0 : kBand;
+            for (int t = NC; t >= 2 - rows; --t)
+                for (int q = 0; q < rows; ++q) {
+                    const int c = t + q;
+                    if (c >= 1 && c <= NC) backward(o, r0 - q, c);
+                }
+            // The changes are applied and offered in the plain backward order,
+            // which decides which of equal magnitudes is kept.
+            for (int q = 0; q < rows; ++q) {
+                const int r = r0 - q;
+                const int row = up ? r : NR + 1 - r;
+                const int64 rowStart = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC;
+                for (int c = NC; c >= 1; --c) {
+                    const int64 n = rowStart + (c - 1);
+                    if (IBOUND[n] <= 0) continue;
+                    const float change = WORKV[n];
+                    kept.offer(change, lay, row, c);
+                    HNEW[n] = HNEW[n] + static_cast<double>(change);
+                }
             }
         }
     }

@@ -18,32 +18,80 @@
 #include "framework/format.h"
 #include "solvers/solver_frame.h"
 
-int SSOR5B(float* A, float* b, int n, int64 /*length*/, int nbw) {
+namespace {
+
+// The elimination of SSOR5B with the band width a compile-time constant
+// (kWidth > 0) or read at run time (kWidth 0): with a constant width the
+// short loops over the band unroll into straight code.
+template <int kWidth>
+int bandSolve(float* A, float* b, int n, int width) {
+    const int nbw = kWidth > 0 ? kWidth : width;
     const int mw = nbw - 1;
     // A(p, i) is band element p (1-based) of equation i (1-based).
     auto at = [A, nbw](int p, int i) -> float& { return A[static_cast<int64>(i - 1) * nbw + (p - 1)]; };
     for (int i = 1; i <= n - 1; ++i) {
         if (at(1, i) == 0.0f) return i;
         const float c1 = 1.0f / at(1, i);
-        for (int l = 1; l <= mw && i + l <= n; ++l) {
-            const float c = c1 * at(l + 1, i);
+        const float* source = &at(1, i);
+        const int lmax = n - i < mw ? n - i : mw;
+        auto eliminate = [&](int l) {
+            const float c = c1 * source[l];
             float* target = &at(1, i + l);  // elements 1.. of equation i + l
-            const float* source = &at(1, i);
             for (int p = l; p <= mw; ++p) target[p - l] = target[p - l] - c * source[p];
             b[i + l - 1] = b[i + l - 1] - c * b[i - 1];
+        };
+        if (kWidth > 0 && lmax == mw) {
+            // All mw equations below: straight code of constant length.
+#pragma GCC unroll 16
+            for (int l = 1; l <= mw; ++l) eliminate(l);
+        } else {
+            for (int l = 1; l <= lmax; ++l) eliminate(l);
         }
     }
     if (at(1, n) == 0.0f) return n;
     b[n - 1] = b[n - 1] / at(1, n);
+    // With a constant width the last mw solutions ride along in registers
+    // (window[l - 1] is b of equation q + l): reading them back from memory
+    // right after the store would stall on every equation.
+    float window[kWidth > 0 ? kWidth : 1] = {};
+    if constexpr (kWidth > 0) window[0] = b[n - 1];
     for (int i = 1; i <= n - 1; ++i) {
         const int q = n - i;
         const float* row = &at(1, q);
         float s = 0.0f;
         const int lmax = i < mw ? i : mw;
-        for (int l = 1; l <= lmax; ++l) s = row[l] * b[q + l - 1] + s;
-        b[q - 1] = (b[q - 1] - s) / row[0];
+        if constexpr (kWidth > 0) {
+            if (lmax == mw) {
+                for (int l = 1; l <= mw; ++l) s = row[l] * window[l - 1] + s;
+            } else {
+                for (int l = 1; l <= lmax; ++l) s = row[l] * window[l - 1] + s;
+            }
+            const float x = (b[q - 1] - s) / row[0];
+            b[q - 1] = x;
+            for (int t = mw - 1; t >= 1; --t) window[t] = window[t - 1];
+            window[0] = x;
+        } else {
+            for (int l = 1; l <= lmax; ++l) s = row[l] * b[q + l - 1] + s;
+            b[q - 1] = (b[q - 1] - s) / row[0];
+        }
     }
     return 0;
+}
+
+}  // namespace
+
+int SSOR5B(float* A, float* b, int n, int64 /*length*/, int nbw) {
+    switch (nbw) {
+        case 2: return bandSolve<2>(A, b, n, nbw);
+        case 3: return bandSolve<3>(A, b, n, nbw);
+        case 4: return bandSolve<4>(A, b, n, nbw);
+        case 5: return bandSolve<5>(A, b, n, nbw);
+        case 6: return bandSolve<6>(A, b, n, nbw);
+        case 7: return bandSolve<7>(A, b, n, nbw);
+        case 8: return bandSolve<8>(A, b, n, nbw);
+        case 9: return bandSolve<9>(A, b, n, nbw);
+        default: return bandSolve<0>(A, b, n, nbw);
+    }
 }
 
 void SOR5AL(Model& m) {

@@ -1,13 +1,20 @@
 // Strongly implicit procedure: listing texts, parameters, heads against a
-// dense elimination, and its stops.
+// dense elimination, its stops, and its kernel against a plain transcription.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
 
+#include "heterogeneous.h"
 #include "support/hand_model.h"
 #include "model_checks.h"
 #include "solvers/sip5.h"
+#include "solvers/solver_frame.h"
 
 using namespace gridtest;
 
@@ -326,4 +333,152 @@ TEST(Sip5Model, ExampleRunsBalancedAndReachesTheSteadyState) {
     // The well at row 7, column 11 draws the head down in period 2.
     const int64 well = p.at(1, 7, 11);
     for (int s = 1; s < 6; ++s) EXPECT_LT(saved[s].values[well], saved[s - 1].values[well]) << s;
+}
+
+// ------------------------------------------ a plain reference of the kernel ----
+
+namespace {
+
+// One iteration written out cell by cell: every neighbour found from its
+// layer, row and column, every face conductance looked up between the two
+// cells it joins, one cell at a time in the sweep order. The solver's kernel
+// must compute the very same numbers.
+struct ReferenceSip {
+    int NC = 0, NR = 0, NL = 0;
+    std::vector<double> HNEW;
+    std::vector<std::int32_t> IBOUND;
+    std::vector<float> CR, CC, CV, HCOF, RHS, UFCOL, UFROW, UFLAY, WORKV, WCYCLE;
+    double ACCFAC = 1.0;
+    KeptChange kept;
+
+    explicit ReferenceSip(GridProblem& p) {
+        Model& m = p.m;
+        NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
+        const int64 n = m.NCELLS;
+        HNEW.assign(p.hnew(), p.hnew() + n);
+        IBOUND.assign(p.ibound(), p.ibound() + n);
+        CR.assign(p.cr(), p.cr() + n);
+        CC.assign(p.cc(), p.cc() + n);
+        CV.assign(p.cv(), p.cv() + n - int64{NC} * NR);
+        HCOF.assign(p.hcof(), p.hcof() + n);
+        RHS.assign(p.rhs(), p.rhs() + n);
+        WCYCLE.assign(m.R(m.sip5->LXWCYCLE), m.R(m.sip5->LXWCYCLE) + m.sip5->NITPAR);
+        ACCFAC = m.ACCFAC;
+    }
+
+    int64 at(int k, int i, int j) const { return (int64{k - 1} * NR + (i - 1)) * NC + (j - 1); }
+    bool inside(int k, int i, int j) const { return k >= 1 && k <= NL && i >= 1 && i <= NR && j >= 1 && j <= NC; }
+    // The conductance of the face between two neighbouring cells, 0 when
+    // either is outside the grid; it is stored at the lower-numbered cell.
+    double face(int k1, int i1, int j1, int k2, int i2, int j2) const {
+        if (!inside(k1, i1, j1) || !inside(k2, i2, j2)) return 0.0;
+        const int k = std::min(k1, k2), i = std::min(i1, i2), j = std::min(j1, j2);
+        if (k1 != k2) return CV[at(k, i, j)];
+        if (i1 != i2) return CC[at(k, i, j)];
+        return CR[at(k, i, j)];
+    }
+
+    void iterate(int iteration) {
+        const double w = WCYCLE[(iteration - 1) % WCYCLE.size()];
+        for (auto* a : {&UFCOL, &UFROW, &UFLAY, &WORKV}) a->assign(HNEW.size(), 0.0f);
+        kept.reset();
+        const bool up = iteration % 2 != 0;
+        const int s = up ? 1 : -1;  // a step from a cell to its neighbour ahead, in rows and layers
+        auto value = [&](const std::vector<float>& a, int k, int i, int j) {
+            return inside(k, i, j) ? double(a[at(k, i, j)]) : 0.0;
+        };
+        auto head = [&](int k, int i, int j) { return inside(k, i, j) ? HNEW[at(k, i, j)] : 0.0; };
+        std::vector<std::array<int, 3>> order;
+        for (int o = 1; o <= NL; ++o)
+            for (int r = 1; r <= NR; ++r)
+                for (int c = 1; c <= NC; ++c) order.push_back({up ? o : NL + 1 - o, up ? r : NR + 1 - r, c});
+        for (const auto& [k, i, j] : order) {
+            const int64 n = at(k, i, j);
+            if (IBOUND[n] <= 0) continue;
+            const double z = face(k - s, i, j, k, i, j), b = face(k, i - s, j, k, i, j), d = face(k, i, j - 1, k, i, j);
+            const double f = face(k, i, j, k, i, j + 1), h = face(k, i, j, k, i + s, j), sA = face(k, i, j, k + s, i, j);
+            const double eL = value(UFCOL, k - s, i, j), fL = value(UFROW, k - s, i, j), gL = value(UFLAY, k - s, i, j);
+            const double eR = value(UFCOL, k, i - s, j), fR = value(UFROW, k, i - s, j), gR = value(UFLAY, k, i - s, j);
+            const double eC = value(UFCOL, k, i, j - 1), fC = value(UFROW, k, i, j - 1), gC = value(UFLAY, k, i, j - 1);
+            const double e = -z - b - d - f - h - sA;
+            const double alpha = z / ((eL + fL) * w + 1.0);
+            const double beta = b / ((eR + gR) * w + 1.0);
+            const double gamma = d / ((fC + gC) * w + 1.0);
+            const double hcof = HCOF[n];
+            const double a = e + hcof +
+                             (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
+                             alpha * gL - beta * fR - gamma * eC;
+            UFCOL[n] = float((f - (alpha * eL + beta * eR) * w) / a);
+            UFROW[n] = float((h - (alpha * fL + gamma * fC) * w) / a);
+            UFLAY[n] = float((sA - (gamma * gC + beta * gR) * w) / a);
+            const double hn = HNEW[n];
+            const double res = RHS[n] - z * head(k - s, i, j) - b * head(k, i - s, j) - d * head(k, i, j - 1) -
+                               e * hn - hcof * hn - f * head(k, i, j + 1) - h * head(k, i + s, j) -
+                               sA * head(k + s, i, j);
+            WORKV[n] = float((ACCFAC * res - alpha * value(WORKV, k - s, i, j) - beta * value(WORKV, k, i - s, j) -
+                              gamma * value(WORKV, k, i, j - 1)) /
+                             a);
+        }
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            const auto& [k, i, j] = *it;
+            const int64 n = at(k, i, j);
+            if (IBOUND[n] <= 0) continue;
+            double v = WORKV[n];
+            if (j < NC) v = v - double(UFCOL[n]) * WORKV[at(k, i, j + 1)];
+            if (inside(k, i + s, j)) v = v - double(UFROW[n]) * WORKV[at(k, i + s, j)];
+            if (inside(k + s, i, j)) v = v - double(UFLAY[n]) * WORKV[at(k + s, i, j)];
+            const float change = float(v);
+            WORKV[n] = change;
+            kept.offer(change, k, i, j);
+            HNEW[n] = HNEW[n] + double(change);
+        }
+    }
+};
+
+template <class T>
+void expectSameBits(const char* what, const T* got, const std::vector<T>& want) {
+    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+    for (std::size_t n = 0; n < want.size(); ++n)
+        if (std::bit_cast<Bits>(got[n]) != std::bit_cast<Bits>(want[n])) {
+            ADD_FAILURE() << what << "(" << n << ") " << got[n] << " against " << want[n];
+            return;
+        }
+}
+
+}  // namespace
+
+// Grid shapes with one row, one column, fewer and more rows than the kernel
+// may take together, and layers; several iterations, so both sweep
+// directions and the whole parameter cycle run; an acceleration factor.
+TEST(Sip5Kernel, ComputesWhatAPlainCellByCellSweepComputes) {
+    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {3, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1},
+                             {2, 6, 2}, {1, 11, 3}, {3, 13, 7}, {2, 9, 17}, {1, 1, 1}, {5, 2, 4}};
+    const char* const accfacs[] = {"1.0", "0.8"};
+    for (const auto& shape : shapes)
+        for (const char* accfac : accfacs) {
+            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " ACCFAC " << accfac);
+            GridProblem p(shape[0], shape[1], shape[2]);
+            fillHeterogeneous(p);
+            p.solverInput(SLOT_SIP, fixedRecord({"9", "4"}) + fixedRecord({accfac, "0.0", "0", "0.002", "1"}));
+            SIP5AL(p.m);
+            SIP5RP(p.m);
+            ReferenceSip ref(p);
+            const Sip5State& s = *p.m.sip5;
+            for (int k = 1; k <= 9; ++k) {
+                SCOPED_TRACE(k);
+                p.m.ITERNUM = k;
+                SIP5AP(p.m);
+                ref.iterate(k);
+                expectSameBits("HNEW", p.hnew(), ref.HNEW);
+                expectSameBits("UFCOL", p.m.R(s.LXUFCOL), ref.UFCOL);
+                expectSameBits("UFROW", p.m.R(s.LXUFROW), ref.UFROW);
+                expectSameBits("UFLAY", p.m.R(s.LXUFLAY), ref.UFLAY);
+                expectSameBits("WORKV", p.m.R(p.m.LXWORKV), ref.WORKV);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(p.m.R(p.m.LXDHHIST)[k - 1]),
+                          std::bit_cast<std::uint32_t>(float(ref.kept.value)));
+                const std::int32_t* loc = p.m.I(p.m.LXLOCHIS) + 3 * (k - 1);
+                EXPECT_EQ((std::array<int, 3>{loc[0], loc[1], loc[2]}),
+                          (std::array<int, 3>{ref.kept.layer, ref.kept.row, ref.kept.col}));
+            }
+        }
 }

@@ -1,13 +1,21 @@
 // Slice-successive over-relaxation: listing texts, heads against a dense
-// elimination, the acceleration factor, and its stops.
+// elimination, the acceleration factor, its stops, and its kernel against a
+// plain transcription.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
 
+#include "heterogeneous.h"
 #include "support/hand_model.h"
 #include "model_checks.h"
 #include "solvers/sip5.h"
+#include "solvers/solver_frame.h"
 #include "solvers/sor5.h"
 
 using namespace gridtest;
@@ -191,4 +199,149 @@ TEST(Sor5Model, StopsAndUnconvergedStepsEndWithNonZeroStatus) {
         const auto lst = vtest::readRecords(dir + "/block.lst");
         EXPECT_NE(std::find(lst.begin(), lst.end(), c.line), lst.end()) << c.input;
     }
+}
+
+// ------------------------------------------ a plain reference of the kernel ----
+
+namespace {
+
+// One iteration written out as the method reads: for each row, the slice
+// equations numbered columns outer and layers inner, the band entered cell by
+// cell with each neighbour found from its layer, row and column, the band
+// eliminated on the matrix indexes A(i, j) and solved backwards. The solver's
+// kernel must compute the very same numbers.
+struct ReferenceSor {
+    int NC = 0, NR = 0, NL = 0, nbw = 0;
+    std::vector<double> HNEW;
+    std::vector<std::int32_t> IBOUND, IEQNUM;
+    std::vector<float> CR, CC, CV, HCOF, RHS, SLBAND, SLRHS;
+    double ACCFAC = 1.0;
+    KeptChange kept;
+
+    explicit ReferenceSor(GridProblem& p) {
+        Model& m = p.m;
+        NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS, nbw = NL + 1;
+        const int64 n = m.NCELLS;
+        HNEW.assign(p.hnew(), p.hnew() + n);
+        IBOUND.assign(p.ibound(), p.ibound() + n);
+        CR.assign(p.cr(), p.cr() + n);
+        CC.assign(p.cc(), p.cc() + n);
+        CV.assign(p.cv(), p.cv() + n - int64{NC} * NR);
+        HCOF.assign(p.hcof(), p.hcof() + n);
+        RHS.assign(p.rhs(), p.rhs() + n);
+        SLBAND.assign(int64{NC} * NL * nbw, 0.0f);
+        SLRHS.assign(int64{NC} * NL, 0.0f);
+        IEQNUM.assign(int64{NC} * NL, 0);
+        ACCFAC = m.ACCFAC;
+    }
+
+    int64 at(int k, int i, int j) const { return (int64{k - 1} * NR + (i - 1)) * NC + (j - 1); }
+    float& A(int i, int j) { return SLBAND[int64{i - 1} * nbw + (j - i)]; }  // matrix entry, j >= i
+    std::int32_t& eq(int k, int j) { return IEQNUM[int64{j - 1} * NL + (k - 1)]; }
+
+    void iterate() {
+        kept.reset();
+        for (int I = 1; I <= NR; ++I) {
+            std::fill(SLBAND.begin(), SLBAND.end(), 0.0f);
+            int neq = 0;
+            for (int J = 1; J <= NC; ++J)
+                for (int K = 1; K <= NL; ++K) eq(K, J) = IBOUND[at(K, I, J)] > 0 ? ++neq : 0;
+            if (neq == 0) continue;
+            for (int J = 1; J <= NC; ++J)
+                for (int K = 1; K <= NL; ++K) {
+                    const int N = eq(K, J);
+                    if (N == 0) continue;
+                    const int64 n = at(K, I, J);
+                    double r = RHS[n], g = 0.0, c;
+                    if (J > 1) { c = CR[at(K, I, J - 1)]; r = r - c * HNEW[at(K, I, J - 1)]; g = g - c; }
+                    if (J < NC) {
+                        c = CR[n]; r = r - c * HNEW[at(K, I, J + 1)]; g = g - c;
+                        if (eq(K, J + 1) > 0) A(N, eq(K, J + 1)) = CR[n];
+                    }
+                    if (I > 1) { c = CC[at(K, I - 1, J)]; r = r - c * HNEW[at(K, I - 1, J)]; g = g - c; }
+                    if (I < NR) { c = CC[n]; r = r - c * HNEW[at(K, I + 1, J)]; g = g - c; }
+                    if (K > 1) { c = CV[at(K - 1, I, J)]; r = r - c * HNEW[at(K - 1, I, J)]; g = g - c; }
+                    if (K < NL) {
+                        c = CV[n]; r = r - c * HNEW[at(K + 1, I, J)]; g = g - c;
+                        if (eq(K + 1, J) > 0) A(N, eq(K + 1, J)) = CV[n];
+                    }
+                    g = g + HCOF[n];
+                    A(N, N) = float(g);
+                    SLRHS[N - 1] = float(r - g * HNEW[n]);
+                }
+            const int mw = nbw - 1;
+            auto b = [&](int i) -> float& { return SLRHS[i - 1]; };
+            for (int i = 1; i <= neq - 1; ++i) {
+                const float c1 = 1.0f / A(i, i);
+                for (int l = 1; l <= mw && i + l <= neq; ++l) {
+                    const float c = c1 * A(i, i + l);
+                    for (int p = l; p <= mw; ++p) A(i + l, i + p) = A(i + l, i + p) - c * A(i, i + p);
+                    b(i + l) = b(i + l) - c * b(i);
+                }
+            }
+            b(neq) = b(neq) / A(neq, neq);
+            for (int q = neq - 1; q >= 1; --q) {
+                float s = 0.0f;
+                for (int l = 1; l <= std::min(neq - q, mw); ++l) s = A(q, q + l) * b(q + l) + s;
+                b(q) = (b(q) - s) / A(q, q);
+            }
+            for (int J = 1; J <= NC; ++J)
+                for (int K = 1; K <= NL; ++K) {
+                    const int N = eq(K, J);
+                    if (N == 0) continue;
+                    const float change = float(double(SLRHS[N - 1]) * ACCFAC);
+                    HNEW[at(K, I, J)] = HNEW[at(K, I, J)] + double(change);
+                    kept.offer(change, K, I, J);
+                }
+        }
+    }
+};
+
+template <class T>
+void expectSameBits(const char* what, const T* got, const std::vector<T>& want) {
+    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+    for (std::size_t n = 0; n < want.size(); ++n)
+        if (std::bit_cast<Bits>(got[n]) != std::bit_cast<Bits>(want[n])) {
+            ADD_FAILURE() << what << "(" << n << ") " << got[n] << " against " << want[n];
+            return;
+        }
+}
+
+}  // namespace
+
+// Grid shapes with one row, one column, one layer and many, a row without
+// variable-head cells; several iterations; an over-relaxation factor.
+TEST(Sor5Kernel, ComputesWhatAPlainSliceBySliceSweepComputes) {
+    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {7, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1},
+                             {2, 6, 2}, {9, 3, 4}, {1, 1, 1}, {5, 2, 11}, {16, 2, 3}, {6, 3, 4}, {8, 2, 5}};
+    const char* const accfacs[] = {"1.0", "1.6"};
+    for (const auto& shape : shapes)
+        for (const char* accfac : accfacs) {
+            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " ACCFAC " << accfac);
+            GridProblem p(shape[0], shape[1], shape[2]);
+            fillHeterogeneous(p);
+            if (shape[1] > 2)  // the second row without variable-head cells
+                for (int k = 1; k <= shape[0]; ++k)
+                    for (int j = 1; j <= shape[2]; ++j) p.ibound()[p.at(k, 2, j)] = -1;
+            p.solverInput(SLOT_SOR, fixedRecord({"6"}) + fixedRecord({accfac, "0.0", "1"}));
+            SOR5AL(p.m);
+            SOR5RP(p.m);
+            ReferenceSor ref(p);
+            const Sor5State& s = *p.m.sor5;
+            for (int k = 1; k <= 6; ++k) {
+                SCOPED_TRACE(k);
+                p.m.ITERNUM = k;
+                SOR5AP(p.m);
+                ref.iterate();
+                expectSameBits("HNEW", p.hnew(), ref.HNEW);
+                expectSameBits("SLBAND", p.m.R(s.LXSLBAND), ref.SLBAND);
+                expectSameBits("SLRHS", p.m.R(s.LXSLRHS), ref.SLRHS);
+                expectSameBits("IEQNUM", p.m.I(p.m.LXIEQNUM), ref.IEQNUM);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(p.m.R(p.m.LXDHHIST)[k - 1]),
+                          std::bit_cast<std::uint32_t>(float(ref.kept.value)));
+                const std::int32_t* loc = p.m.I(p.m.LXLOCHIS) + 3 * (k - 1);
+                EXPECT_EQ((std::array<int, 3>{loc[0], loc[1], loc[2]}),
+                          (std::array<int, 3>{ref.kept.layer, ref.kept.row, ref.kept.col}));
+            }
+        }
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Scaling table and plot of the benchmark.
+
+Reads the output of `bash bench/run.sh` (the lines "scaling | solver | cells |
+iterations | seconds | converged"), prints for each solver its iterations
+and solve time against the number of cells, and draws solve time against
+cells, log-log, one line per solver (solves that did not reach their
+closure left out), into the PNG named by --png.
+
+    python3 bench/plot.py OUTPUT.txt --png bench/solve_time.png
+"""
+import argparse
+import collections
+
+ap = argparse.ArgumentParser()
+ap.add_argument("output")
+ap.add_argument("--png")
+args = ap.parse_args()
+
+runs = collections.defaultdict(dict)  # solver -> cells -> (iterations, seconds, converged)
+for line in open(args.output, encoding="utf-8"):
+    if not line.startswith("scaling | "):
+        continue
+    _, name, cells, its, secs, conv = [f.strip() for f in line.split(" | ")]
+    runs[name][int(cells)] = (int(its), float(secs), conv == "yes")
+
+sizes = sorted({c for r in runs.values() for c in r})
+print("\nScaling: iterations and solve time (s) against the number of cells")
+print("| solver | " + " | ".join(f"{c:,} cells" for c in sizes) + " |")
+print("|---|" + "---:|" * len(sizes))
+for name, r in runs.items():
+    cellsText = []
+    for c in sizes:
+        if c in r:
+            its, secs, conv = r[c]
+            cellsText.append(f"{its} it, {secs:.3f} s" + ("" if conv else " (no closure)"))
+        else:
+            cellsText.append("-")
+    print(f"| {name} | " + " | ".join(cellsText) + " |")
+
+if args.png:
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    fig, ax = plt.subplots(figsize=(10.5, 5.5))
+    for name, r in runs.items():
+        # A solve that did not reach its closure is left out of the plot.
+        cs = [c for c in sorted(r) if r[c][2]]
+        if cs:
+            ax.plot(cs, [r[c][1] for c in cs], marker="o", label=name)
+    ax.set_xscale("log")
+    ax.set_yscale("log")
+    ax.set_xlabel("cells")
+    ax.set_ylabel("solve time at equal accuracy (s)")
+    ax.set_title("Steady system, one core")
+    ax.grid(True, which="both", alpha=0.3)
+    ax.legend(fontsize=7, loc="upper left", bbox_to_anchor=(1.01, 1.0))
+    fig.tight_layout()
+    fig.savefig(args.png, dpi=110)
+    print(f"plot: {args.png}")
