@@ -174,8 +174,8 @@ void restore(Model& m, const Snapshot& s) {
 }
 
 bool sameSystem(const Snapshot& a, const Snapshot& b) {
-    return a.HNEW == b.HNEW && a.IBOUND == b.IBOUND && a.CR == b.CR && a.CC == b.CC && a.CV == b.CV &&
-           a.HCOF == b.HCOF && a.RHS == b.RHS;
+    return a.HNEW == b.HNEW && a.IBOUND == b.IBOUND && a.CR == b.CR && a.CC == b.CC &&
+           a.CV == b.CV && a.HCOF == b.HCOF && a.RHS == b.RHS;
 }
 
 // First stress period and time step, up to the first formulation.
@@ -197,8 +197,8 @@ void startFirstStep(Model& m) {
 // becomes (sum c - HCOF)*h(n) - sum_{m variable} c*h(m)
 //        = -RHS(n) + sum_{m constant head} c*h(m).
 struct Linear {
-    std::vector<int64> cellOf;    // unknown -> cell
-    std::vector<int64> unknown;   // cell -> unknown or -1
+    std::vector<int64> cellOf;   // unknown -> cell
+    std::vector<int64> unknown;  // cell -> unknown or -1
     Eigen::SparseMatrix<double> A;
     Eigen::VectorXd b, start;
 };
@@ -225,8 +225,10 @@ Linear linearSystem(const Model& m, const Snapshot& s) {
         auto face = [&](bool present, int64 other, float cond) {
             if (!present || cond == 0.0f || s.IBOUND[other] == 0) return;
             diag += cond;
-            if (s.IBOUND[other] > 0) t.emplace_back(u, L.unknown[other], -double(cond));
-            else rhs += double(cond) * s.HNEW[other];
+            if (s.IBOUND[other] > 0)
+                t.emplace_back(u, L.unknown[other], -double(cond));
+            else
+                rhs += double(cond) * s.HNEW[other];
         };
         face(j > 0, c - 1, j > 0 ? s.CR[c - 1] : 0.0f);
         face(j < nc - 1, c + 1, s.CR[c]);
@@ -276,8 +278,8 @@ struct ProgramSolver {
 // Solve the snapshot once with the closure `dh` (PCG: RESLIM = 100*dh, so
 // the residual bound matches a head change dh in a cell of median
 // transmissivity). Returns iterations, time in the solver calls, error.
-Result solveOnce(Session& S, const Snapshot& snap, const ProgramSolver& ps, double dh, const Linear& L,
-                 const Eigen::VectorXd& ref, int sipSeedSource) {
+Result solveOnce(Session& S, const Snapshot& snap, const ProgramSolver& ps, double dh,
+                 const Linear& L, const Eigen::VectorXd& ref, int sipSeedSource) {
     Model& m = *S.m;
     restore(m, snap);
     m.DHLIM = float(dh);
@@ -331,7 +333,8 @@ Result solveOnce(Session& S, const Snapshot& snap, const ProgramSolver& ps, doub
         case Kind::PCG: {
             const Pcg2State& s = *m.pcg2;
             const std::int32_t* first = m.I(s.LXIFIRST);
-            r.iterations = static_cast<int>(std::count_if(first, first + s.NHIST, [](int v) { return v >= 0; }));
+            r.iterations = static_cast<int>(
+                std::count_if(first, first + s.NHIST, [](int v) { return v >= 0; }));
             break;
         }
         case Kind::DE4: {
@@ -380,7 +383,8 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
     Model& m = *S.m;
     startFirstStep(m);
     if (!sameSystem(take(m), ref)) {
-        std::fprintf(stderr, "%s: the assembled system differs from the reference\n", ps.label.c_str());
+        std::fprintf(stderr, "%s: the assembled system differs from the reference\n",
+                     ps.label.c_str());
         std::exit(1);
     }
     if (ps.kind == Kind::PCG) {
@@ -406,7 +410,8 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
     chosen.allocations = allocations;
     chosen.quietAllocations = quiet;
     chosen.closureValue = closure;
-    chosen.closure = "DHLIM " + sci(closure) + (ps.kind == Kind::PCG ? ", RESLIM " + sci(100 * closure) : "");
+    chosen.closure =
+        "DHLIM " + sci(closure) + (ps.kind == Kind::PCG ? ", RESLIM " + sci(100 * closure) : "");
     if (!chosen.converged) chosen.closure += " (no closure)";
     return chosen;
 }
@@ -414,8 +419,10 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
 // ------------------------------------------------------------ Eigen side ----
 
 template <class Precond>
-Result eigenSolve(const std::string& label, const Linear& L, const Eigen::VectorXd& href, double tol) {
-    using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper, Precond>;
+Result eigenSolve(const std::string& label, const Linear& L, const Eigen::VectorXd& href,
+                  double tol) {
+    using CG =
+        Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper, Precond>;
     Result r;
     r.name = label;
     CG cg;
@@ -436,9 +443,10 @@ Result eigenSolve(const std::string& label, const Linear& L, const Eigen::Vector
 }
 
 template <class Precond>
-Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::VectorXd& href, double target,
-                    int runs) {
-    auto [tol, chosen] = chooseClosure([&](double t) { return eigenSolve<Precond>(label, L, href, t); }, target);
+Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::VectorXd& href,
+                    double target, int runs) {
+    auto [tol, chosen] =
+        chooseClosure([&](double t) { return eigenSolve<Precond>(label, L, href, t); }, target);
     std::vector<double> times, setups;
     for (int k = 0; k < runs; ++k) {
         Result r = eigenSolve<Precond>(label, L, href, tol);
@@ -588,16 +596,20 @@ std::string fixed2(double v) {
 void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
     std::printf("\nSolvers on the identical steady system: %lld cells, %lld unknowns\n",
                 static_cast<long long>(cells), static_cast<long long>(unknowns));
-    std::printf("| solver | closure | iterations | time (ms) | of which set-up (ms) | time/iteration (ms) | "
-                "max abs(h - h_direct) | heap allocations per solve (in calls between the first and last) |\n");
+    std::printf(
+        "| solver | closure | iterations | time (ms) | of which set-up (ms) | time/iteration (ms) "
+        "| "
+        "max abs(h - h_direct) | heap allocations per solve (in calls between the first and last) "
+        "|\n");
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Result& r : rows) {
         std::string alloc = r.allocations < 0 ? "-"
-                            : std::to_string(r.allocations) + " (" + std::to_string(r.quietAllocations) + ")";
+                                              : std::to_string(r.allocations) + " (" +
+                                                    std::to_string(r.quietAllocations) + ")";
         std::string setup = r.setupSeconds > 0 ? fixed2(1e3 * r.setupSeconds) : "-";
-        std::printf("| %s | %s | %d | %.2f | %s | %.3f | %.1e | %s |\n", r.name.c_str(), r.closure.c_str(),
-                    r.iterations, 1e3 * r.seconds, setup.c_str(), 1e3 * r.seconds / std::max(r.iterations, 1),
-                    r.error, alloc.c_str());
+        std::printf("| %s | %s | %d | %.2f | %s | %.3f | %.1e | %s |\n", r.name.c_str(),
+                    r.closure.c_str(), r.iterations, 1e3 * r.seconds, setup.c_str(),
+                    1e3 * r.seconds / std::max(r.iterations, 1), r.error, alloc.c_str());
     }
 }
 
@@ -607,7 +619,8 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
         if (only.empty()) return true;
         for (std::size_t b = 0;;) {
             const std::size_t e = only.find('|', b);
-            if (name.find(only.substr(b, e == std::string::npos ? e : e - b)) != std::string::npos) return true;
+            if (name.find(only.substr(b, e == std::string::npos ? e : e - b)) != std::string::npos)
+                return true;
             if (e == std::string::npos) return false;
             b = e + 1;
         }
@@ -629,15 +642,17 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
         // At a million cells the direct factorisation takes too long and too
         // much memory: the reference is CG with the incomplete Cholesky
         // factor run to a relative residual of 1e-12 instead.
-        using CG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
-                                            Eigen::IncompleteCholesky<double>>;
+        using CG =
+            Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
+                                     Eigen::IncompleteCholesky<double>>;
         CG cg;
         cg.setTolerance(1e-12);
         cg.setMaxIterations(100000);
         cg.compute(L.A);
         href = cg.solveWithGuess(L.b, L.start);
-        std::printf("reference: CG + incomplete Cholesky to a relative residual of 1e-12, %d iterations\n",
-                    static_cast<int>(cg.iterations()));
+        std::printf(
+            "reference: CG + incomplete Cholesky to a relative residual of 1e-12, %d iterations\n",
+            static_cast<int>(cg.iterations()));
     } else {
         rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
     }
@@ -663,8 +678,10 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
         rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double>>(
             "Eigen CG + IncompleteCholesky (AMD order)", L, href, target, runs));
     if (wanted("Eigen CG"))
-        rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
-            "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
+        rows.push_back(
+            benchEigenCG<
+                Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
+                "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
 #ifdef VORLANE_HYPRE
     if (wanted("hypre")) rows.push_back(benchHypre(L, href, target, runs));
 #endif
@@ -709,7 +726,8 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
         for (int k = 0; k < runs; ++k) {
             tp.push_back(solveOnce(*Sp, ref, ps, pcg->closureValue, L, href, 0).seconds);
             if (eig) {
-                const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href, eig->closureValue);
+                const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href,
+                                                                               eig->closureValue);
                 te.push_back(e.seconds);
                 se.push_back(e.setupSeconds);
             }
@@ -719,8 +737,13 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
                 sn.push_back(n.setupSeconds);
             }
             if (sip)
-                ts.push_back(solveOnce(*Ss, ref, {Kind::SIP, 0, sip->name}, sip->closureValue, L, href, sipSeed).seconds);
-            if (sor) tr.push_back(solveOnce(*Sr, ref, {Kind::SOR, 0, sor->name}, sor->closureValue, L, href, 0).seconds);
+                ts.push_back(solveOnce(*Ss, ref, {Kind::SIP, 0, sip->name}, sip->closureValue, L,
+                                       href, sipSeed)
+                                 .seconds);
+            if (sor)
+                tr.push_back(
+                    solveOnce(*Sr, ref, {Kind::SOR, 0, sor->name}, sor->closureValue, L, href, 0)
+                        .seconds);
 #ifdef VORLANE_HYPRE
             if (amg) {
                 const Result h = hypreSolve(L, href, amg->closureValue);
@@ -739,16 +762,18 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
 #endif
     }
     printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
-    std::printf("\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
-                "then steps of sqrt 2) whose largest head difference from the reference head is <= %.0e.\n"
-                "PCG (IPRECON 1), SIP, SOR, the Eigen CG and the hypre rows: medians of solves run in turn.\n",
-                target);
+    std::printf(
+        "\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
+        "then steps of sqrt 2) whose largest head difference from the reference head is <= %.0e.\n"
+        "PCG (IPRECON 1), SIP, SOR, the Eigen CG and the hypre rows: medians of solves run in "
+        "turn.\n",
+        target);
     if (pcg && eig && nat) {
         auto perIt = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
         std::printf("PCG time / Eigen ICCG time at equal accuracy: %.2fx (natural order: %.2fx)\n",
                     pcg->seconds / eig->seconds, pcg->seconds / nat->seconds);
-        std::printf("PCG time per iteration / Eigen's: %.2fx (natural order: %.2fx)\n", perIt(pcg) / perIt(eig),
-                    perIt(pcg) / perIt(nat));
+        std::printf("PCG time per iteration / Eigen's: %.2fx (natural order: %.2fx)\n",
+                    perIt(pcg) / perIt(eig), perIt(pcg) / perIt(nat));
     }
     // The ratios of the goals, each from the rows of this run.
     auto perIteration = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
@@ -761,13 +786,15 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     ratio("PCG per inner iteration / Eigen ICCG natural order's", pcg, nat, true);
     ratio("PCG per inner iteration / Eigen ICCG AMD order's", pcg, eig, true);
     ratio("PCG total / hypre AMG-CG total", pcg, find("hypre"), false);
-    ratio("DE4 total / Eigen SimplicialLDLT total", find("DE45AP"), find("Eigen SimplicialLDLT"), false);
+    ratio("DE4 total / Eigen SimplicialLDLT total", find("DE45AP"), find("Eigen SimplicialLDLT"),
+          false);
     ratio("SIP per iteration / PCG per inner iteration", sip, pcg, true);
     ratio("SOR per iteration / PCG per inner iteration", sor, pcg, true);
     // One line per row for the scaling table and the plot.
     for (const Result& r : rows)
-        std::printf("scaling | %s | %lld | %d | %.6f | %s\n", r.name.c_str(), static_cast<long long>(cells),
-                    r.iterations, r.seconds, r.converged ? "yes" : "no");
+        std::printf("scaling | %s | %lld | %d | %.6f | %s\n", r.name.c_str(),
+                    static_cast<long long>(cells), r.iterations, r.seconds,
+                    r.converged ? "yes" : "no");
     return 0;
 }
 
@@ -841,7 +868,8 @@ Clocks transientOnce(const std::string& nam) {
                 });
                 timed(c.output, [&] { BAS5OT(m); });
                 if (m.ICONV == 0) {
-                    std::fprintf(stderr, "time step %d of period %d did not converge\n", kstp, kper);
+                    std::fprintf(stderr, "time step %d of period %d did not converge\n", kstp,
+                                 kper);
                     std::exit(1);
                 }
                 ++c.steps;
@@ -860,13 +888,18 @@ int runTransient(int runs) {
     // Report the run whose total is the median.
     std::vector<std::size_t> idx(all.size());
     for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    std::sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return tot[a] < tot[b]; });
+    std::sort(idx.begin(), idx.end(),
+              [&](std::size_t a, std::size_t b) { return tot[a] < tot[b]; });
     const Clocks& c = all[idx[idx.size() / 2]];
     const double T = c.total();
-    std::printf("\nTransient run: %d time steps, %d solver calls, heads and budgets saved every step "
-                "(median of %d runs)\n", c.steps, c.outer, runs);
+    std::printf(
+        "\nTransient run: %d time steps, %d solver calls, heads and budgets saved every step "
+        "(median of %d runs)\n",
+        c.steps, c.outer, runs);
     std::printf("| part of the run | time (s) | share |\n|---|---:|---:|\n");
-    auto row = [&](const char* name, double v) { std::printf("| %s | %.3f | %.1f %% |\n", name, v, 100 * v / T); };
+    auto row = [&](const char* name, double v) {
+        std::printf("| %s | %.3f | %.1f %% |\n", name, v, 100 * v / T);
+    };
     row("solver (PCG2AP)", c.solver);
     row("formulation (BAS5AD, BCF5AD, BAS5FM, BCF5FM, WEL5FM)", c.formulation);
     row("budget (SBCF5S, SBCF5F, SBCF5B, WEL5BD)", c.budget);
@@ -892,10 +925,14 @@ int main(int argc, char** argv) {
     std::string only;
     bool iterativeReference = false;
     for (int i = 3; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--target") == 0) target = std::atof(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
-        else if (std::strcmp(argv[i], "--reference") == 0) iterativeReference = std::strcmp(argv[i + 1], "iterative") == 0;
+        if (std::strcmp(argv[i], "--target") == 0)
+            target = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--reference") == 0)
+            iterativeReference = std::strcmp(argv[i + 1], "iterative") == 0;
     }
     if (chdir(argv[2]) != 0) {
         std::perror(argv[2]);

@@ -24,10 +24,13 @@ namespace {
 // out. The readers themselves only ever open existing files to read.
 bool namesOutsideFile(const std::string& text) {
     std::string up = text;
-    std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return std::toupper(c); });
-    for (std::size_t at = up.find("OPEN/CLOSE"); at != std::string::npos; at = up.find("OPEN/CLOSE", at + 1)) {
+    std::transform(up.begin(), up.end(), up.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    for (std::size_t at = up.find("OPEN/CLOSE"); at != std::string::npos;
+         at = up.find("OPEN/CLOSE", at + 1)) {
         const std::size_t eol = up.find('\n', at);
-        const std::string rest = up.substr(at + 10, eol == std::string::npos ? std::string::npos : eol - at - 10);
+        const std::string rest =
+            up.substr(at + 10, eol == std::string::npos ? std::string::npos : eol - at - 10);
         if (rest.find('/') != std::string::npos) return true;
     }
     return false;
@@ -54,14 +57,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 5) return 0;
     const int kind = data[0] % 3;
-    const int II = data[1] % 9;                      // rows, 0 included
-    const int JJ = data[2] % 13;                     // columns, 0 included
+    const int II = data[1] % 9;                           // rows, 0 included
+    const int JJ = data[2] % 13;                          // columns, 0 included
     const int K = static_cast<std::int8_t>(data[3]) % 4;  // layer code: layer, none, cross section
     const int arrays = 1 + data[4] % 3;
     const std::string_view rest(reinterpret_cast<const char*>(data + 5), size - 5);
     const std::size_t zero = rest.find('\0');
     const std::string text(rest.substr(0, zero));
-    const std::string bytes(zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1));
+    const std::string bytes(zero == std::string_view::npos ? std::string_view()
+                                                           : rest.substr(zero + 1));
     if (namesOutsideFile(text)) return 0;
 
     Units units;
@@ -75,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     units.hold(97, "THE BATCH REPORT");
     units.hold(98, "THE BATCH LIST");
     if (data[4] & 0x80) units.claim(4, Units::Role::Output, "A SAVE FILE");
-    const std::size_t count = kind == 2 ? static_cast<std::size_t>(JJ)
-                                        : static_cast<std::size_t>(II) * static_cast<std::size_t>(JJ);
+    const std::size_t count = kind == 2
+                                  ? static_cast<std::size_t>(JJ)
+                                  : static_cast<std::size_t>(II) * static_cast<std::size_t>(JJ);
     fuzz::guarded([&] {
         for (int a = 0; a < arrays; ++a) {
             if (kind == 1) {
@@ -84,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 U2DINT(units, ia.data(), "          BOUNDARY ARRAY", II, JJ, K, 5, 6);
             } else {
                 std::vector<float> ra(count);
-                if (kind == 0) U2DREL(units, ra.data(), "            INITIAL HEAD", II, JJ, K, 5, 6);
-                else U1DREL(units, ra.data(), "                    DELR", JJ, 5, 6);
+                if (kind == 0)
+                    U2DREL(units, ra.data(), "            INITIAL HEAD", II, JJ, K, 5, 6);
+                else
+                    U1DREL(units, ra.data(), "                    DELR", JJ, 5, 6);
             }
         }
     });

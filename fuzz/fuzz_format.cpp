@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
     const std::size_t eol = rest.find('\n');
     const std::string text(rest.substr(0, std::min<std::size_t>(eol, 64)));
-    const std::string file(eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1));
+    const std::string file(eol == std::string_view::npos ? std::string_view()
+                                                         : rest.substr(eol + 1));
 
     std::vector<float> reals(static_cast<std::size_t>(n), 0.0f);
     std::vector<std::int32_t> ints(static_cast<std::size_t>(n), 0);
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::guarded([&] {
         units.openMemory(5, "fuzz.in", file, Form::Formatted);
         std::string rec;
-        if (units.readLine(5, rec)) (void)fieldReal(units, 5, rec, 1 + (n % 12), w > 0 ? w : 1, d < 0 ? 0 : d);
+        if (units.readLine(5, rec))
+            (void)fieldReal(units, 5, rec, 1 + (n % 12), w > 0 ? w : 1, d < 0 ? 0 : d);
     });
 
     // The format text: writing both kinds, then reading both kinds.

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const float* hcof = m.R(m.LXHCOF);
             const float* rhs = m.R(m.LXRHS);
             for (int64 n = 0; n < m.NCELLS; ++n)
-                if (ib[n] > 0 && hcof[n] != 0.0f) h[n] = 0.5 * (h[n] + static_cast<double>(rhs[n]) / hcof[n]);
+                if (ib[n] > 0 && hcof[n] != 0.0f)
+                    h[n] = 0.5 * (h[n] + static_cast<double>(rhs[n]) / hcof[n]);
         }
         m.ICBCFL = icbcfl;
         m.NBUD = 1;

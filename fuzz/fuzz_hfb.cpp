@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reserveX(m, m.LXBOTTOM, nlcell * n.k13);
         reserveX(m, m.LXTOP, nlcell * n.k23);
         if (m.XNEXT - 1 > m.XSIZE) return;
-        for (int64 c = 0; c < nlcell * n.k13; ++c) m.R(m.LXBOTTOM)[c] = static_cast<float>(c % 3) - 1.0f;
+        for (int64 c = 0; c < nlcell * n.k13; ++c)
+            m.R(m.LXBOTTOM)[c] = static_cast<float>(c % 3) - 1.0f;
         for (int64 c = 0; c < nlcell * n.k23; ++c) m.R(m.LXTOP)[c] = 0.5f;
         for (int j = 0; j < ncol; ++j) m.R(m.LXDELR)[j] = 1.0f + j;
         for (int i = 0; i < nrow; ++i) m.R(m.LXDELC)[i] = 2.0f;

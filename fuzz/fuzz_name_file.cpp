@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Units units;
         Model m(units, 1000);
-        for (const char* f : {"a.bas", "a.bcf", "a.wel", "a.oc", "a.sip", "fuzz.nam"}) fuzz::writeFile(f, "");
+        for (const char* f : {"a.bas", "a.bcf", "a.wel", "a.oc", "a.sip", "fuzz.nam"})
+            fuzz::writeFile(f, "");
         units.openMemory(m.NAMUNIT, "fuzz.nam",
                          std::string(reinterpret_cast<const char*>(data), size), Form::Formatted);
         fuzz::guarded([&] { SBAS5O(m); });

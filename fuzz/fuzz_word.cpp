@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const int NCODE = data[0] % 5;                 // 0 locate, 1 upper case, 2 integer, 3 real, 4 other
-    const int mode = data[1] % 3;                  // message unit: listing, console, silent
+    const int NCODE = data[0] % 5;  // 0 locate, 1 upper case, 2 integer, 3 real, 4 other
+    const int mode = data[1] % 3;   // message unit: listing, console, silent
     const int startCol = static_cast<std::int8_t>(data[2]);  // also below 1 and beyond the record
     std::string LINE(reinterpret_cast<const char*>(data + 3), size - 3);
     if (LINE.size() > 4096) return 0;
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int call = 0; call <= L + 1; ++call) {
             const int before = ICOL;
             URWORD(units, LINE, ICOL, ISTART, ISTOP, NCODE, N, R, IOUT, 5);
-            if (static_cast<int>(LINE.size()) != L) __builtin_trap();  // the record keeps its length
+            if (static_cast<int>(LINE.size()) != L)
+                __builtin_trap();  // the record keeps its length
             const bool none = ISTART == L && ISTOP == L;
             const bool word = ISTART >= 1 && ISTART <= ISTOP && ISTOP <= L - 1;
             if (!none && !word) __builtin_trap();

@@ -24,8 +24,7 @@ void guarded(F&& f) {
     try {
         f();
     } catch (const OrderlyStop&) {
-    } catch (const RunTimeError&) {
-    }
+    } catch (const RunTimeError&) {}
 }
 
 // A private working directory for the process: readers that open files by

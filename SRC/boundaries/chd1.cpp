@@ -16,9 +16,11 @@ void CHD1AL(Model& m) {
     const std::string rec = m.units.read(in);
     const int mx = fieldInt(m.units, in, rec, 1, 10);
     if (mx < 0)
-        m.stop({" CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: " + std::to_string(mx)});
+        m.stop({" CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: " +
+                std::to_string(mx)});
     s.MXCHDC = mx;
-    m.lst(" A TOTAL OF" + fmtI(s.MXCHDC, 5) + " CONSTANT-HEAD CELLS MAY BE SPECIFIED EACH STRESS PERIOD.");
+    m.lst(" A TOTAL OF" + fmtI(s.MXCHDC, 5) +
+          " CONSTANT-HEAD CELLS MAY BE SPECIFIED EACH STRESS PERIOD.");
     const int64 used = 5 * static_cast<int64>(s.MXCHDC);
     reserveX(m, s.LXCHD, used);
     XUsageForm form;
@@ -39,7 +41,8 @@ void CHD1RP(Model& m) {
         m.lst("0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD");
     } else {
         if (count > s.MXCHDC)
-            m.stop({"", " NCHDC(" + fmtI(count, 4) + ") IS GREATER THAN MXCHDC(" + fmtI(s.MXCHDC, 4) + ")"});
+            m.stop({"", " NCHDC(" + fmtI(count, 4) + ") IS GREATER THAN MXCHDC(" +
+                            fmtI(s.MXCHDC, 4) + ")"});
         s.NCHDC = count;
         m.lst("0");
         m.lst("");
@@ -63,8 +66,8 @@ void CHD1RP(Model& m) {
                 float* e = list + 5 * static_cast<int64>(l - 1);
                 e[3] = start;
                 e[4] = end;
-                m.lst(blanks(16) + fmtI(k, 4) + fmtI(i, 9) + fmtI(j, 8) + fmtG(start, 13, 4, false) +
-                      fmtG(end, 14, 4, false));
+                m.lst(blanks(16) + fmtI(k, 4) + fmtI(i, 9) + fmtI(j, 8) +
+                      fmtG(start, 13, 4, false) + fmtG(end, 14, 4, false));
                 e[0] = static_cast<float>(k);
                 e[1] = static_cast<float>(i);
                 e[2] = static_cast<float>(j);
@@ -79,13 +82,15 @@ void CHD1RP(Model& m) {
 void CHD1FM(Model& m) {
     const Chd1State& s = *m.chd1;
     if (s.NCHDC <= 0) return;
-    const float tfrac = static_cast<float>(static_cast<double>(m.TIMPER) / static_cast<double>(m.PERDUR));
+    const float tfrac =
+        static_cast<float>(static_cast<double>(m.TIMPER) / static_cast<double>(m.PERDUR));
     const float* list = m.R(s.LXCHD);
     double* hnew = m.D(m.LXHNEW);
     float* hprev = m.R(m.LXHPREV);
     for (int l = 0; l < s.NCHDC; ++l) {
         const float* e = list + 5 * static_cast<int64>(l);
-        const int64 n = m.cell(static_cast<int>(e[0]), static_cast<int>(e[1]), static_cast<int>(e[2]));
+        const int64 n =
+            m.cell(static_cast<int>(e[0]), static_cast<int>(e[1]), static_cast<int>(e[2]));
         const double start = e[3], end = e[4];
         const float head = static_cast<float>(start + (end - start) * static_cast<double>(tfrac));
         hnew[n] = head;

@@ -6,15 +6,23 @@
 
 namespace {
 constexpr ListPackageText kDrains = {
-    "DRN5", "DRN", SLOT_DRN, 5,
+    "DRN5",
+    "DRN",
+    SLOT_DRN,
+    5,
     " DRN5 -- DRAIN PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT",
     " DRAINS",
     " AUXILIARY DRAIN PARAMETER: ",
-    "NDRAIN", "MXDRN",
+    "NDRAIN",
+    "MXDRN",
     " REUSING DRAINS FROM LAST STRESS PERIOD",
-    " LAYER   ROW   COL   ELEVATION   CONDUCTANCE   DRAIN NO.", 55,
-    {{{13, 4}, {14, 4}}}, 8,
-    "          DRAINS", "DRAIN", false};
+    " LAYER   ROW   COL   ELEVATION   CONDUCTANCE   DRAIN NO.",
+    55,
+    {{{13, 4}, {14, 4}}},
+    8,
+    "          DRAINS",
+    "DRAIN",
+    false};
 }  // namespace
 
 void DRN5AL(Model& m) { allocateList(m, m.drn5, kDrains); }

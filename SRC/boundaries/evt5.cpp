@@ -37,7 +37,12 @@ struct EtViews {
 };
 
 EtViews etViews(Model& m, const Evt5State& s) {
-    return {m.I(m.LXIBOUND), m.I(s.LXIEVT), m.R(s.LXEVTR), m.R(s.LXEXDP), m.R(s.LXSURF), m.D(m.LXHNEW),
+    return {m.I(m.LXIBOUND),
+            m.I(s.LXIEVT),
+            m.R(s.LXEVTR),
+            m.R(s.LXEXDP),
+            m.R(s.LXSURF),
+            m.D(m.LXHNEW),
             static_cast<int64>(m.NCOLS) * m.NROWS};
 }
 
@@ -49,14 +54,16 @@ void EVT5AL(Model& m) {
     const int in = m.PKGUNIT[SLOT_EVT];
     const int64 xnext0 = m.XNEXT;
     m.lst(" ");
-    m.lst(" EVT5 -- EVAPOTRANSPIRATION PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
+    m.lst(" EVT5 -- EVAPOTRANSPIRATION PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" +
+          fmtI(in, 3));
     int rec1[2] = {0, 0};
     readColumnFlags(m, in, 2, rec1);
     s.IOPEVT = rec1[0];
     s.ICBEVT = rec1[1];
     if (s.IOPEVT < 1 || s.IOPEVT > 2) m.stop({" ILLEGAL ET OPTION CODE. SIMULATION ABORTING"});
-    m.lst(s.IOPEVT == 1 ? " OPTION 1 -- EVAPOTRANSPIRATION FROM TOP LAYER"
-                        : " OPTION 2 -- EVAPOTRANSPIRATION FROM ONE SPECIFIED NODE IN EACH VERTICAL COLUMN");
+    m.lst(s.IOPEVT == 1
+              ? " OPTION 1 -- EVAPOTRANSPIRATION FROM TOP LAYER"
+              : " OPTION 2 -- EVAPOTRANSPIRATION FROM ONE SPECIFIED NODE IN EACH VERTICAL COLUMN");
     if (s.ICBEVT > 0) {
         m.lst(" CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT" + fmtI(s.ICBEVT, 3));
         checkBudgetUnit(m, "EVT5", s.ICBEVT);
@@ -77,21 +84,29 @@ void EVT5RP(Model& m) {
         m.lst(" ");
         m.lst(std::string(" REUSING ") + name + " FROM LAST STRESS PERIOD");
     };
-    if (s.flags[0] < 0) reuse("SURF");
-    else U2DREL(m.units, m.R(s.LXSURF), "              ET SURFACE", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+    if (s.flags[0] < 0)
+        reuse("SURF");
+    else
+        U2DREL(m.units, m.R(s.LXSURF), "              ET SURFACE", m.NROWS, m.NCOLS, 0, in,
+               m.LSTUNIT);
     if (s.flags[1] < 0) {
         reuse("EVTR");
     } else {
-        U2DREL(m.units, m.R(s.LXEVTR), " EVAPOTRANSPIRATION RATE", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+        U2DREL(m.units, m.R(s.LXEVTR), " EVAPOTRANSPIRATION RATE", m.NROWS, m.NCOLS, 0, in,
+               m.LSTUNIT);
         multiplyByCellArea(m, m.R(s.LXEVTR));
     }
-    if (s.flags[2] < 0) reuse("EXDP");
-    else U2DREL(m.units, m.R(s.LXEXDP), "        EXTINCTION DEPTH", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+    if (s.flags[2] < 0)
+        reuse("EXDP");
+    else
+        U2DREL(m.units, m.R(s.LXEXDP), "        EXTINCTION DEPTH", m.NROWS, m.NCOLS, 0, in,
+               m.LSTUNIT);
     if (s.IOPEVT != 2) return;
     if (s.flags[3] < 0) {
         reuse("IEVT");
     } else {
-        U2DINT(m.units, m.I(s.LXIEVT), "          ET LAYER INDEX", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+        U2DINT(m.units, m.I(s.LXIEVT), "          ET LAYER INDEX", m.NROWS, m.NCOLS, 0, in,
+               m.LSTUNIT);
         checkColumnLayers(m, "EVT5", "ET LAYER INDEX IEVT", m.I(s.LXIEVT));
     }
 }

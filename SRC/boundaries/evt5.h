@@ -8,8 +8,8 @@
 #include "framework/model.h"
 
 struct Evt5State {
-    int IOPEVT = 0;   // option 1 or 2
-    int ICBEVT = 0;   // cell-by-cell unit
+    int IOPEVT = 0;  // option 1 or 2
+    int ICBEVT = 0;  // cell-by-cell unit
     int64 LXEVTR = 0, LXEXDP = 0, LXSURF = 0, LXIEVT = 0;
     int flags[4] = {0, 0, 0, 0};  // reuse flags of the last stress-period record
 };

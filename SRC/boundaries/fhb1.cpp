@@ -47,8 +47,8 @@ BlockControl SFHB1C(Model& m, int in, std::string_view block) {
     listRead(m.units, in, {c.unit, c.factor, c.print});
     bool opened = m.units.isOpen(c.unit);
     if (m.bas && c.unit != in)
-        opened = opened && std::find(m.bas->openedUnits.begin(), m.bas->openedUnits.end(), c.unit) !=
-                               m.bas->openedUnits.end();
+        opened = opened && std::find(m.bas->openedUnits.begin(), m.bas->openedUnits.end(),
+                                     c.unit) != m.bas->openedUnits.end();
     if (!opened || !m.units.isFormatted(c.unit) || m.units.isDirect(c.unit) || c.unit == m.LSTUNIT)
         m.stop({"", " FHB1: " + std::string(block) + ": DATA UNIT " + intText(c.unit) +
                         " IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE NAME FILE"});
@@ -64,7 +64,8 @@ std::string dashRule(int ntim) {
 // The echo of one cell: layer, row, column, IAUX, then the values five to a
 // record, further records indented by 20 blanks.
 void SFHB1E(Model& m, const std::int32_t* cell, const float* v, int n) {
-    std::string line = " " + fmtI(cell[0], 4) + fmtI(cell[1], 5) + fmtI(cell[2], 5) + fmtI(cell[3], 5);
+    std::string line =
+        " " + fmtI(cell[0], 4) + fmtI(cell[1], 5) + fmtI(cell[2], 5) + fmtI(cell[3], 5);
     for (int i = 0; i < n; ++i) {
         if (i > 0 && i % kValuesPerLine == 0) {
             m.lst(line);
@@ -125,8 +126,8 @@ void readCell(Model& m, int unit, std::int32_t* cell, std::vector<float>& values
     list.emplace_back(iaux);
     for (float& v : values) list.emplace_back(v);
     listRead(m.units, unit, list.data(), static_cast<int64>(list.size()));
-    const std::string where = std::string("FHB1: ") + what + " " + intText(L) + " (LAYER " + intText(k) +
-                              ", ROW " + intText(i) + ", COLUMN " + intText(j) + ")";
+    const std::string where = std::string("FHB1: ") + what + " " + intText(L) + " (LAYER " +
+                              intText(k) + ", ROW " + intText(i) + ", COLUMN " + intText(j) + ")";
     checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
     checkGridIndex(m, where, "ROW", i, m.NROWS, true, true);
     checkGridIndex(m, where, "COLUMN", j, m.NCOLS, true, true);
@@ -147,7 +148,8 @@ void readAuxSeries(Model& m, Fhb1State& s, int in, bool heads) {
     const int ntim = s.NFHTIM;
     for (int a = 1; a <= naux; ++a) {
         const std::string& name = s.ANFHB[static_cast<std::size_t>(slot0 + a - 1)];
-        const BlockControl c = SFHB1C(m, in, heads ? "HEAD AUXILIARY BLOCK" : "FLOW AUXILIARY BLOCK");
+        const BlockControl c =
+            SFHB1C(m, in, heads ? "HEAD AUXILIARY BLOCK" : "FLOW AUXILIARY BLOCK");
         m.lst("");
         m.lst(" " + name + (heads ? "FOR SPECIFIED-HEAD CELLS" : "FOR SPECIFIED-FLOW CELLS") +
               " WILL BE READ ON UNIT" + fmtI(c.unit, 4) + ".");
@@ -208,11 +210,13 @@ void FHB1AL(Model& m) {
     refuseNegative(m, "NUMBER OF FLOW AUXILIARY VARIABLES", "NFHAXF", s.NFHAXF);
     refuseNegative(m, "NUMBER OF HEAD AUXILIARY VARIABLES", "NFHAXH", s.NFHAXH);
 
-    if (s.NFHTIM < 1) m.stop({" SIMULATION ABORTING.  NOT ENOUGH TIMES SPECIFIED FOR FHB1 PACKAGE."});
+    if (s.NFHTIM < 1)
+        m.stop({" SIMULATION ABORTING.  NOT ENOUGH TIMES SPECIFIED FOR FHB1 PACKAGE."});
     if (s.NFHTIM == 1)
         m.lst("  SPECIFIED FLOW AND HEAD VALUES WILL REMAIN CONSTANT FOR ENTIRE SIMULATION.");
     else
-        m.lst(" TOTAL OF" + fmtI(s.NFHTIM, 5) + " TIMES WILL BE USED TO DEFINE VARIATIONS IN FLOW AND HEAD.");
+        m.lst(" TOTAL OF" + fmtI(s.NFHTIM, 5) +
+              " TIMES WILL BE USED TO DEFINE VARIATIONS IN FLOW AND HEAD.");
     m.lst(" FLOW WILL BE SPECIFIED AT A TOTAL OF" + fmtI(s.NFHFLW, 5) + " CELLS.");
     m.lst(" HEAD WILL BE SPECIFIED AT A TOTAL OF" + fmtI(s.NFHHED, 5) + " CELLS.");
     if (m.ISTEADY == 0) {
@@ -269,7 +273,8 @@ void FHB1RP(Model& m) {
     float* FHTM = m.R(s.LXFHTM);
     {
         const BlockControl c = SFHB1C(m, in, "TIMES BLOCK");
-        m.lst(" TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ ON UNIT" + fmtI(c.unit, 4) + " AND");
+        m.lst(" TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ ON UNIT" + fmtI(c.unit, 4) +
+              " AND");
         m.lst(" MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
         listRead(m.units, c.unit, FHTM, ntim);
         scale(FHTM, ntim, c.factor);
@@ -279,8 +284,10 @@ void FHB1RP(Model& m) {
             for (int n = 1; n <= ntim; ++n) {
                 const bool first = (n - 1) % kValuesPerLine == 0;
                 if (first && n > 1) m.lst(line);
-                if (first) line = blanks(16) + fmtI(n, 8);
-                else line += fmtI(n, 12);
+                if (first)
+                    line = blanks(16) + fmtI(n, 8);
+                else
+                    line += fmtI(n, 12);
             }
             m.lst(line);
             m.lst(blanks(17) + std::string(static_cast<std::size_t>(std::min(12 * ntim, 60)), '-'));
@@ -402,7 +409,8 @@ float SFHB1Q(const float* tm, int ntim, const float* r, float t1, float t2, floa
     float tprev = t1, qprev = q1;
     auto trapezoid = [&](float t, float q) {
         const float dt = static_cast<float>(static_cast<double>(t) - tprev);
-        sum = static_cast<float>(sum + (static_cast<double>(qprev) + q) * (0.5 * static_cast<double>(dt)));
+        sum = static_cast<float>(sum + (static_cast<double>(qprev) + q) *
+                                           (0.5 * static_cast<double>(dt)));
         tprev = t;
         qprev = q;
     };
@@ -462,7 +470,8 @@ void FHB1AD(Model& m) {
                 (1.0 - static_cast<double>(s.WTFHB[static_cast<std::size_t>(a - 1)])) * delt);
             const FhbBracket b = SFHB1B(FHTM, ntim, t, 2);
             for (int64 L = 0; L < s.NFHFLW; ++L)
-                FHFV[L * s.NFHDFV + 1 + a] = valueAt(FHFS + L * s.NFHDFS + static_cast<int64>(ntim) * a, b);
+                FHFV[L * s.NFHDFV + 1 + a] =
+                    valueAt(FHFS + L * s.NFHDFS + static_cast<int64>(ntim) * a, b);
         }
     }
     if (s.NFHHED > 0) {
@@ -476,10 +485,12 @@ void FHB1AD(Model& m) {
         for (int a = 1; a <= s.NFHAXH; ++a) {
             const float t = static_cast<float>(
                 static_cast<double>(t2) -
-                (1.0 - static_cast<double>(s.WTFHB[static_cast<std::size_t>(kFhbMaxAux + a - 1)])) * delt);
+                (1.0 - static_cast<double>(s.WTFHB[static_cast<std::size_t>(kFhbMaxAux + a - 1)])) *
+                    delt);
             const FhbBracket ba = SFHB1B(FHTM, ntim, t, 2);
             for (int64 L = 0; L < s.NFHHED; ++L)
-                FHHA[L * s.NFHAXH + a - 1] = valueAt(FHHS + L * s.NFHDHS + static_cast<int64>(ntim) * a, ba);
+                FHHA[L * s.NFHAXH + a - 1] =
+                    valueAt(FHHS + L * s.NFHDHS + static_cast<int64>(ntim) * a, ba);
         }
     }
 }
@@ -525,18 +536,20 @@ void FHB1BD(Model& m) {
                 q = v[0];
                 if (mode == -1)
                     m.lst(std::string("0") + kLabel + "   PERIOD" + fmtI(m.KPERIOD, 3) + "   STEP" +
-                          fmtI(m.KSTEP, 3) + " SEQ NO" + fmtI(L + 1, 4) + "   LAYER" + fmtI(c[0], 3) +
-                          "   ROW " + fmtI(c[1], 4) + "   COL" + fmtI(c[2], 4) + "   RATE" +
-                          fmtG(q, 15, 7, false));
+                          fmtI(m.KSTEP, 3) + " SEQ NO" + fmtI(L + 1, 4) + "   LAYER" +
+                          fmtI(c[0], 3) + "   ROW " + fmtI(c[1], 4) + "   COL" + fmtI(c[2], 4) +
+                          "   RATE" + fmtG(q, 15, 7, false));
                 BUFF[n] += q;
                 if (q > 0.0f) rin += q;
                 if (q < 0.0f) rout -= q;
             }
-            if (mode == 2) UBDSVA(m.units, s.ICBFHB, m.NCOLS, m.NROWS, c[2], c[1], c[0], q, IBOUND, m.NLAYS);
+            if (mode == 2)
+                UBDSVA(m.units, s.ICBFHB, m.NCOLS, m.NROWS, c[2], c[1], c[0], q, IBOUND, m.NLAYS);
             v[1] = q;
         }
         if (mode == 1)
-            UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBFHB, BUFF, m.NCOLS, m.NROWS, m.NLAYS, m.LSTUNIT);
+            UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBFHB, BUFF, m.NCOLS, m.NROWS, m.NLAYS,
+                   m.LSTUNIT);
     }
     budgetRow(m, static_cast<float>(rin), static_cast<float>(rout), kLabel);
 }

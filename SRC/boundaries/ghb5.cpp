@@ -4,16 +4,23 @@
 #include "boundaries/ghb5.h"
 
 namespace {
-constexpr ListPackageText kBounds = {
-    "GHB5", "GHB", SLOT_GHB, 5,
-    " GHB5 -- GHB PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT",
-    " HEAD-DEPENDENT BOUNDARY NODES",
-    " AUXILIARY BOUNDARY PARAMETER: ",
-    "NBOUND", "MXBND",
-    " REUSING HEAD-DEPENDENT BOUNDS FROM LAST STRESS PERIOD",
-    " LAYER   ROW   COL   ELEVATION   CONDUCTANCE   BOUND NO.", 55,
-    {{{13, 4}, {14, 4}}}, 8,
-    " HEAD DEP BOUNDS", "BOUNDARY", true};
+constexpr ListPackageText kBounds = {"GHB5",
+                                     "GHB",
+                                     SLOT_GHB,
+                                     5,
+                                     " GHB5 -- GHB PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT",
+                                     " HEAD-DEPENDENT BOUNDARY NODES",
+                                     " AUXILIARY BOUNDARY PARAMETER: ",
+                                     "NBOUND",
+                                     "MXBND",
+                                     " REUSING HEAD-DEPENDENT BOUNDS FROM LAST STRESS PERIOD",
+                                     " LAYER   ROW   COL   ELEVATION   CONDUCTANCE   BOUND NO.",
+                                     55,
+                                     {{{13, 4}, {14, 4}}},
+                                     8,
+                                     " HEAD DEP BOUNDS",
+                                     "BOUNDARY",
+                                     true};
 }  // namespace
 
 void GHB5AL(Model& m) { allocateList(m, m.ghb5, kBounds); }

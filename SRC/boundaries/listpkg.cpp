@@ -19,8 +19,8 @@ constexpr int kNameWidth = 16;
 void checkIndex(Model& m, const ListPackageText& t, int L, std::string_view what, int value,
                 int limit) {
     if (value >= 1 && value <= limit) return;
-    checkGridIndex(m, std::string(t.package) + ": " + std::string(t.lineWord) + " " + intText(L), what,
-                   value, limit, true, true);
+    checkGridIndex(m, std::string(t.package) + ": " + std::string(t.lineWord) + " " + intText(L),
+                   what, value, limit, true, true);
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ void ListBudget::entry(int L, float* entry, int64 n, bool active, double F) {
 void ListBudget::finish() {
     const ListPackageText& t = *s_.text;
     if (mode_ == 1 && s_.NLIST > 0)
-        UBUDSV(m_.units, m_.KSTEP, m_.KPERIOD, t.label, s_.ICB, BUFF_, m_.NCOLS, m_.NROWS,
-               m_.NLAYS, m_.LSTUNIT);
+        UBUDSV(m_.units, m_.KSTEP, m_.KPERIOD, t.label, s_.ICB, BUFF_, m_.NCOLS, m_.NROWS, m_.NLAYS,
+               m_.LSTUNIT);
     budgetRow(m_, t.inflowRow ? static_cast<float>(in_) : 0.0f, static_cast<float>(out_), t.label);
 }

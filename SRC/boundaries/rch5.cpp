@@ -111,8 +111,10 @@ void RCH5BD(Model& m) {
         if (k == 0) continue;
         const float q = rech[col];
         buff[(k - 1) * nlcell + col] = q;
-        if (q > 0.0f) rin += q;
-        else if (q < 0.0f) rout -= q;
+        if (q > 0.0f)
+            rin += q;
+        else if (q < 0.0f)
+            rout -= q;
     }
     saveColumnTerm(m, s.ICBRCH, kLabel, irch, s.IOPRCH);
     budgetRow(m, static_cast<float>(rin), static_cast<float>(rout), kLabel);

@@ -7,10 +7,10 @@
 #include "framework/model.h"
 
 struct Rch5State {
-    int IOPRCH = 0;   // recharge option 1, 2 or 3
-    int ICBRCH = 0;   // cell-by-cell unit
-    int64 LXRECH = 0; // volumetric rate of every column
-    int64 LXIRCH = 0; // receiving layer of every column (options 2 and 3)
+    int IOPRCH = 0;         // recharge option 1, 2 or 3
+    int ICBRCH = 0;         // cell-by-cell unit
+    int64 LXRECH = 0;       // volumetric rate of every column
+    int64 LXIRCH = 0;       // receiving layer of every column (options 2 and 3)
     int flags[2] = {0, 0};  // reuse flags of the last stress-period record
 };
 

@@ -22,8 +22,8 @@ constexpr const char* kLabel = " RESERV. LEAKAGE";
 // or -1 when none: the cell must be variable-head. Option 3 takes the first
 // cell from the top whose IBOUND is not 0; a constant-head cell there ends
 // the search with no leakage.
-inline int64 leakageCell(int iopres, const std::int32_t* ibound, const std::int32_t* rsly, int64 col,
-                         int64 nlcell, int nlays) {
+inline int64 leakageCell(int iopres, const std::int32_t* ibound, const std::int32_t* rsly,
+                         int64 col, int64 nlcell, int nlays) {
     if (iopres == 1) return ibound[col] > 0 ? col : -1;
     if (iopres == 2) {
         const int k = rsly[col];
@@ -62,8 +62,8 @@ void SRES1G(Model& m, Res1State& s) {
 
 // Flooded area and volume of reservoir n (1-based) at stage h: the columns
 // whose land surface is below h (strict), summed in 4 bytes in grid order.
-void SRES1V(const Model& m, const Res1State& s, const float* rsls, const float* delr, const float* delc,
-            int n, float h, float& area, float& volume) {
+void SRES1V(const Model& m, const Res1State& s, const float* rsls, const float* delr,
+            const float* delc, int n, float h, float& area, float& volume) {
     area = 0.0f;
     volume = 0.0f;
     for (int64 p = s.first[n - 1]; p < s.first[n]; ++p) {
@@ -89,7 +89,8 @@ void SRES1C(Model& m, Res1State& s) {
     SRES1G(m, s);
     for (int n = 1; n <= s.NRESV; ++n) {
         const int64 count = s.first[n] - s.first[n - 1];
-        if (count == 0) m.stop({" NO ACTIVE CELLS FOUND FOR RESERVOIR " + fmtI(n, 2) + ".  ABORTING..."});
+        if (count == 0)
+            m.stop({" NO ACTIVE CELLS FOUND FOR RESERVOIR " + fmtI(n, 2) + ".  ABORTING..."});
         m.lst(" NUMBER OF CELLS IN RESERVOIR " + fmtI(n, 2) + ":" + fmtI(count, 6));
     }
 
@@ -113,11 +114,11 @@ void SRES1C(Model& m, Res1State& s) {
     // conductance, and so would a negative conductivity (NaN refused too).
     for (int64 col : s.columns) {
         if (!(rsbb[col] > 0.0f))
-            m.stop({" RES1: RESERVOIR BED THICKNESS" + rowColumn(m, col) + " IS " + realText(rsbb[col]) +
-                    "; IT MUST BE GREATER THAN 0"});
+            m.stop({" RES1: RESERVOIR BED THICKNESS" + rowColumn(m, col) + " IS " +
+                    realText(rsbb[col]) + "; IT MUST BE GREATER THAN 0"});
         if (!(rsbc[col] >= 0.0f))
-            m.stop({" RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY" + rowColumn(m, col) + " IS " +
-                    realText(rsbc[col]) + "; IT MUST NOT BE NEGATIVE"});
+            m.stop({" RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY" + rowColumn(m, col) +
+                    " IS " + realText(rsbc[col]) + "; IT MUST NOT BE NEGATIVE"});
     }
     const float* delr = m.R(m.LXDELR);
     const float* delc = m.R(m.LXDELC);
@@ -144,7 +145,8 @@ void SRES1C(Model& m, Res1State& s) {
             h = h + d;
             float area = 0.0f, volume = 0.0f;
             SRES1V(m, s, rsls, delr, delc, n, h, area, volume);
-            m.lst(" " + fmtG(h, 10, 5, false) + fmtG(volume, 14, 5, false) + fmtG(area, 14, 5, false));
+            m.lst(" " + fmtG(h, 10, 5, false) + fmtG(volume, 14, 5, false) +
+                  fmtG(area, 14, 5, false));
         }
         m.lst("  ");
     }
@@ -179,9 +181,11 @@ void RES1AL(Model& m) {
     m.lst(kOption[s.IOPRES - 1]);
     if (s.IPRRES > 0) m.lst(" RESERVOIR HEADS, AREAS, AND VOLUMES WILL BE PRINTED EACH TIME STEP");
     if (s.NPTRES > 0)
-        m.lst(fmtI(s.NPTRES, 5) + " points will be used in constructing table of reservoir areas and volumes.");
+        m.lst(fmtI(s.NPTRES, 5) +
+              " points will be used in constructing table of reservoir areas and volumes.");
     else
-        m.lst(std::string(" ") + " Table of reservoir areas and volumes " + "will not be calculated.");
+        m.lst(std::string(" ") + " Table of reservoir areas and volumes " +
+              "will not be calculated.");
 
     const int64 nlcell = sizeProduct(m.NCOLS, m.NROWS);
     reserveX(m, s.LXRSNO, nlcell);
@@ -226,8 +230,8 @@ void RES1AD(Model& m) {
         rsst[n] = (end - start) * f + start;
     }
     if (s.IPRRES <= 0) return;
-    m.lst(" RESERVOIR CONDITIONS FOR STRESS PERIOD " + fmtI(m.KPERIOD, 3) + ", STEP " + fmtI(m.KSTEP, 3) +
-          " TIME " + fmtG(m.TIMTOT, 12, 5, false));
+    m.lst(" RESERVOIR CONDITIONS FOR STRESS PERIOD " + fmtI(m.KPERIOD, 3) + ", STEP " +
+          fmtI(m.KSTEP, 3) + " TIME " + fmtG(m.TIMTOT, 12, 5, false));
     m.lst("  RESERVOIR   HEAD" + blanks(9) + "AREA" + blanks(8) + "VOLUME");
     m.lst("  " + std::string(46, '-'));
     const float* rsls = m.R(s.LXRSLS);
@@ -236,8 +240,8 @@ void RES1AD(Model& m) {
     for (int n = 1; n <= s.NRESV; ++n) {
         float area = 0.0f, volume = 0.0f;
         SRES1V(m, s, rsls, delr, delc, n, rsst[n - 1], area, volume);
-        m.lst("   " + fmtI(n, 5) + "   " + fmtG(rsst[n - 1], 12, 5, false) + fmtG(area, 12, 5, false) +
-              fmtG(volume, 12, 5, false));
+        m.lst("   " + fmtI(n, 5) + "   " + fmtG(rsst[n - 1], 12, 5, false) +
+              fmtG(area, 12, 5, false) + fmtG(volume, 12, 5, false));
     }
 }
 
@@ -305,6 +309,7 @@ void RES1BD(Model& m) {
     }
     // Full arrays whatever the budget-file form of this step.
     if (save)
-        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBRES, buff, m.NCOLS, m.NROWS, m.NLAYS, m.LSTUNIT);
+        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBRES, buff, m.NCOLS, m.NROWS, m.NLAYS,
+               m.LSTUNIT);
     budgetRow(m, rin, rout, kLabel);
 }

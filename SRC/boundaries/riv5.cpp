@@ -6,15 +6,23 @@
 
 namespace {
 constexpr ListPackageText kRivers = {
-    "RIV5", "RIV", SLOT_RIV, 6,
+    "RIV5",
+    "RIV",
+    SLOT_RIV,
+    6,
     " RIV5 -- RIVER PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT",
     " RIVER REACHES",
     " AUXILIARY RIVER PARAMETER: ",
-    "NRIVER", "MXRIVR",
+    "NRIVER",
+    "MXRIVR",
     " REUSING RIVER REACHES FROM LAST STRESS PERIOD",
-    " LAYER   ROW   COL     STAGE   CONDUCTANCE   BOT. ELEV.  REACH NO.", 65,
-    {{{13, 4}, {12, 4}, {12, 4}}}, 8,
-    "   RIVER LEAKAGE", "REACH", true};
+    " LAYER   ROW   COL     STAGE   CONDUCTANCE   BOT. ELEV.  REACH NO.",
+    65,
+    {{{13, 4}, {12, 4}, {12, 4}}},
+    8,
+    "   RIVER LEAKAGE",
+    "REACH",
+    true};
 
 // The leakage of a reach perched above its cell, rounded to 4 bytes as the
 // budget keeps it.

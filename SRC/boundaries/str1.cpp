@@ -47,7 +47,8 @@ Str1State& state(Model& m) { return *m.str1; }
 
 // " STR1: REACH L (SEGMENT s, REACH r)": how a refusal names a reach.
 std::string reachName(int L, int seg, int rch) {
-    return "STR1: REACH " + intText(L) + " (SEGMENT " + intText(seg) + ", REACH " + intText(rch) + ")";
+    return "STR1: REACH " + intText(L) + " (SEGMENT " + intText(seg) + ", REACH " + intText(rch) +
+           ")";
 }
 
 [[noreturn]] void refuseReach(Model& m, int L, int seg, int rch, const std::string& why) {
@@ -62,7 +63,8 @@ std::string reachName(int L, int seg, int rch) {
 // is refused naming the reach, before the field reader would end the run
 // with a bare run-time error.
 float readSpecifiedFlow(Model& m, int in, const std::string& rec, int L, int seg, int rch) {
-    const std::string_view field = rec.size() > 25 ? std::string_view(rec).substr(25, 15) : std::string_view();
+    const std::string_view field =
+        rec.size() > 25 ? std::string_view(rec).substr(25, 15) : std::string_view();
     double v = 0.0;
     if (!parseRealField(field, 0, v) || !(std::fabs(v) <= kRealLimit))
         refuseReach(m, L, seg, rch, "SPECIFIED FLOW \"" + trimmed(field) + "\" IS NOT A NUMBER");
@@ -72,11 +74,11 @@ float readSpecifiedFlow(Model& m, int in, const std::string& rec, int L, int seg
 // The reach-table heading of STR1BD; the stage columns only when stages are
 // computed.
 void printReachHeading(Model& m, bool withStage) {
-    std::string first = "0" + blanks(12) + "LAYER" + blanks(6) + "ROW" + blanks(5) + "COLUMN" + blanks(5) +
-                        "STREAM" + blanks(4) + "REACH" + blanks(6) + "FLOW INTO" + blanks(4) + "FLOW INTO" +
-                        blanks(6) + "FLOW OUT OF";
-    std::string second = blanks(43) + "NUMBER" + blanks(3) + "NUMBER" + blanks(4) + "STREAM REACH" + blanks(4) +
-                         "AQUIFER" + blanks(6) + "STREAM REACH";
+    std::string first = "0" + blanks(12) + "LAYER" + blanks(6) + "ROW" + blanks(5) + "COLUMN" +
+                        blanks(5) + "STREAM" + blanks(4) + "REACH" + blanks(6) + "FLOW INTO" +
+                        blanks(4) + "FLOW INTO" + blanks(6) + "FLOW OUT OF";
+    std::string second = blanks(43) + "NUMBER" + blanks(3) + "NUMBER" + blanks(4) + "STREAM REACH" +
+                         blanks(4) + "AQUIFER" + blanks(6) + "STREAM REACH";
     if (withStage) {
         first += blanks(5) + "HEAD IN";
         second += blanks(5) + "STREAM";
@@ -89,13 +91,13 @@ void printReachHeading(Model& m, bool withStage) {
 
 // What the routing pass found for one reach, handed to the caller's action.
 struct ReachFlow {
-    int64 cell;     // 0-based cell index
-    bool active;    // the cell is variable-head
-    bool limited;   // the exchange is a constant (cut off or limited by Q)
-    float Q;        // flow into the reach
-    float leak;     // leakage into the aquifer
-    float C;        // streambed conductance
-    float hs;       // the stage the exchange was computed with
+    int64 cell;    // 0-based cell index
+    bool active;   // the cell is variable-head
+    bool limited;  // the exchange is a constant (cut off or limited by Q)
+    float Q;       // flow into the reach
+    float leak;    // leakage into the aquifer
+    float C;       // streambed conductance
+    float hs;      // the stage the exchange was computed with
 };
 
 // One routing pass over the reach list (see the file header). `after(L, f)`
@@ -225,7 +227,9 @@ void SSTR1T(Str1State& s, const std::int32_t* STRI, const std::int32_t* STDV) {
     s.divSegment.assign(static_cast<std::size_t>(start.back()), 0);
     std::vector<int> next(start);
     for (int d = 1; d <= nseg; ++d)
-        if (STDV[d - 1] > 0) s.divSegment[static_cast<std::size_t>(next[static_cast<std::size_t>(STDV[d - 1])]++)] = d;
+        if (STDV[d - 1] > 0)
+            s.divSegment[static_cast<std::size_t>(next[static_cast<std::size_t>(STDV[d - 1])]++)] =
+                d;
 }
 
 }  // namespace
@@ -259,7 +263,8 @@ void STR1AL(Model& m) {
     // negative size.
     if (s.NTRBST < 0)
         m.stop({" STR1: NUMBER OF TRIBUTARY PLACES NTRBST " + intText(s.NTRBST) + " IS NEGATIVE"});
-    if (s.NDIVST < 0) m.stop({" STR1: DIVERSION FLAG NDIVST " + intText(s.NDIVST) + " IS NEGATIVE"});
+    if (s.NDIVST < 0)
+        m.stop({" STR1: DIVERSION FLAG NDIVST " + intText(s.NDIVST) + " IS NEGATIVE"});
 
     if (s.NDIVST > 0) m.lst(" DIVERSIONS FROM STREAMS HAVE BEEN SPECIFIED");
     if (s.ICALST > 0) {
@@ -270,7 +275,8 @@ void STR1AL(Model& m) {
                     " MUST BE GREATER THAN ZERO WHEN STAGES ARE CALCULATED (ICALST > 0)"});
     }
     if (s.ICBSTR > 0)
-        m.lst(" CELL BUDGETS WILL BE SAVED ON UNITS" + fmtI(s.ICBSTR, 3) + "AND" + fmtI(s.ICBSTQ, 3));
+        m.lst(" CELL BUDGETS WILL BE SAVED ON UNITS" + fmtI(s.ICBSTR, 3) + "AND" +
+              fmtI(s.ICBSTQ, 3));
     checkBudgetUnit(m, "STR1", s.ICBSTR);
     checkBudgetUnit(m, "STR1", s.ICBSTQ);
 
@@ -306,7 +312,8 @@ void STR1RP(Model& m) {
         return;
     }
     if (count > s.MXSTRM)
-        m.stop({"0NSTREM(" + fmtI(count, 4) + ") IS GREATER THAN MXSTRM(" + fmtI(s.MXSTRM, 4) + ")"});
+        m.stop(
+            {"0NSTREM(" + fmtI(count, 4) + ") IS GREATER THAN MXSTRM(" + fmtI(s.MXSTRM, 4) + ")"});
     s.NSTREM = count;
     if (echo) {
         m.lst("0");
@@ -320,9 +327,12 @@ void STR1RP(Model& m) {
     std::int32_t* STRI = m.I(s.LXSTRI);
     if (echo) {
         m.lst(" " + blanks(3) +
-              "LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     STREAMBED BOT  "
+              "LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     "
+              "STREAMBED BOT  "
               "STREAMBED TOP");
-        m.lst(blanks(27) + "NUMBER   NUMBER                   STAGE   CONDUCTANCE      ELEVATION      ELEVATION");
+        m.lst(
+            blanks(27) +
+            "NUMBER   NUMBER                   STAGE   CONDUCTANCE      ELEVATION      ELEVATION");
         m.lst(blanks(3) + std::string(110, '-'));
     }
     for (int L = 1; L <= s.NSTREM; ++L) {
@@ -342,9 +352,11 @@ void STR1RP(Model& m) {
         // finds the previous segment complete).
         if (seg < 1 || seg > s.NSEGST)
             refuseReach(m, L, seg, rch,
-                        "SEGMENT NUMBER " + intText(seg) + " IS OUTSIDE 1 TO " + intText(s.NSEGST) + " (NSEGST)");
+                        "SEGMENT NUMBER " + intText(seg) + " IS OUTSIDE 1 TO " + intText(s.NSEGST) +
+                            " (NSEGST)");
         if (L == 1) {
-            if (seg != 1 || rch != 1) refuseReach(m, L, seg, rch, "THE LIST MUST BEGIN WITH REACH 1 OF SEGMENT 1");
+            if (seg != 1 || rch != 1)
+                refuseReach(m, L, seg, rch, "THE LIST MUST BEGIN WITH REACH 1 OF SEGMENT 1");
         } else {
             const int prevSeg = STRI[static_cast<int64>(L - 2) * kInts + 3];
             const int prevRch = STRI[static_cast<int64>(L - 2) * kInts + 4];
@@ -357,9 +369,10 @@ void STR1RP(Model& m) {
                             "SEGMENT " + intText(seg) + " BEGINS WITH REACH " + intText(rch) +
                                 "; A SEGMENT MUST BEGIN WITH REACH 1");
             if (seg == prevSeg && rch != prevRch + 1)
-                refuseReach(m, L, seg, rch,
-                            "REACH NUMBER " + intText(rch) + " FOLLOWS REACH " + intText(prevRch) +
-                                " OF ITS SEGMENT; REACHES MUST BE NUMBERED 1, 2, 3, ... DOWNSTREAM");
+                refuseReach(
+                    m, L, seg, rch,
+                    "REACH NUMBER " + intText(rch) + " FOLLOWS REACH " + intText(prevRch) +
+                        " OF ITS SEGMENT; REACHES MUST BE NUMBERED 1, 2, 3, ... DOWNSTREAM");
         }
         const std::string where = reachName(L, seg, rch);
         checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
@@ -376,18 +389,20 @@ void STR1RP(Model& m) {
         r[0] = flow;
         for (int f = 0; f < 4; ++f) r[1 + f] = v[f];
         if (echo)
-            m.lst(blanks(4) + fmtI(k, 4) + fmtI(i, 7) + fmtI(j, 7) + fmtI(seg, 9) + fmtI(rch, 9) + blanks(7) +
-                  fmtG(flow, 11, 4, false) + fmtG(v[0], 12, 4, false) + fmtG(v[1], 11, 4, false) + blanks(4) +
-                  fmtG(v[2], 13, 4, false) + fmtG(v[3], 13, 4, false));
+            m.lst(blanks(4) + fmtI(k, 4) + fmtI(i, 7) + fmtI(j, 7) + fmtI(seg, 9) + fmtI(rch, 9) +
+                  blanks(7) + fmtG(flow, 11, 4, false) + fmtG(v[0], 12, 4, false) +
+                  fmtG(v[1], 11, 4, false) + blanks(4) + fmtG(v[2], 13, 4, false) +
+                  fmtG(v[3], 13, 4, false));
     }
 
     // ---- channel data ----
     if (s.ICALST > 0) {
         if (echo) {
-            m.lst("0" + blanks(3) + "LAYER" + blanks(3) + "ROW" + blanks(4) + "COL   " + " SEGMENT" + blanks(3) +
-                  "REACH" + blanks(8) + "STREAM" + blanks(13) + "STREAM" + blanks(10) + "ROUGH");
-            m.lst(blanks(27) + "NUMBER" + blanks(3) + "NUMBER" + blanks(8) + "WIDTH" + blanks(14) + "SLOPE" +
-                  blanks(10) + "COEF.");
+            m.lst("0" + blanks(3) + "LAYER" + blanks(3) + "ROW" + blanks(4) + "COL   " +
+                  " SEGMENT" + blanks(3) + "REACH" + blanks(8) + "STREAM" + blanks(13) + "STREAM" +
+                  blanks(10) + "ROUGH");
+            m.lst(blanks(27) + "NUMBER" + blanks(3) + "NUMBER" + blanks(8) + "WIDTH" + blanks(14) +
+                  "SLOPE" + blanks(10) + "COEF.");
             m.lst(blanks(3) + std::string(110, '-'));
         }
         for (int L = 1; L <= s.NSTREM; ++L) {
@@ -399,19 +414,23 @@ void STR1RP(Model& m) {
             // Width and slope divide the flow in Manning's formula; a negative
             // roughness would raise a negative number to the power 0.6.
             if (!(width > 0.0f))
-                refuseReach(m, L, id[3], id[4], "CHANNEL WIDTH " + realText(width) + " MUST BE GREATER THAN ZERO");
+                refuseReach(m, L, id[3], id[4],
+                            "CHANNEL WIDTH " + realText(width) + " MUST BE GREATER THAN ZERO");
             if (!(slope > 0.0f))
-                refuseReach(m, L, id[3], id[4], "CHANNEL SLOPE " + realText(slope) + " MUST BE GREATER THAN ZERO");
+                refuseReach(m, L, id[3], id[4],
+                            "CHANNEL SLOPE " + realText(slope) + " MUST BE GREATER THAN ZERO");
             if (rough < 0.0f)
-                refuseReach(m, L, id[3], id[4], "ROUGHNESS COEFFICIENT " + realText(rough) + " IS NEGATIVE");
+                refuseReach(m, L, id[3], id[4],
+                            "ROUGHNESS COEFFICIENT " + realText(rough) + " IS NEGATIVE");
             float* r = STRR + static_cast<int64>(L - 1) * kReals;
             r[5] = width;
             r[6] = slope;
             r[7] = rough;
             if (echo)
-                m.lst(blanks(4) + fmtI(id[0], 4) + fmtI(id[1], 7) + fmtI(id[2], 7) + fmtI(id[3], 9) +
-                      fmtI(id[4], 9) + blanks(7) + fmtG(width, 12, 4, false) + blanks(4) + fmtG(slope, 13, 4, false) +
-                      blanks(4) + fmtG(rough, 12, 4, false));
+                m.lst(blanks(4) + fmtI(id[0], 4) + fmtI(id[1], 7) + fmtI(id[2], 7) +
+                      fmtI(id[3], 9) + fmtI(id[4], 9) + blanks(7) + fmtG(width, 12, 4, false) +
+                      blanks(4) + fmtG(slope, 13, 4, false) + blanks(4) +
+                      fmtG(rough, 12, 4, false));
         }
     }
 
@@ -425,7 +444,8 @@ void STR1RP(Model& m) {
         if (echo) {
             m.lst("0" + blanks(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS " + fmtI(s.NTRBST, 5));
             m.lst("");
-            m.lst(" " + blanks(20) + "STREAM SEGMENT" + blanks(15) + "TRIBUTARY STREAM SEGMENT NUMBERS");
+            m.lst(" " + blanks(20) + "STREAM SEGMENT" + blanks(15) +
+                  "TRIBUTARY STREAM SEGMENT NUMBERS");
         }
         const FormatText readForm("(10I5)");
         const FormatText echoForm("(20X,I5,20X,10I5)");
@@ -438,29 +458,36 @@ void STR1RP(Model& m) {
                 if (trib <= 0) continue;
                 const std::string place = " (PLACE " + intText(t) + ")";
                 if (trib > nseg)
-                    refuseSegment(m, sg, "TRIBUTARY SEGMENT " + intText(trib) + place + " IS OUTSIDE 1 TO " +
-                                             intText(nseg) + " (NSEGST)");
+                    refuseSegment(m, sg,
+                                  "TRIBUTARY SEGMENT " + intText(trib) + place +
+                                      " IS OUTSIDE 1 TO " + intText(nseg) + " (NSEGST)");
                 if (trib >= sg)
-                    refuseSegment(m, sg, "TRIBUTARY SEGMENT " + intText(trib) + place + " IS NOT BELOW " +
-                                             intText(sg) + "; A SEGMENT MUST COME AFTER ITS TRIBUTARIES");
+                    refuseSegment(m, sg,
+                                  "TRIBUTARY SEGMENT " + intText(trib) + place + " IS NOT BELOW " +
+                                      intText(sg) + "; A SEGMENT MUST COME AFTER ITS TRIBUTARIES");
             }
             for (int t = 1; t <= s.NTRBST; ++t)
-                STTR[static_cast<int64>(t - 1) * nseg + (sg - 1)] = line[static_cast<std::size_t>(t)];
+                STTR[static_cast<int64>(t - 1) * nseg + (sg - 1)] =
+                    line[static_cast<std::size_t>(t)];
             if (echo)
                 for (const std::string& r : echoForm.write(line.data(), s.NTRBST + 1)) m.lst(r);
         }
     }
     if (s.NDIVST > 0) {
-        if (echo) m.lst("0" + blanks(10) + "DIVERSION SEGMENT NUMBER" + blanks(10) + "UPSTREAM SEGMENT NUMBER");
+        if (echo)
+            m.lst("0" + blanks(10) + "DIVERSION SEGMENT NUMBER" + blanks(10) +
+                  "UPSTREAM SEGMENT NUMBER");
         for (int sg = 1; sg <= nseg; ++sg) {
             const std::string rec = m.units.read(in);
             const int up = fieldInt(m.units, in, rec, 1, 10);
             if (up > nseg)
-                refuseSegment(m, sg, "UPSTREAM SEGMENT " + intText(up) + " IS OUTSIDE 1 TO " + intText(nseg) +
-                                         " (NSEGST)");
+                refuseSegment(m, sg,
+                              "UPSTREAM SEGMENT " + intText(up) + " IS OUTSIDE 1 TO " +
+                                  intText(nseg) + " (NSEGST)");
             if (up > 0 && up >= sg)
-                refuseSegment(m, sg, "UPSTREAM SEGMENT " + intText(up) + " IS NOT BELOW " + intText(sg) +
-                                         "; A DIVERSION MUST COME AFTER THE SEGMENT IT IS TAKEN FROM");
+                refuseSegment(m, sg,
+                              "UPSTREAM SEGMENT " + intText(up) + " IS NOT BELOW " + intText(sg) +
+                                  "; A DIVERSION MUST COME AFTER THE SEGMENT IT IS TAKEN FROM");
             STDV[sg - 1] = up;
             if (echo) m.lst(blanks(20) + fmtI(sg, 5) + blanks(28) + fmtI(up, 5));
         }
@@ -474,8 +501,9 @@ void STR1RP(Model& m) {
         const int source = STDV[id[3] - 1];
         if (id[4] == 1 && source > 0 && demand < 0.0f)
             refuseReach(m, L + 1, id[3], id[4],
-                        "SEGMENT " + intText(id[3]) + " IS DIVERTED FROM SEGMENT " + intText(source) +
-                            ", BUT ITS DIVERSION DEMAND " + realText(demand) + " IS NEGATIVE");
+                        "SEGMENT " + intText(id[3]) + " IS DIVERTED FROM SEGMENT " +
+                            intText(source) + ", BUT ITS DIVERSION DEMAND " + realText(demand) +
+                            " IS NEGATIVE");
     }
     SSTR1T(s, STRI, STDV);
 
@@ -515,7 +543,8 @@ void STR1BD(Model& m) {
             if (f.leak < 0.0f) RATOUT -= f.leak;
         });
         if (save)
-            UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBSTR, BUFF, m.NCOLS, m.NROWS, m.NLAYS, m.LSTUNIT);
+            UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBSTR, BUFF, m.NCOLS, m.NROWS, m.NLAYS,
+                   m.LSTUNIT);
     }
     budgetRow(m, RATIN, RATOUT, kLabel);
 
@@ -529,7 +558,8 @@ void STR1BD(Model& m) {
             const int64 n = m.cell(id[0], id[1], id[2]);
             if (IBOUND[n] > 0) BUFF[n] += STRR[static_cast<int64>(L) * kReals + 8];
         }
-        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kFlowLabel, s.ICBSTQ, BUFF, m.NCOLS, m.NROWS, m.NLAYS, m.LSTUNIT);
+        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kFlowLabel, s.ICBSTQ, BUFF, m.NCOLS, m.NROWS, m.NLAYS,
+               m.LSTUNIT);
     }
 
     if (s.ICBSTR < 0 && m.ICBCFL > 0 && s.NOPRST <= 0) {

@@ -21,16 +21,16 @@
 #include "framework/model.h"
 
 struct Str1State {
-    int MXSTRM = 0;   // reaches the list can hold
-    int NSTREM = 0;   // reaches of the current stress period
-    int NSEGST = 0;   // segments
-    int NTRBST = 0;   // tributary places per segment
-    int NDIVST = 0;   // > 0: the diversion table is read
-    int ICALST = 0;   // > 0: stages from Manning's formula, channel data read
+    int MXSTRM = 0;  // reaches the list can hold
+    int NSTREM = 0;  // reaches of the current stress period
+    int NSEGST = 0;  // segments
+    int NTRBST = 0;  // tributary places per segment
+    int NDIVST = 0;  // > 0: the diversion table is read
+    int ICALST = 0;  // > 0: stages from Manning's formula, channel data read
     float CMANST = 0.0f;
-    int ICBSTR = 0;   // > 0 leakage saved on this unit; < 0 reach table printed
-    int ICBSTQ = 0;   // > 0 reach outflows saved on this unit
-    int NOPRST = 0;   // > 0 suppresses the reach table this stress period
+    int ICBSTR = 0;  // > 0 leakage saved on this unit; < 0 reach table printed
+    int ICBSTQ = 0;  // > 0 reach outflows saved on this unit
+    int NOPRST = 0;  // > 0 suppresses the reach table this stress period
     int64 LXSTRR = 0, LXSTRI = 0, LXSTTR = 0, LXSTSO = 0, LXSTDV = 0, LXSTSF = 0;
 
     // Built by STR1RP from the list and the diversion table, so that the

@@ -3,16 +3,23 @@
 #include "boundaries/wel5.h"
 
 namespace {
-constexpr ListPackageText kWells = {
-    "WEL5", "WEL", SLOT_WEL, 4,
-    " WEL5 -- WELL PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT",
-    " WELLS",
-    " AUXILIARY WELL PARAMETER: ",
-    "NWELLS", "MXWELL",
-    " REUSING WELLS FROM LAST STRESS PERIOD",
-    " LAYER   ROW   COL   STRESS RATE   WELL NO.", 42,
-    {{{15, 5}}}, 7,
-    "           WELLS", "WELL", true};
+constexpr ListPackageText kWells = {"WEL5",
+                                    "WEL",
+                                    SLOT_WEL,
+                                    4,
+                                    " WEL5 -- WELL PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT",
+                                    " WELLS",
+                                    " AUXILIARY WELL PARAMETER: ",
+                                    "NWELLS",
+                                    "MXWELL",
+                                    " REUSING WELLS FROM LAST STRESS PERIOD",
+                                    " LAYER   ROW   COL   STRESS RATE   WELL NO.",
+                                    42,
+                                    {{{15, 5}}},
+                                    7,
+                                    "           WELLS",
+                                    "WELL",
+                                    true};
 }  // namespace
 
 void WEL5AL(Model& m) { allocateList(m, m.wel5, kWells); }

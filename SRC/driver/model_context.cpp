@@ -30,4 +30,3 @@ Model::Model(Units& u, int64 xsize)
 }
 
 Model::~Model() = default;
-

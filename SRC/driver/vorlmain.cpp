@@ -53,11 +53,12 @@ bool fileExists(const std::string& name) {
 
 // What the console line of a step that did not converge says of it.
 std::string failedStepText(const Model& m) {
-    std::string s = "TIME STEP " + std::to_string(m.KSTEP) + " OF STRESS PERIOD " + std::to_string(m.KPERIOD);
+    std::string s =
+        "TIME STEP " + std::to_string(m.KSTEP) + " OF STRESS PERIOD " + std::to_string(m.KPERIOD);
     if (m.MXITER <= 0) return s + " WAS NOT SOLVED: THE MODEL HAS NO SOLVER PACKAGE";
     const auto& c = m.LASTDHCELL;
-    return s + " DID NOT CONVERGE IN " + std::to_string(m.MXITER) + (m.MXITER == 1 ? " ITERATION" : " ITERATIONS") +
-           "; LARGEST HEAD CHANGE " +
+    return s + " DID NOT CONVERGE IN " + std::to_string(m.MXITER) +
+           (m.MXITER == 1 ? " ITERATION" : " ITERATIONS") + "; LARGEST HEAD CHANGE " +
            trimmed(fmtG(m.LASTDH, 14, 5, true)) + " AT LAYER " + std::to_string(c[0]) + ", ROW " +
            std::to_string(c[1]) + ", COLUMN " + std::to_string(c[2]);
 }
@@ -93,8 +94,9 @@ void runModel(Model& m) {
 
     // Every allocation routine has reported its use and the overflow line.
     if (m.XNEXT - 1 > m.XSIZE)
-        stopRun(kExitErrorStop, "X ARRAY MUST BE DIMENSIONED LARGER: " + std::to_string(m.XNEXT - 1) +
-                                    " ELEMENTS NEEDED, " + std::to_string(m.XSIZE) + " AVAILABLE");
+        stopRun(kExitErrorStop,
+                "X ARRAY MUST BE DIMENSIONED LARGER: " + std::to_string(m.XNEXT - 1) +
+                    " ELEMENTS NEEDED, " + std::to_string(m.XSIZE) + " AVAILABLE");
 
     // ---- read and prepare once ----
     BAS5RP(m);
@@ -169,7 +171,8 @@ void runModel(Model& m) {
             if (on(SLOT_BCF)) SBCF5S(m);  // storage
             if (on(SLOT_BCF)) SBCF5F(m);  // constant-head flow
             for (int iface = 1; iface <= 3; ++iface)
-                if (on(SLOT_BCF)) SBCF5B(m, iface);  // face flows over the whole grid; no budget row
+                if (on(SLOT_BCF))
+                    SBCF5B(m, iface);  // face flows over the whole grid; no budget row
             if (on(SLOT_GFD)) GFD1BD(m);
             if (on(SLOT_WEL)) WEL5BD(m);
             if (on(SLOT_DRN)) DRN5BD(m);
@@ -212,7 +215,8 @@ int runSession(Units& units, EndPlace& end) {
     if (fileExists("vorlane.bf")) {
         IBATFLG = 1;
         units.open(IBFUNIT, "vorlane.bf", Form::Formatted, Access::Sequential, 0, Status::Old);
-        units.open(IBRUNIT, "vorbatch.rpt", Form::Formatted, Access::Sequential, 0, Status::Replace);
+        units.open(IBRUNIT, "vorbatch.rpt", Form::Formatted, Access::Sequential, 0,
+                   Status::Replace);
         units.hold(IBFUNIT, "THE BATCH LIST");
         units.hold(IBRUNIT, "THE BATCH REPORT");
         units.write(IBRUNIT, "  VLMI VORLANE MODEL BATCH-MODE REPORT");
@@ -225,8 +229,9 @@ int runSession(Units& units, EndPlace& end) {
             if (!units.readLine(IBFUNIT, rec)) {  // end of the batch list
                 if (missingCount == 0) return kExitNormal;
                 end.file = "vorbatch.rpt";
-                end.lastText = (missingCount == 1 ? "THE LISTED NAME FILE " : "THE LISTED NAME FILES ") +
-                               missingNameFiles + (missingCount == 1 ? " DOES NOT EXIST" : " DO NOT EXIST");
+                end.lastText =
+                    (missingCount == 1 ? "THE LISTED NAME FILE " : "THE LISTED NAME FILES ") +
+                    missingNameFiles + (missingCount == 1 ? " DOES NOT EXIST" : " DO NOT EXIST");
                 return kExitErrorStop;
             }
             rec = fixedText(rec, kNameLength);
@@ -246,7 +251,8 @@ int runSession(Units& units, EndPlace& end) {
             if (IBATFLG != 0) {
                 missingNameFiles += (missingCount++ == 0 ? "" : ", ") + fileName;
                 units.write(IBRUNIT, "  Specified name file does not exist.");
-                units.write(IBRUNIT, "  Processing will continue with the next name file in vorlane.bf.");
+                units.write(IBRUNIT,
+                            "  Processing will continue with the next name file in vorlane.bf.");
             } else {
                 units.write(0, "  File does not exist");
             }
@@ -279,10 +285,10 @@ int runSession(Units& units, EndPlace& end) {
 std::string endLine(int status, const EndPlace& end, const std::string& message) {
     std::string meaning;
     switch (status) {
-    case kExitErrorStop: meaning = "stopped with an input error"; break;
-    case kExitNotConverged: meaning = "stopped: a time step did not converge"; break;
-    case kExitRunTimeError: meaning = "stopped by a run-time error"; break;
-    default: meaning = "stopped"; break;
+        case kExitErrorStop: meaning = "stopped with an input error"; break;
+        case kExitNotConverged: meaning = "stopped: a time step did not converge"; break;
+        case kExitRunTimeError: meaning = "stopped by a run-time error"; break;
+        default: meaning = "stopped"; break;
     }
     std::string line = "vorlane: " + meaning + " (exit " + std::to_string(status) + ")";
     if (!end.file.empty()) line += ": " + end.file;

@@ -232,8 +232,8 @@ void setLayerTypes(Model& m, const std::vector<std::int32_t>& codes) {
     m.lst("      LAYER  LAYER-TYPE CODE     INTERBLOCK T");
     m.lst(blanks(6) + std::string(44, '-'));
     const auto refuseCode = [&](int k) {
-        m.stop({" BCF: LAYER " + intText(k) + " HAS THE LAYER-TYPE CODE " +
-                intText(codes[k - 1]) + ", WHICH IS NOT ALLOWED"});
+        m.stop({" BCF: LAYER " + intText(k) + " HAS THE LAYER-TYPE CODE " + intText(codes[k - 1]) +
+                ", WHICH IS NOT ALLOWED"});
     };
     for (int k = 1; k <= NL; ++k) {
         int code = codes[k - 1];
@@ -292,7 +292,8 @@ void BCF5AL(Model& m) {
     const int in = m.PKGUNIT[SLOT_BCF];
 
     m.lst(" ");
-    m.lst(" BCF5 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(in, 3));
+    m.lst(" BCF5 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT" +
+          fmtI(in, 3));
     readBcfOptions(m, s, in);
     printBcfOptions(m, s);
     if (m.NLAYS > kMaxLayers)
@@ -555,13 +556,15 @@ void SBCF5H(Model& m, int K, int K13, int K23) {
                     if (K < NL && reaches(n + nlcell, false))
                         wetted = true;
                     else if (WD > 0.0f) {
-                        wetted = (j > 1 && reaches(n - 1, true)) || (j < NC && reaches(n + 1, false)) ||
-                                 (i > 1 && reaches(n - NC, true)) || (i < NR && reaches(n + NC, false));
+                        wetted =
+                            (j > 1 && reaches(n - 1, true)) || (j < NC && reaches(n + 1, false)) ||
+                            (i > 1 && reaches(n - NC, true)) || (i < NR && reaches(n + NC, false));
                     }
                     if (wetted) {
                         const double BT = BOTTOM[c];
                         if (s.IWETEQ == 0)
-                            HNEW[n] = BT + static_cast<double>(s.WETFAC) * (static_cast<double>(HN) - BT);
+                            HNEW[n] =
+                                BT + static_cast<double>(s.WETFAC) * (static_cast<double>(HN) - BT);
                         else
                             HNEW[n] = BT + static_cast<double>(s.WETFAC) * std::fabs(WD);
                         if (K < NL && IBOUND[n + nlcell] != 0) CV[n] = CVWET[n];
@@ -595,8 +598,9 @@ void SBCF5H(Model& m, int K, int K13, int K23) {
             CC[n] = 0.0f;
             if (IBOUND[n] < 0)
                 m.stop({" ", " CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED",
-                        " LAYER=" + fmtI(K, 2) + "   ROW=" + fmtI(i, 3) + "   COLUMN=" + fmtI(j, 3) +
-                            "   ITERATION=" + fmtI(m.ITERNUM, 3) + "   TIME STEP=" + fmtI(m.KSTEP, 3) +
+                        " LAYER=" + fmtI(K, 2) + "   ROW=" + fmtI(i, 3) +
+                            "   COLUMN=" + fmtI(j, 3) + "   ITERATION=" + fmtI(m.ITERNUM, 3) +
+                            "   TIME STEP=" + fmtI(m.KSTEP, 3) +
                             "   STRESS PERIOD=" + fmtI(m.KPERIOD, 3)});
             IBOUND[n] = 0;
             if (K < NL) CV[n] = 0.0f;
@@ -858,8 +862,8 @@ void SBCF5F(Model& m) {
                 if (listing) {
                     if (!headPrinted) {
                         m.lst(" ");
-                        m.lst(" " + std::string(kLabel) + "   PERIOD" + fmtI(m.KPERIOD, 3) + "   STEP" +
-                              fmtI(m.KSTEP, 3));
+                        m.lst(" " + std::string(kLabel) + "   PERIOD" + fmtI(m.KPERIOD, 3) +
+                              "   STEP" + fmtI(m.KSTEP, 3));
                         headPrinted = true;
                     }
                     m.lst(" LAYER" + fmtI(K, 3) + "   ROW" + fmtI(i, 4) + "   COL" + fmtI(j, 4) +
@@ -898,8 +902,9 @@ void SBCF5B(Model& m, int IFACE) {
         if (IFACE == 3 && K == NL) break;
         // For the lower face, a lower cell of type 2 or 3 whose head is
         // below its top passes on CV times (upper head minus that top).
-        const float* topBelow =
-            IFACE == 3 && hasSlot23(m.LAYCON[K + 1]) ? TOP + static_cast<int64>(k23) * nlcell : nullptr;
+        const float* topBelow = IFACE == 3 && hasSlot23(m.LAYCON[K + 1])
+                                    ? TOP + static_cast<int64>(k23) * nlcell
+                                    : nullptr;
         for (int i = 1; i <= NR; ++i) {
             if (IFACE == 2 && i == NR) break;
             for (int j = 1; j <= NC; ++j) {

@@ -10,12 +10,12 @@
 
 // Words only this package uses (set by BCF5AL, kept for the run).
 struct Bcf5State {
-    int ICBBCF = 0;       // > 0 cell-by-cell unit; < 0 list constant-head flows
-    float HDRYVAL = 0.0f; // head given to a cell that goes dry
-    int IWETOPT = 0;      // 0: no wetting
-    float WETFAC = 0.0f;  // wetting factor
-    int IWETINT = 0;      // wetting tried at iterations that are multiples of it
-    int IWETEQ = 0;       // 0: wetted head from the neighbour, else from the threshold
+    int ICBBCF = 0;        // > 0 cell-by-cell unit; < 0 list constant-head flows
+    float HDRYVAL = 0.0f;  // head given to a cell that goes dry
+    int IWETOPT = 0;       // 0: no wetting
+    float WETFAC = 0.0f;   // wetting factor
+    int IWETINT = 0;       // wetting tried at iterations that are multiples of it
+    int IWETEQ = 0;        // 0: wetted head from the neighbour, else from the threshold
     int64 LXANISO = 0, LXHYDK = 0, LXWETDRY = 0, LXCVWET = 0;
 };
 

@@ -53,9 +53,9 @@ void checkValues(Model& m, const float* a, std::string_view array, std::string_v
             if (IBOUND[c] == 0 || IBOUND[c + along] == 0) continue;
             const float v = a[c];
             if (!(v >= 0.0f))
-                m.stop({" GFD: " + std::string(array) + " (" + trimmed(label) + ") OF LAYER " + intText(K) +
-                        " ROW " + intText(i) + " COLUMN " + intText(j) + " IS " + realText(v) +
-                        "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+                m.stop({" GFD: " + std::string(array) + " (" + trimmed(label) + ") OF LAYER " +
+                        intText(K) + " ROW " + intText(i) + " COLUMN " + intText(j) + " IS " +
+                        realText(v) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
         }
     }
 }
@@ -67,8 +67,8 @@ void checkValues(Model& m, const float* a, std::string_view array, std::string_v
 void checkWidths(Model& m, const float* w, int n, std::string_view array, std::string_view what) {
     for (int k = 0; k < n; ++k)
         if (!(std::isfinite(w[k]) && w[k] > 0.0f))
-            m.stop({" GFD: " + std::string(array) + " OF " + std::string(what) + " " + intText(k + 1) + " IS " +
-                    realText(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
+            m.stop({" GFD: " + std::string(array) + " OF " + std::string(what) + " " +
+                    intText(k + 1) + " IS " + realText(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
 }
 
 // Head of the cell below as the flow to it sees it: its TOP when layer
@@ -98,8 +98,9 @@ void GFD1AL(Model& m) {
     Units& units = m.units;
     const int in = m.PKGUNIT[SLOT_GFD];
 
-    m.lst("0GFD1 -- GENERAL FINITE-DIFFERENCE FLOW PACKAGE, VERSION 1, 9/19/89 INPUT READ FROM UNIT" +
-          fmtI(in, 3));
+    m.lst(
+        "0GFD1 -- GENERAL FINITE-DIFFERENCE FLOW PACKAGE, VERSION 1, 9/19/89 INPUT READ FROM UNIT" +
+        fmtI(in, 3));
 
     // Record 1, always in fixed columns: steady-state flag, cell-by-cell option.
     {
@@ -174,7 +175,8 @@ void GFD1RP(Model& m) {
 
     // Each array is read with the model layer number K, whatever its slot.
     enum Check { None, Cell, AlongRow, AlongCol, Down };
-    const auto read = [&](float* a, std::string_view array, std::string_view label, int K, Check check) {
+    const auto read = [&](float* a, std::string_view array, std::string_view label, int K,
+                          Check check) {
         U2DREL(units, a, label, NR, NC, K, in, out);
         switch (check) {
             case Cell: checkValues(m, a, array, label, K, 0, false, false); break;
@@ -200,7 +202,8 @@ void GFD1RP(Model& m) {
         }
         if (K < NL) read(m.R(m.LXCV) + layer, "CV", "    VERTICAL CONDUCTANCE", K, Down);
         if (hasSlot23(type)) {
-            if (transient) read(m.R(m.LXSTOR2) + slot23, "STOR2", "   SEC. STORAGE CAPACITY", K, Cell);
+            if (transient)
+                read(m.R(m.LXSTOR2) + slot23, "STOR2", "   SEC. STORAGE CAPACITY", K, Cell);
             read(m.R(m.LXTOP) + slot23, "TOP", "                     TOP", K, None);
         }
     }
@@ -245,16 +248,19 @@ void SGFD1N(Model& m) {
     // Cells without any connection inside the grid are made inactive.
     for (int K = 1; K <= NL; ++K) {
         const bool slot13 = hasSlot13(m.LAYCON[K]);
-        const float* ROWC = slot13 ? m.R(s.LXCONDTR) + (m.LAYSLOT[K].k13 - 1) * nlcell : CR + (K - 1) * nlcell;
-        const float* COLC = slot13 ? m.R(s.LXCONDTC) + (m.LAYSLOT[K].k13 - 1) * nlcell : CC + (K - 1) * nlcell;
+        const float* ROWC =
+            slot13 ? m.R(s.LXCONDTR) + (m.LAYSLOT[K].k13 - 1) * nlcell : CR + (K - 1) * nlcell;
+        const float* COLC =
+            slot13 ? m.R(s.LXCONDTC) + (m.LAYSLOT[K].k13 - 1) * nlcell : CC + (K - 1) * nlcell;
         for (int i = 1; i <= NR; ++i)
             for (int j = 1; j <= NC; ++j) {
                 const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
                 const int64 n = (K - 1) * nlcell + c;
                 if (IBOUND[n] == 0) continue;
-                const bool connected = (K < NL && CV[n] != 0.0f) || (K > 1 && CV[n - nlcell] != 0.0f) ||
-                                       (j > 1 && ROWC[c - 1] != 0.0f) || (j < NC && ROWC[c] != 0.0f) ||
-                                       (i > 1 && COLC[c - NC] != 0.0f) || (i < NR && COLC[c] != 0.0f);
+                const bool connected =
+                    (K < NL && CV[n] != 0.0f) || (K > 1 && CV[n - nlcell] != 0.0f) ||
+                    (j > 1 && ROWC[c - 1] != 0.0f) || (j < NC && ROWC[c] != 0.0f) ||
+                    (i > 1 && COLC[c - NC] != 0.0f) || (i < NR && COLC[c] != 0.0f);
                 if (!connected) eliminateCell(m, K, i, j);
             }
     }
@@ -291,8 +297,8 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
         }
         const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
         m.lst("0**********NODE" + fmtI(K, 4) + fmtI(i, 4) + fmtI(j, 4) +
-              " (LAYER,ROW,COL) WENT DRY AT ITERATION =" + fmtI(m.ITERNUM, 3) + "  TIME STEP =" +
-              fmtI(m.KSTEP, 3) + "  STRESS PERIOD =" + fmtI(m.KPERIOD, 3));
+              " (LAYER,ROW,COL) WENT DRY AT ITERATION =" + fmtI(m.ITERNUM, 3) +
+              "  TIME STEP =" + fmtI(m.KSTEP, 3) + "  STRESS PERIOD =" + fmtI(m.KPERIOD, 3));
         HNEW[c] = static_cast<double>(kDryHead);
         CC[c] = 0.0f;
         IBOUND[c] = 0;
@@ -401,7 +407,8 @@ void GFD1FM(Model& m) {
     // explicit in the upper cell's.
     for (int K = 1; K <= NL; ++K) {
         const int64 base = (K - 1) * nlcell;
-        const float* topHere = K > 1 ? topOfSlot(m, hasSlot23(m.LAYCON[K]), m.LAYSLOT[K].k23) : nullptr;
+        const float* topHere =
+            K > 1 ? topOfSlot(m, hasSlot23(m.LAYCON[K]), m.LAYSLOT[K].k23) : nullptr;
         const float* topBelow =
             K < NL ? topOfSlot(m, hasSlot23(m.LAYCON[K + 1]), m.LAYSLOT[K + 1].k23) : nullptr;
         if (topHere == nullptr && topBelow == nullptr) continue;
@@ -410,7 +417,8 @@ void GFD1FM(Model& m) {
             if (IBOUND[n] <= 0) continue;
             if (topHere != nullptr && static_cast<float>(HNEW[n]) < topHere[c]) {
                 const float cvAbove = CV[n - nlcell];
-                RHS[n] = f4(static_cast<double>(RHS[n]) + static_cast<double>(cvAbove) * topHere[c]);
+                RHS[n] =
+                    f4(static_cast<double>(RHS[n]) + static_cast<double>(cvAbove) * topHere[c]);
                 HCOF[n] = f4(static_cast<double>(HCOF[n]) + cvAbove);
             }
             if (topBelow != nullptr) {
@@ -458,7 +466,8 @@ void GFD1BD(Model& m) {
                     vol = f4(static_cast<double>(SOLD) * (static_cast<double>(HPREV[n]) - TP) +
                              static_cast<double>(SNEW) * TP - static_cast<double>(SNEW) * h);
                 } else {
-                    vol = f4(static_cast<double>(STOR1[n]) * HPREV[n] - static_cast<double>(STOR1[n]) * h);
+                    vol = f4(static_cast<double>(STOR1[n]) * HPREV[n] -
+                             static_cast<double>(STOR1[n]) * h);
                 }
                 if (ICBSAV) BUFF[n] = f4(static_cast<double>(vol) / DELT);
                 if (vol > 0.0f)
@@ -467,7 +476,8 @@ void GFD1BD(Model& m) {
                     STOUT = f4(static_cast<double>(STOUT) - vol);
             }
         }
-        if (ICBSAV) UBUDSV(m.units, m.KSTEP, m.KPERIOD, kStorage, s.ICBGFD, BUFF, NC, NR, NL, m.LSTUNIT);
+        if (ICBSAV)
+            UBUDSV(m.units, m.KSTEP, m.KPERIOD, kStorage, s.ICBGFD, BUFF, NC, NR, NL, m.LSTUNIT);
     }
 
     // The storage row accumulates the volumes themselves; its rates are the
@@ -537,13 +547,15 @@ void SGFD1F(Model& m, int ICBSAV) {
                 }
                 const float rate = f4(sum);
                 if (listing)
-                    m.lst("0" + std::string(kConstantHead) + "   PERIOD" + fmtI(m.KPERIOD, 3) + "   STEP" +
-                          fmtI(m.KSTEP, 3) + "   LAYER" + fmtI(K, 3) + "   ROW" + fmtI(i, 4) + "   COL" +
-                          fmtI(j, 4) + "   RATE " + fmtG(rate, 15, 7, false));
+                    m.lst("0" + std::string(kConstantHead) + "   PERIOD" + fmtI(m.KPERIOD, 3) +
+                          "   STEP" + fmtI(m.KSTEP, 3) + "   LAYER" + fmtI(K, 3) + "   ROW" +
+                          fmtI(i, 4) + "   COL" + fmtI(j, 4) + "   RATE " +
+                          fmtG(rate, 15, 7, false));
                 if (ICBSAV) BUFF[n] = rate;
             }
     }
-    if (ICBSAV) UBUDSV(m.units, m.KSTEP, m.KPERIOD, kConstantHead, s.ICBGFD, BUFF, NC, NR, NL, m.LSTUNIT);
+    if (ICBSAV)
+        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kConstantHead, s.ICBGFD, BUFF, NC, NR, NL, m.LSTUNIT);
     budgetRow(m, CHIN, CHOUT, kConstantHead);
 }
 
@@ -564,7 +576,8 @@ void SGFD1B(Model& m) {
         for (int K = 1; K <= NL; ++K) {
             if (iface == 3 && K == NL) break;
             const float* topBelow =
-                iface == 3 ? topOfSlot(m, hasSlot23(m.LAYCON[K + 1]), m.LAYSLOT[K + 1].k23) : nullptr;
+                iface == 3 ? topOfSlot(m, hasSlot23(m.LAYCON[K + 1]), m.LAYSLOT[K + 1].k23)
+                           : nullptr;
             for (int i = 1; i <= NR; ++i) {
                 if (iface == 2 && i == NR) break;
                 for (int j = 1; j <= NC; ++j) {

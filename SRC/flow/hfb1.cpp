@@ -52,7 +52,8 @@ void HFB1AL(Model& m) {
     Units& units = m.units;
     const int in = m.PKGUNIT[SLOT_HFB];
 
-    m.lst("0HFB1 -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 1, 06/13/86 INPUT READ FROM UNIT" + fmtI(in, 3));
+    m.lst("0HFB1 -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 1, 06/13/86 INPUT READ FROM UNIT" +
+          fmtI(in, 3));
     // The records are read one after another; a direct-access file has none.
     if (units.isDirect(in))
         m.stop({" HFB1: INPUT UNIT " + intText(in) +
@@ -88,10 +89,14 @@ void HFB1RP(Model& m) {
     m.lst("");
     m.lst("");
     m.lst("");
-    m.lst(" HORIZONTAL FLOW BARRIERS -- LISTED BY LAYERS.  WITHIN EACH LAYER, THE LOCATION OF A BARRIER IS "
-          "IDENTIFIED BY");
-    m.lst(" THE 2 CELLS ON BOTH SIDES OF THE BARRIER.  THE ROW AND COLUMN NUMBER OF THE TWO CELLS ARE "
-          "RESPECTIVELY ");
+    m.lst(
+        " HORIZONTAL FLOW BARRIERS -- LISTED BY LAYERS.  WITHIN EACH LAYER, THE LOCATION OF A "
+        "BARRIER IS "
+        "IDENTIFIED BY");
+    m.lst(
+        " THE 2 CELLS ON BOTH SIDES OF THE BARRIER.  THE ROW AND COLUMN NUMBER OF THE TWO CELLS "
+        "ARE "
+        "RESPECTIVELY ");
     m.lst(" IROW1, ICOL1, AND IROW2, ICOL2.");
 
     const std::string lead(21, ' ');
@@ -127,13 +132,13 @@ void HFB1RP(Model& m) {
             const std::int32_t IROW2 = fieldInt(units, in, rec, 21, 10);
             const std::int32_t ICOL2 = fieldInt(units, in, rec, 31, 10);
             const float H = fieldReal(units, in, rec, 41, 10, 0);
-            m.lst(blanks(20) + fmtI(IROW1, 5) + fmtI(ICOL1, 10) + fmtI(IROW2, 10) + fmtI(ICOL2, 10) +
-                  blanks(5) + fmtG(H, 12, 4, false) + fmtI(number, 11));
+            m.lst(blanks(20) + fmtI(IROW1, 5) + fmtI(ICOL1, 10) + fmtI(IROW2, 10) +
+                  fmtI(ICOL2, 10) + blanks(5) + fmtG(H, 12, 4, false) + fmtI(number, 11));
             // A negative characteristic would give a negative face conductance,
             // or an infinite one where H x width equals minus the conductance.
             if (!(H >= 0.0f))
-                m.stop({" HFB1: HYDRAULIC CHARACTERISTIC OF BARRIER NO. " + intText(number) + " IS " +
-                        realText(H) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+                m.stop({" HFB1: HYDRAULIC CHARACTERISTIC OF BARRIER NO. " + intText(number) +
+                        " IS " + realText(H) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
             float* e = BARLST + (number - 1) * kEntry;
             e[0] = static_cast<float>(IROW1);
             e[1] = static_cast<float>(ICOL1);
@@ -231,7 +236,8 @@ void HFB1FM(Model& m) {
                     if (h2 > TOP[c2]) h2 = TOP[c2];
                 }
                 const float b = f4(((static_cast<double>(h1) - BOTTOM[c1]) +
-                                    (static_cast<double>(h2) - BOTTOM[c2])) / 2.0);
+                                    (static_cast<double>(h2) - BOTTOM[c2])) /
+                                   2.0);
                 const float T = f4(static_cast<double>(b) * e[4]);
                 C = inSeries(T, C, alongRow ? DELC[R1 - 1] : DELR[C1 - 1]);
             }

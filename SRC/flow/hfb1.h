@@ -14,8 +14,8 @@
 
 // Words only this package uses (set by HFB1AL and HFB1RP, kept for the run).
 struct Hfb1State {
-    int NBARR = 0;     // barriers for which room is reserved (as read; may be negative)
-    int64 LXHFB = 0;   // BARLST in X: 5 reals a barrier (IROW1, ICOL1, IROW2, ICOL2, H)
+    int NBARR = 0;    // barriers for which room is reserved (as read; may be negative)
+    int64 LXHFB = 0;  // BARLST in X: 5 reals a barrier (IROW1, ICOL1, IROW2, ICOL2, H)
     std::array<int, kMaxLayers + 1> NBRLAY{};  // barriers given for each layer; [0] unused
 };
 

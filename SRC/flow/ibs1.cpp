@@ -52,8 +52,8 @@ void checkStorage(Model& m, const float* a, std::string_view label, int K) {
             if (!mayTakePart(m, IBOUND, K, base + c)) continue;
             const float v = a[c];
             if (!(v >= 0.0f))
-                m.stop({" IBS1: " + trimmed(label) + " OF LAYER " + intText(K) + " ROW " + intText(i) +
-                        " COLUMN " + intText(j) + " IS " + realText(v) +
+                m.stop({" IBS1: " + trimmed(label) + " OF LAYER " + intText(K) + " ROW " +
+                        intText(i) + " COLUMN " + intText(j) + " IS " + realText(v) +
                         "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
         }
 }
@@ -78,7 +78,8 @@ void printLayer(Model& m, const float* a, std::string_view label, int layer, int
 }
 
 void saveLayer(Model& m, const float* a, std::string_view label, int layer, int unit) {
-    ULASAV(m.units, a, label, m.KSTEP, m.KPERIOD, m.TIMPER, m.TIMTOT, m.NCOLS, m.NROWS, layer, unit);
+    ULASAV(m.units, a, label, m.KSTEP, m.KPERIOD, m.TIMPER, m.TIMTOT, m.NCOLS, m.NROWS, layer,
+           unit);
 }
 
 }  // namespace
@@ -91,7 +92,8 @@ void IBS1AL(Model& m) {
     const int in = m.PKGUNIT[SLOT_IBS];
     const int64 xnextOnEntry = m.XNEXT;
 
-    m.lst("0IBS1 -- INTERBED STORAGE PACKAGE, VERSION 1, 06/07/96 INPUT READ FROM UNIT" + fmtI(in, 3));
+    m.lst("0IBS1 -- INTERBED STORAGE PACKAGE, VERSION 1, 06/07/96 INPUT READ FROM UNIT" +
+          fmtI(in, 3));
     if (m.ISTEADY != 0) {
         m.lst(" INTERBED STORAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.");
         m.lst(" OPTION CANCELLED, SIMULATION CONTINUING.");
@@ -104,7 +106,8 @@ void IBS1AL(Model& m) {
     s.IOCIBS = fieldInt(units, in, rec, 11, 10);
     if (s.ICBIBS > 0) m.lst(" CELL-BY-CELL FLOW TERMS WILL BE SAVED ON UNIT" + fmtI(s.ICBIBS, 3));
     checkBudgetUnit(m, "IBS1", s.ICBIBS);
-    if (s.IOCIBS > 0) m.lst(" OUTPUT CONTROL RECORDS FOR IBS1 PACKAGE WILL BE READ EACH TIME STEP.");
+    if (s.IOCIBS > 0)
+        m.lst(" OUTPUT CONTROL RECORDS FOR IBS1 PACKAGE WILL BE READ EACH TIME STEP.");
 
     // The flag table has one entry per layer of the 200 the flow packages
     // allow; a larger grid is refused before the table is read.
@@ -236,7 +239,8 @@ void IBS1FM(Model& m) {
             const float s1 = f4(static_cast<double>(rd) * STELAS[slice + c]);
             const float hc = HCRIT[slice + c];
             float s2 = s1;
-            if (HNEW[g] < static_cast<double>(hc)) s2 = f4(static_cast<double>(rd) * STVIRG[slice + c]);
+            if (HNEW[g] < static_cast<double>(hc))
+                s2 = f4(static_cast<double>(rd) * STVIRG[slice + c]);
             RHS[g] = f4((static_cast<double>(RHS[g]) - (static_cast<double>(s2) - s1) * hc) -
                         static_cast<double>(s1) * HPREV[g]);
             HCOF[g] = f4(static_cast<double>(HCOF[g]) - s2);
@@ -279,9 +283,10 @@ void IBS1BD(Model& m) {
                 const float se = STELAS[c];
                 const float sc = h < hc ? STVIRG[c] : se;
                 // Volume released by the interbeds in the step.
-                const float v = f4((static_cast<double>(sc) - se) * hc + static_cast<double>(se) * hp -
-                                   static_cast<double>(sc) * h);
-                BEDCMP[c] = f4(static_cast<double>(v) / (static_cast<double>(DELR[j]) * DELC[i]) + BEDCMP[c]);
+                const float v = f4((static_cast<double>(sc) - se) * hc +
+                                   static_cast<double>(se) * hp - static_cast<double>(sc) * h);
+                BEDCMP[c] = f4(static_cast<double>(v) / (static_cast<double>(DELR[j]) * DELC[i]) +
+                               BEDCMP[c]);
                 if (saving) BUFF[g] = f4(static_cast<double>(v) * rd + BUFF[g]);
                 if (v > 0.0f)
                     RIN = f4(static_cast<double>(RIN) + v);
@@ -289,7 +294,9 @@ void IBS1BD(Model& m) {
                     ROUT = f4(static_cast<double>(ROUT) - v);
             }
     }
-    if (saving) UBUDSV(m.units, m.KSTEP, m.KPERIOD, kBudgetLabel, s.ICBIBS, BUFF, NC, NR, m.NLAYS, m.LSTUNIT);
+    if (saving)
+        UBUDSV(m.units, m.KSTEP, m.KPERIOD, kBudgetLabel, s.ICBIBS, BUFF, NC, NR, m.NLAYS,
+               m.LSTUNIT);
 
     // The sums are volumes: the rates are the sums over DELT and the
     // cumulative volumes grow by the sums themselves. budgetRow writes the
@@ -298,7 +305,8 @@ void IBS1BD(Model& m) {
     const int row = m.NBUD;
     const float cumIn = row <= kMaxBudgetRows ? m.BUDVAL[row - 1][0] : 0.0f;
     const float cumOut = row <= kMaxBudgetRows ? m.BUDVAL[row - 1][1] : 0.0f;
-    budgetRow(m, f4(static_cast<double>(RIN) * rd), f4(static_cast<double>(ROUT) * rd), kBudgetLabel);
+    budgetRow(m, f4(static_cast<double>(RIN) * rd), f4(static_cast<double>(ROUT) * rd),
+              kBudgetLabel);
     m.BUDVAL[row - 1][0] = f4(static_cast<double>(cumIn) + RIN);
     m.BUDVAL[row - 1][1] = f4(static_cast<double>(cumOut) + ROUT);
 
@@ -335,16 +343,16 @@ void IBS1OT(Model& m) {
         m.lst("0FLAGS FOR PRINTING AND STORING SUBSIDENCE, COMPACTION, AND CRITICAL HEAD:");
         m.lst("   ISUBPR    ICOMPR    IHCPR     ISUBSV    ICOMSV    IHCSV   ");
         m.lst(" " + std::string(60, '-'));
-        m.lst(fmtI(ISUBPR, 6) + fmtI(ICOMPR, 10) + fmtI(IHCPR, 10) + fmtI(ISUBSV, 10) + fmtI(ICOMSV, 10) +
-              fmtI(IHCSV, 10));
+        m.lst(fmtI(ISUBPR, 6) + fmtI(ICOMPR, 10) + fmtI(IHCPR, 10) + fmtI(ISUBSV, 10) +
+              fmtI(ICOMSV, 10) + fmtI(IHCSV, 10));
     }
 
     // A save asked for without a save unit would write on no file.
     const auto needUnit = [&](int flag, int unit, std::string_view what, std::string_view word) {
         if (flag > 0 && unit <= 0)
-            m.stop({" IBS1: " + std::string(what) + " IS TO BE SAVED IN TIME STEP " + intText(m.KSTEP) +
-                    " OF STRESS PERIOD " + intText(m.KPERIOD) + ", BUT " + std::string(word) + " = " +
-                    intText(unit) + " NAMES NO SAVE UNIT"});
+            m.stop({" IBS1: " + std::string(what) + " IS TO BE SAVED IN TIME STEP " +
+                    intText(m.KSTEP) + " OF STRESS PERIOD " + intText(m.KPERIOD) + ", BUT " +
+                    std::string(word) + " = " + intText(unit) + " NAMES NO SAVE UNIT"});
     };
     needUnit(ISUBSV, s.IUNSUB, "SUBSIDENCE", "IUNSUB");
     needUnit(ICOMSV, s.IUNCOM, "COMPACTION", "IUNCOM");
@@ -359,17 +367,22 @@ void IBS1OT(Model& m) {
         for (int64 c = 0; c < nlcell; ++c) BUFF[c] = 0.0f;
         for (int n = 1; n <= s.nib; ++n) {
             const float* slice = BEDCMP + (n - 1) * nlcell;
-            for (int64 c = 0; c < nlcell; ++c) BUFF[c] = f4(static_cast<double>(BUFF[c]) + slice[c]);
+            for (int64 c = 0; c < nlcell; ++c)
+                BUFF[c] = f4(static_cast<double>(BUFF[c]) + slice[c]);
         }
         if (ISUBPR > 0) printLayer(m, BUFF, kSubsidence, 1, s.IFMSUB);
         if (ISUBSV > 0) saveLayer(m, BUFF, kSubsidence, 1, s.IUNSUB);
     }
     if (ICOMPR > 0)
-        for (int n = 1; n <= s.nib; ++n) printLayer(m, BEDCMP + (n - 1) * nlcell, kCompaction, s.LAYER[n], s.IFMCOM);
+        for (int n = 1; n <= s.nib; ++n)
+            printLayer(m, BEDCMP + (n - 1) * nlcell, kCompaction, s.LAYER[n], s.IFMCOM);
     if (ICOMSV > 0)
-        for (int n = 1; n <= s.nib; ++n) saveLayer(m, BEDCMP + (n - 1) * nlcell, kCompaction, s.LAYER[n], s.IUNCOM);
+        for (int n = 1; n <= s.nib; ++n)
+            saveLayer(m, BEDCMP + (n - 1) * nlcell, kCompaction, s.LAYER[n], s.IUNCOM);
     if (IHCPR > 0)
-        for (int n = 1; n <= s.nib; ++n) printLayer(m, HCRIT + (n - 1) * nlcell, kCriticalHead, s.LAYER[n], s.IFMCRH);
+        for (int n = 1; n <= s.nib; ++n)
+            printLayer(m, HCRIT + (n - 1) * nlcell, kCriticalHead, s.LAYER[n], s.IFMCRH);
     if (IHCSV > 0)
-        for (int n = 1; n <= s.nib; ++n) saveLayer(m, HCRIT + (n - 1) * nlcell, kCriticalHead, s.LAYER[n], s.IUNCRH);
+        for (int n = 1; n <= s.nib; ++n)
+            saveLayer(m, HCRIT + (n - 1) * nlcell, kCriticalHead, s.LAYER[n], s.IUNCRH);
 }

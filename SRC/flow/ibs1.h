@@ -16,12 +16,12 @@
 struct Ibs1State {
     int ICBIBS = 0;  // > 0: unit of the cell-by-cell interbed flows
     int IOCIBS = 0;  // > 0: print codes and save units read, flags read every step
-    int IFMSUB = 0, IFMCOM = 0, IFMCRH = 0;  // print codes (sign picks the printer)
-    int IUNSUB = 0, IUNCOM = 0, IUNCRH = 0;  // save units
+    int IFMSUB = 0, IFMCOM = 0, IFMCRH = 0;                // print codes (sign picks the printer)
+    int IUNSUB = 0, IUNCOM = 0, IUNCRH = 0;                // save units
     int64 LXIBHC = 0, LXIBSE = 0, LXIBSV = 0, LXIBCP = 0;  // HCRIT, STELAS, STVIRG, BEDCMP
-    std::array<int, kMaxLayers + 1> IBSFLG{};  // > 0: layer K has interbeds; [0] unused
-    int nib = 0;                               // number of interbed layers
-    std::array<int, kMaxLayers + 1> LAYER{};   // model layer of interbed layer n (1-based)
+    std::array<int, kMaxLayers + 1> IBSFLG{};              // > 0: layer K has interbeds; [0] unused
+    int nib = 0;                                           // number of interbed layers
+    std::array<int, kMaxLayers + 1> LAYER{};  // model layer of interbed layer n (1-based)
 };
 
 void IBS1AL(Model& m);

@@ -82,7 +82,9 @@ void TLK1AL(Model& m) {
     // Without the block-centred package there are no layer types, widths or
     // TOP: every conductance would be 0 and the package would do nothing.
     if (m.PKGUNIT[SLOT_BCF] <= 0)
-        m.stop({" TLK1: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE, WHICH THE NAME FILE DOES NOT LIST"});
+        m.stop(
+            {" TLK1: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE, WHICH THE NAME FILE DOES "
+             "NOT LIST"});
 
     const int64 xnextOnEntry = m.XNEXT;
     m.tlk1 = std::make_unique<Tlk1State>();
@@ -102,9 +104,11 @@ void TLK1AL(Model& m) {
                 "; THE RESTART RECORD MUST BE SAVED ON ANOTHER UNIT THAN THE ONE IT IS READ FROM"});
 
     if (m.NLAYS <= s.NTKUNT)
-        m.stop({" " + fmtI(s.NTKUNT, 3) + " CONFINING UNITS EXCEED THE MAXIMUM ALLOWABLE FOR THIS PROBLEM"});
+        m.stop({" " + fmtI(s.NTKUNT, 3) +
+                " CONFINING UNITS EXCEED THE MAXIMUM ALLOWABLE FOR THIS PROBLEM"});
     if (s.NTKUNT < 1)
-        m.stop({" TLK1: NTKUNT = " + intText(s.NTKUNT) + " IS BELOW 1; AT LEAST ONE CONFINING UNIT IS NEEDED"});
+        m.stop({" TLK1: NTKUNT = " + intText(s.NTKUNT) +
+                " IS BELOW 1; AT LEAST ONE CONFINING UNIT IS NEEDED"});
     m.lst(" " + fmtI(s.NTKUNT, 3) + " CONFINING UNITS INCLUDE TRANSIENT LEAKAGE");
 
     if (s.ICBTLK < 0)
@@ -137,11 +141,13 @@ void TLK1AL(Model& m) {
         if (field == 0) layers = units.read(in);
         const int ka = fieldInt(units, in, layers, 2 * field + 1, 2);
         if (ka < 1 || ka > m.NLAYS - 1)
-            m.stop({" TLK1: CONFINING UNIT " + intText(i) + ": UPPER LAYER ITKLAY = " + intText(ka) +
-                    " IS OUTSIDE 1 TO " + intText(m.NLAYS - 1) + " (A MODEL LAYER MUST LIE BELOW THE UNIT)"});
+            m.stop({" TLK1: CONFINING UNIT " + intText(i) +
+                    ": UPPER LAYER ITKLAY = " + intText(ka) + " IS OUTSIDE 1 TO " +
+                    intText(m.NLAYS - 1) + " (A MODEL LAYER MUST LIE BELOW THE UNIT)"});
         for (int e = 1; e < i; ++e)
             if (s.ITKLAY[e] == ka)
-                m.stop({" TLK1: CONFINING UNIT " + intText(i) + ": UPPER LAYER ITKLAY = " + intText(ka) +
+                m.stop({" TLK1: CONFINING UNIT " + intText(i) +
+                        ": UPPER LAYER ITKLAY = " + intText(ka) +
                         " IS ALREADY THE UPPER LAYER OF CONFINING UNIT " + intText(e)});
         s.ITKLAY[i] = ka;
     }
@@ -224,7 +230,8 @@ void TLK1RP(Model& m) {
         std::vector<unsigned char> data;
         if (!units.readRecord(unit, data))
             m.stop({" TLK1: NO RESTART RECORD ON UNIT ITKRST = " + intText(unit) + " (FILE " +
-                    units.fileName(unit) + "); A RECORD OF " + intText(expected) + " BYTES IS EXPECTED"});
+                    units.fileName(unit) + "); A RECORD OF " + intText(expected) +
+                    " BYTES IS EXPECTED"});
         if (static_cast<int64>(data.size()) != expected)
             m.stop({" TLK1: THE RESTART RECORD ON UNIT ITKRST = " + intText(unit) + " HAS " +
                     intText(static_cast<int64>(data.size())) + " BYTES; THIS RUN EXPECTS " +
@@ -240,8 +247,11 @@ void TLK1RP(Model& m) {
         take(TKP2, s.NTKC2);
         take(TKQ1, s.NTKCM1);
         take(TKQ2, s.NTKC2);
-        m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" + fmtG(s.TKTIME, 15, 7, false));
-        m.lst(" TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A PREVIOUS SIMULATION.");
+        m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" +
+              fmtG(s.TKTIME, 15, 7, false));
+        m.lst(
+            " TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A PREVIOUS "
+            "SIMULATION.");
     }
 
     // Conductivity, thickness and specific storage to conductance and rate
@@ -343,15 +353,16 @@ void TLK1AD(Model& m) {
                     const float f1 = f4(1.0 - static_cast<double>(e1));
                     const float t1 = f4(static_cast<double>(r1) * TKA1[k] * e1);
                     s1 = f4(static_cast<double>(s1) + t1);
-                    const float u1 =
-                        f4(static_cast<double>(r0) * TKA1[k] * STLK1E(f4(static_cast<double>(x0) * TKB1[k])));
+                    const float u1 = f4(static_cast<double>(r0) * TKA1[k] *
+                                        STLK1E(f4(static_cast<double>(x0) * TKB1[k])));
                     float f2 = 0.0f, t2 = 0.0f, u2 = 0.0f;
                     if (k < 2) {
                         const float e2 = STLK1E(f4(static_cast<double>(x1) * TKB2[k]));
                         f2 = f4(1.0 - static_cast<double>(e2));
                         t2 = f4(static_cast<double>(r1) * TKA2[k] * e2);
                         s2 = f4(static_cast<double>(s2) + t2);
-                        u2 = f4(static_cast<double>(r0) * TKA2[k] * STLK1E(f4(static_cast<double>(x0) * TKB2[k])));
+                        u2 = f4(static_cast<double>(r0) * TKA2[k] *
+                                STLK1E(f4(static_cast<double>(x0) * TKB2[k])));
                     }
                     if (continuing) {
                         P1[k] = f4(static_cast<double>(P1[k]) + static_cast<double>(u1) * ha);
@@ -425,7 +436,8 @@ void TLK1FM(Model& m) {
             if (TOP != nullptr) {
                 const float hb = static_cast<float>(HNEW[nb]);
                 if (hb <= TOP[c])
-                    RHS[nb] = f4(static_cast<double>(RHS[nb]) - (static_cast<double>(TOP[c]) - hb) * (a + b));
+                    RHS[nb] = f4(static_cast<double>(RHS[nb]) -
+                                 (static_cast<double>(TOP[c]) - hb) * (a + b));
             }
         }
     }
@@ -450,7 +462,8 @@ void TLK1BD(Model& m) {
         for (int64 n = 0; n < m.NCELLS; ++n) BUFF[n] = 0.0f;
 
     const auto budgeted = [&](int64 L, int64 na, int64 nb) {
-        return TKC[L] > 0.0f && IBOUND[na] != 0 && IBOUND[nb] != 0 && (IBOUND[na] > 0 || IBOUND[nb] > 0);
+        return TKC[L] > 0.0f && IBOUND[na] != 0 && IBOUND[nb] != 0 &&
+               (IBOUND[na] > 0 || IBOUND[nb] > 0);
     };
 
     float SIN = 0.0f, SOUT = 0.0f, CHIN = 0.0f, CHOUT = 0.0f;
@@ -471,7 +484,8 @@ void TLK1BD(Model& m) {
                 const float ha = static_cast<float>(HNEW[na]);
                 float hb = static_cast<float>(HNEW[nb]);
                 if (TOP != nullptr && hb < TOP[cell]) hb = TOP[cell];
-                const float qa = f4(static_cast<double>(hb) * TKCB[L] + static_cast<double>(ha) * TKCA[L] + TKSA[L]);
+                const float qa = f4(static_cast<double>(hb) * TKCB[L] +
+                                    static_cast<double>(ha) * TKCA[L] + TKSA[L]);
                 const float qb = f4(static_cast<double>(ha) * TKCB[L] +
                                     (static_cast<double>(hb) * TKCA[L] + TKSB[L]));
                 const float q = f4(static_cast<double>(qa) + qb);
@@ -504,10 +518,11 @@ void TLK1BD(Model& m) {
                 const int64 baseA = (s.ITKLAY[i] - 1) * nlcell, baseB = s.ITKLAY[i] * nlcell;
                 const int64 base = (i - 1) * nlcell;
                 for (int64 c = 0; c < nlcell; ++c)
-                    BUFF[baseA + c] = budgeted(base + c, baseA + c, baseB + c) ? flow[base + c] : 0.0f;
+                    BUFF[baseA + c] =
+                        budgeted(base + c, baseA + c, baseB + c) ? flow[base + c] : 0.0f;
             }
-            UBUDSV(m.units, m.KSTEP, m.KPERIOD, pass == 0 ? "     FLOW IN TOP" : "    FLOW IN BASE", unit, BUFF,
-                   NC, NR, NL, m.LSTUNIT);
+            UBUDSV(m.units, m.KSTEP, m.KPERIOD, pass == 0 ? "     FLOW IN TOP" : "    FLOW IN BASE",
+                   unit, BUFF, NC, NR, NL, m.LSTUNIT);
         }
     }
 
@@ -523,11 +538,14 @@ void TLK1OT(Model& m) {
     record.reserve(static_cast<std::size_t>(2 + 2 * s.NTKCM1 + 2 * s.NTKC2));
     record.push_back(s.TKDTOLD);
     record.push_back(s.TKTIME);
-    const auto append = [&record](const float* a, int64 n) { record.insert(record.end(), a, a + n); };
+    const auto append = [&record](const float* a, int64 n) {
+        record.insert(record.end(), a, a + n);
+    };
     append(m.R(s.LXTKP1), s.NTKCM1);
     append(m.R(s.LXTKP2), s.NTKC2);
     append(m.R(s.LXTKQ1), s.NTKCM1);
     append(m.R(s.LXTKQ2), s.NTKC2);
     m.units.writeRecord(s.ITKSAV, record.data(), record.size() * sizeof(float));
-    m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN CREATED FOR TIME=" + fmtG(s.TKTIME, 15, 7, false));
+    m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN CREATED FOR TIME=" +
+          fmtG(s.TKTIME, 15, 7, false));
 }

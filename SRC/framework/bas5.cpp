@@ -26,10 +26,10 @@
 #include "framework/utl5.h"
 
 const std::array<const char*, kPackageSlots + 1> FILETYPE = {
-    "", "BCF ", "WEL ", "DRN ", "RIV ", "EVT ", "TLK ", "GHB ", "RCH ", "SIP ", "DE4 ", "SOR ",
-    "OC  ", "PCG ", "GFD ", "    ", "HFB ", "RES ", "STR ", "IBS ", "CHD ", "FHB ", "    ",
+    "",     "BCF ", "WEL ", "DRN ", "RIV ", "EVT ", "TLK ", "GHB ", "RCH ", "SIP ", "DE4 ",
+    "SOR ", "OC  ", "PCG ", "GFD ", "    ", "HFB ", "RES ", "STR ", "IBS ", "CHD ", "FHB ",
     "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ",
-    "    ", "    ", "    ", "    ", "    ", "    ", "    "};
+    "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    "};
 
 namespace {
 
@@ -89,8 +89,8 @@ bool nextOcRecord(Model& m, int inoc, std::string& line) {
 void ocSummaryLines(Model& m) {
     m.lst(" HEAD PRINT FORMAT CODE IS" + fmtI(m.IHDPRT, 4) + "    DRAWDOWN PRINT FORMAT CODE IS" +
           fmtI(m.IDDPRT, 4));
-    m.lst(" HEADS WILL BE SAVED ON UNIT" + fmtI(m.IHDSAV, 4) + "    DRAWDOWNS WILL BE SAVED ON UNIT" +
-          fmtI(m.IDDSAV, 4));
+    m.lst(" HEADS WILL BE SAVED ON UNIT" + fmtI(m.IHDSAV, 4) +
+          "    DRAWDOWNS WILL BE SAVED ON UNIT" + fmtI(m.IDDSAV, 4));
 }
 
 // A save unit must be a sequential file of the name file, formatted when a
@@ -107,17 +107,19 @@ void checkSaveUnit(Model& m, const char* what, int unit, const std::string& form
     bool input = unit == m.BASUNIT;
     for (int slot = 1; slot <= kPackageSlots; ++slot) input = input || m.PKGUNIT[slot] == unit;
     if (right && input)
-        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
-                        ", WHICH IS AN INPUT FILE OF THE MODEL"});
+        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " +
+                        intText(unit) + ", WHICH IS AN INPUT FILE OF THE MODEL"});
     if (!right)
-        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
-                        ", WHICH IS NOT A FILE OPENED " +
-                        (formatted ? "FORMATTED" : "UNFORMATTED") + " AND SEQUENTIAL BY THE NAME FILE"});
-    const std::string earlier = m.units.claim(unit, Units::Role::Output, std::string(what) + " SAVE FILE");
+        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " +
+                        intText(unit) + ", WHICH IS NOT A FILE OPENED " +
+                        (formatted ? "FORMATTED" : "UNFORMATTED") +
+                        " AND SEQUENTIAL BY THE NAME FILE"});
+    const std::string earlier =
+        m.units.claim(unit, Units::Role::Output, std::string(what) + " SAVE FILE");
     if (!earlier.empty())
-        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " + intText(unit) +
-                        " (FILE " + m.units.fileName(unit) + "), WHICH IS ALSO " + earlier +
-                        ": A UNIT IS EITHER READ OR WRITTEN"});
+        m.stop({"", std::string(" OUTPUT CONTROL: ") + what + " ARE TO BE SAVED ON UNIT " +
+                        intText(unit) + " (FILE " + m.units.fileName(unit) + "), WHICH IS ALSO " +
+                        earlier + ": A UNIT IS EITHER READ OR WRITTEN"});
 }
 
 void readLayerFlags(Model& m, int inoc, int k) {
@@ -150,8 +152,8 @@ void numericOutputControl(Model& m, int inoc) {
         m.ICBCFL = fieldInt(m.units, inoc, rec, 31, 10);
     }
     m.lst("");
-    m.lst(" HEAD/DRAWDOWN PRINTOUT FLAG =" + fmtI(m.IHDOUT, 2) + blanks(5) + "TOTAL BUDGET PRINTOUT FLAG =" +
-          fmtI(m.IBUDPRT, 2));
+    m.lst(" HEAD/DRAWDOWN PRINTOUT FLAG =" + fmtI(m.IHDOUT, 2) + blanks(5) +
+          "TOTAL BUDGET PRINTOUT FLAG =" + fmtI(m.IBUDPRT, 2));
     m.lst(" CELL-BY-CELL FLOW TERM FLAG =" + fmtI(m.ICBCFL, 2));
     if (m.ICBCFL != 0) m.ICBCFL = m.ICBFORM;
 
@@ -200,8 +202,8 @@ struct LayerOutput {
     int printCode, saveUnit;
     const std::string* format;
     int labelFlag;
-    std::string_view label;    // 16 characters
-    std::string_view saveWhat; // " HEAD" or " DRAWDOWN" in the save message
+    std::string_view label;     // 16 characters
+    std::string_view saveWhat;  // " HEAD" or " DRAWDOWN" in the save message
 };
 
 void printAndSave(Model& m, const LayerOutput& o, int& printed) {
@@ -224,14 +226,16 @@ void printAndSave(Model& m, const LayerOutput& o, int& printed) {
         if (!announced) {
             m.lst("");
             m.lst(std::string(o.saveWhat) + " WILL BE SAVED ON UNIT" + fmtI(o.saveUnit, 4) +
-                  " AT END OF TIME STEP" + fmtI(m.KSTEP, 3) + ", STRESS PERIOD" + fmtI(m.KPERIOD, 3));
+                  " AT END OF TIME STEP" + fmtI(m.KSTEP, 3) + ", STRESS PERIOD" +
+                  fmtI(m.KPERIOD, 3));
             announced = true;
         }
         if (isBlank(*o.format))
-            ULASAV(u, a, o.label, m.KSTEP, m.KPERIOD, m.TIMPER, m.TIMTOT, m.NCOLS, nrow, layer, o.saveUnit);
+            ULASAV(u, a, o.label, m.KSTEP, m.KPERIOD, m.TIMPER, m.TIMTOT, m.NCOLS, nrow, layer,
+                   o.saveUnit);
         else
-            ULASV2(u, a, o.label, m.KSTEP, m.KPERIOD, m.TIMPER, m.TIMTOT, m.NCOLS, nrow, layer, o.saveUnit,
-                   *o.format, o.labelFlag, ib);
+            ULASV2(u, a, o.label, m.KSTEP, m.KPERIOD, m.TIMPER, m.TIMTOT, m.NCOLS, nrow, layer,
+                   o.saveUnit, *o.format, o.labelFlag, ib);
     };
 
     if (m.IXSECT == 0) {
@@ -243,7 +247,8 @@ void printAndSave(Model& m, const LayerOutput& o, int& printed) {
     if (o.saveUnit <= 0) return;
     if (m.IXSECT == 0) {
         for (int k = 1; k <= m.NLAYS; ++k)
-            if (ioflg(m, k, o.saveFlag) != 0) save(BUFF + (k - 1) * nrc, IBOUND + (k - 1) * nrc, m.NROWS, k);
+            if (ioflg(m, k, o.saveFlag) != 0)
+                save(BUFF + (k - 1) * nrc, IBOUND + (k - 1) * nrc, m.NROWS, k);
     } else if (ioflg(m, 1, o.saveFlag) != 0) {
         save(BUFF, IBOUND, m.NLAYS, -1);
     }
@@ -278,8 +283,10 @@ struct NameRecord {
 // The file type and the unit number, the first two words.
 void readTypeAndUnit(Model& m, NameRecord& nr, bool listingKnown) {
     nr.word(m, 1, nr.n);
-    nr.type = noWord(nr.istart, kRecord) ? std::string() : std::string(wordAt(nr.line, nr.istart, nr.istop));
-    if (isBlank(nr.type)) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", nr.original);
+    nr.type = noWord(nr.istart, kRecord) ? std::string()
+                                         : std::string(wordAt(nr.line, nr.istart, nr.istop));
+    if (isBlank(nr.type))
+        refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A FILE TYPE:", nr.original);
     nr.word(m, 2, nr.unit);
     nr.haveUnit = !noWord(nr.istart, kRecord);
 }
@@ -300,7 +307,8 @@ void classifyType(Model& m, NameRecord& nr, bool listingKnown) {
     } else if (type == "DATA") {
     } else {
         for (int k = 1; k <= kPackageSlots && nr.slot == 0; ++k)
-            if (type.size() <= 4 && fixedText(type, 4) == FILETYPE[k] && !isBlank(FILETYPE[k])) nr.slot = k;
+            if (type.size() <= 4 && fixedText(type, 4) == FILETYPE[k] && !isBlank(FILETYPE[k]))
+                nr.slot = k;
         if (nr.slot == 0) {
             m.lst(" ILLEGAL FILE TYPE IN NAME FILE: " + type);
             stopRun(kExitErrorStop);
@@ -312,15 +320,18 @@ void classifyType(Model& m, NameRecord& nr, bool listingKnown) {
 // used by an earlier record.
 void checkUnit(Model& m, const BasState& st, const NameRecord& nr, bool listingKnown) {
     const int unit = nr.unit;
-    if (!nr.haveUnit) refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", nr.original);
+    if (!nr.haveUnit)
+        refuseRecord(m, listingKnown, " NAME FILE RECORD WITHOUT A UNIT NUMBER:", nr.original);
     if (unit < 1)
-        refuseRecord(m, listingKnown,
-                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": A UNIT MUST BE GREATER THAN 0:",
-                     nr.original);
+        refuseRecord(
+            m, listingKnown,
+            " NAME FILE RECORD WITH UNIT " + intText(unit) + ": A UNIT MUST BE GREATER THAN 0:",
+            nr.original);
     if (unit == m.IBRUNIT || unit == m.IBFUNIT || unit == m.NAMUNIT)
         refuseRecord(m, listingKnown,
-                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": UNITS " + intText(kBatchReportUnit) +
-                         ", " + intText(kBatchListUnit) + " AND " + intText(kNameFileUnit) +
+                     " NAME FILE RECORD WITH UNIT " + intText(unit) + ": UNITS " +
+                         intText(kBatchReportUnit) + ", " + intText(kBatchListUnit) + " AND " +
+                         intText(kNameFileUnit) +
                          " ARE RESERVED FOR THE BATCH REPORT, BATCH LIST AND NAME FILE:",
                      nr.original);
     if (std::find(st.openedUnits.begin(), st.openedUnits.end(), unit) != st.openedUnits.end())
@@ -399,8 +410,9 @@ std::string laterRecordOnFile(const std::string& nameFile, const std::string& li
 // name without control characters; an input file that exists (an input is
 // never created); one record for each file type; one file in one role (not
 // another record's file, not the name file, the batch list or the report).
-void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool input, const std::string& name,
-                     const std::string& original, std::vector<std::pair<std::string, std::string>>& files,
+void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool input,
+                     const std::string& name, const std::string& original,
+                     std::vector<std::pair<std::string, std::string>>& files,
                      std::map<std::string, std::string>& types) {
     auto refuse = [&](const std::string& what, const std::string& earlier) {
         if (listingKnown) {
@@ -413,14 +425,16 @@ void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool 
             if (!earlier.empty()) m.units.write(0, "  " + shown(earlier));
             m.units.write(0, "  " + shown(original));
         }
-        stopRun(kExitErrorStop, trimmed(what) + " " + (earlier.empty() ? "" : shown(trimmed(earlier)) + " AND ") +
+        stopRun(kExitErrorStop, trimmed(what) + " " +
+                                    (earlier.empty() ? "" : shown(trimmed(earlier)) + " AND ") +
                                     shown(trimmed(original)));
     };
     for (char c : name)
         if (static_cast<unsigned char>(c) < 32)
             refuse(" NAME FILE RECORD WITH A CONTROL CHARACTER IN ITS FILE NAME:", "");
     if (type != "DATA" && type != "DATA(BINARY)" && type != "LIST") {
-        if (types.count(type)) refuse(" FILE TYPE " + type + " IS LISTED TWICE IN THE NAME FILE:", types[type]);
+        if (types.count(type))
+            refuse(" FILE TYPE " + type + " IS LISTED TWICE IN THE NAME FILE:", types[type]);
         types[type] = original;
     }
     if (input) {
@@ -446,8 +460,8 @@ void checkNameRecord(Model& m, bool listingKnown, const std::string& type, bool 
             m.units.write(0, " TWO NAME FILE RECORDS NAME ONE FILE:");
             m.units.write(0, "  " + shown(original));
             m.units.write(0, "  " + shown(later));
-            stopRun(kExitErrorStop, "TWO NAME FILE RECORDS NAME ONE FILE: " + shown(trimmed(original)) + " AND " +
-                                        shown(trimmed(later)));
+            stopRun(kExitErrorStop, "TWO NAME FILE RECORDS NAME ONE FILE: " +
+                                        shown(trimmed(original)) + " AND " + shown(trimmed(later)));
         }
     }
 }
@@ -508,11 +522,15 @@ void checkPackageSet(Model& m, bool listingKnown) {
         m.stop({"", " THE NAME FILE LISTS MORE THAN ONE SOLVER PACKAGE:" + solvers,
                 " ONLY ONE SOLVER PACKAGE MAY BE USED IN A MODEL"});
     if (m.PKGUNIT[SLOT_BCF] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
-        m.stop({"", " THE NAME FILE LISTS BOTH BCF AND GFD: ONLY ONE FLOW PACKAGE MAY BE USED IN A MODEL"});
+        m.stop({"",
+                " THE NAME FILE LISTS BOTH BCF AND GFD: ONLY ONE FLOW PACKAGE MAY BE USED IN A "
+                "MODEL"});
     // Transient leakage allocates before GFD has set the layer types, the
     // steady-state flag and the widths it needs: it works with BCF only.
     if (m.PKGUNIT[SLOT_TLK] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
-        m.stop({"", " THE NAME FILE LISTS BOTH TLK AND GFD: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE"});
+        m.stop({"",
+                " THE NAME FILE LISTS BOTH TLK AND GFD: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF "
+                "PACKAGE"});
 }
 
 }  // namespace
@@ -524,8 +542,9 @@ void SBAS5O(Model& m) {
     m.LSTUNIT = 0;
     m.PKGUNIT.fill(0);
     bool listingKnown = false;
-    std::vector<std::pair<std::string, std::string>> files;  // identity and record of each file opened
-    std::map<std::string, std::string> types;                 // the record of each file type
+    std::vector<std::pair<std::string, std::string>>
+        files;                                 // identity and record of each file opened
+    std::map<std::string, std::string> types;  // the record of each file type
 
     std::string rec;
     while (m.units.readLine(m.NAMUNIT, rec)) {
@@ -541,7 +560,8 @@ void SBAS5O(Model& m) {
         classifyType(m, nr, listingKnown);
         checkUnit(m, st, nr, listingKnown);
         readNameAndAccess(m, nr, listingKnown);
-        checkNameRecord(m, listingKnown, nr.type, nr.isBas || nr.slot > 0, nr.name, nr.original, files, types);
+        checkNameRecord(m, listingKnown, nr.type, nr.isBas || nr.slot > 0, nr.name, nr.original,
+                        files, types);
         openRecord(m, st, nr, listingKnown, files);
     }
     checkPackageSet(m, listingKnown);
@@ -594,13 +614,15 @@ void BAS5DF(Model& m) {
         m.NPERIODS = fieldInt(u, in, dims, dimsRecord, 31, 10);
         m.ITUNIT = fieldInt(u, in, dims, dimsRecord, 41, 10);
     }
-    m.lst(" " + fmtI(m.NLAYS, 4) + " LAYERS" + fmtI(m.NROWS, 10) + " ROWS" + fmtI(m.NCOLS, 10) + " COLUMNS");
+    m.lst(" " + fmtI(m.NLAYS, 4) + " LAYERS" + fmtI(m.NROWS, 10) + " ROWS" + fmtI(m.NCOLS, 10) +
+          " COLUMNS");
     m.lst(" " + fmtI(m.NPERIODS, 3) + " STRESS PERIOD(S) IN SIMULATION");
 
     if (m.ITUNIT < 0 || m.ITUNIT > 5) m.ITUNIT = 0;
     static const char* const kTimeUnitLine[] = {
-        " MODEL TIME UNITS ARE UNDEFINED", " MODEL TIME UNIT IS SECONDS", " MODEL TIME UNIT IS MINUTES",
-        " MODEL TIME UNIT IS HOURS", " MODEL TIME UNIT IS DAYS", " MODEL TIME UNIT IS YEARS"};
+        " MODEL TIME UNITS ARE UNDEFINED", " MODEL TIME UNIT IS SECONDS",
+        " MODEL TIME UNIT IS MINUTES",     " MODEL TIME UNIT IS HOURS",
+        " MODEL TIME UNIT IS DAYS",        " MODEL TIME UNIT IS YEARS"};
     m.lst(kTimeUnitLine[m.ITUNIT]);
     if (m.IXSECT != 0) m.lst(" CROSS SECTION OPTION IS SPECIFIED");
     if (m.ICHFLOW != 0) m.lst(" CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS");
@@ -612,15 +634,16 @@ void BAS5DF(Model& m) {
             m.stop({"", std::string(" BAS: GRID DIMENSION ") + dimName + " = " + intText(value) +
                             " IS BELOW 1; THE GRID NEEDS AT LEAST ONE LAYER, ROW AND COLUMN"});
     if (m.IXSECT != 0 && m.NROWS != 1)
-        m.stop({"", " BAS: THE CROSS SECTION OPTION NEEDS NROWS = 1, BUT NROWS = " + intText(m.NROWS)});
+        m.stop({"",
+                " BAS: THE CROSS SECTION OPTION NEEDS NROWS = 1, BUT NROWS = " + intText(m.NROWS)});
     // Counts stay far from the 64-bit limit so that every package's sizes
     // (a few arrays per cell) add up without wrapping; such a grid could never
     // fit in X anyway.
     constexpr int64 kMaxCells = int64{1} << 56;
     const int64 layerCells = static_cast<int64>(m.NCOLS) * m.NROWS;
     if (layerCells > kMaxCells / m.NLAYS)
-        m.stop({"", " BAS: A GRID OF " + intText(m.NLAYS) + " LAYERS, " + intText(m.NROWS) + " ROWS AND " +
-                        intText(m.NCOLS) + " COLUMNS HAS TOO MANY CELLS"});
+        m.stop({"", " BAS: A GRID OF " + intText(m.NLAYS) + " LAYERS, " + intText(m.NROWS) +
+                        " ROWS AND " + intText(m.NCOLS) + " COLUMNS HAS TOO MANY CELLS"});
 
     m.TIMTOT = 0.0f;
     m.XNEXT = 1;
@@ -631,7 +654,8 @@ void BAS5AL(Model& m) {
     Units& u = m.units;
     const int64 xnextOnEntry = m.XNEXT;
     m.lst("");
-    m.lst(" BAS5 -- BASIC MODEL PACKAGE, VERSION 5, 1/1/95 INPUT READ FROM UNIT" + fmtI(m.BASUNIT, 3));
+    m.lst(" BAS5 -- BASIC MODEL PACKAGE, VERSION 5, 1/1/95 INPUT READ FROM UNIT" +
+          fmtI(m.BASUNIT, 3));
     if (m.IFREE != 0) {
         listRead(u, m.BASUNIT, {m.IAPART, m.ISTRT});
     } else {
@@ -687,7 +711,8 @@ void BAS5RP(Model& m) {
     float* HPREV = m.R(m.LXHPREV);
     if (m.IXSECT == 0) {
         for (int k = 1; k <= m.NLAYS; ++k)
-            U2DINT(u, IBOUND + (k - 1) * nrc, "          BOUNDARY ARRAY", m.NROWS, m.NCOLS, k, in, m.LSTUNIT);
+            U2DINT(u, IBOUND + (k - 1) * nrc, "          BOUNDARY ARRAY", m.NROWS, m.NCOLS, k, in,
+                   m.LSTUNIT);
     } else {
         U2DINT(u, IBOUND, "          BOUNDARY ARRAY", m.NLAYS, m.NCOLS, -1, in, m.LSTUNIT);
     }
@@ -699,11 +724,13 @@ void BAS5RP(Model& m) {
         m.HINACT = fieldReal(u, in, rec, 1, 10, 0);
     }
     m.lst("");
-    m.lst(" AQUIFER HEAD WILL BE SET TO " + fmtG(m.HINACT, 11, 5, true) + " AT ALL NO-FLOW NODES (IBOUND=0).");
+    m.lst(" AQUIFER HEAD WILL BE SET TO " + fmtG(m.HINACT, 11, 5, true) +
+          " AT ALL NO-FLOW NODES (IBOUND=0).");
 
     if (m.IXSECT == 0) {
         for (int k = 1; k <= m.NLAYS; ++k)
-            U2DREL(u, HPREV + (k - 1) * nrc, "            INITIAL HEAD", m.NROWS, m.NCOLS, k, in, m.LSTUNIT);
+            U2DREL(u, HPREV + (k - 1) * nrc, "            INITIAL HEAD", m.NROWS, m.NCOLS, k, in,
+                   m.LSTUNIT);
     } else {
         U2DREL(u, HPREV, "            INITIAL HEAD", m.NLAYS, m.NCOLS, -1, in, m.LSTUNIT);
     }
@@ -738,7 +765,8 @@ void BAS5ST(Model& m) {
         m.TSMULT = fieldReal(u, in, rec, 21, 10, 0);
     }
     m.lst("1");
-    m.lst(blanks(28) + "STRESS PERIOD NO." + fmtI(m.KPERIOD, 4) + ", LENGTH =" + fmtG(m.PERLEN, 15, 7, false));
+    m.lst(blanks(28) + "STRESS PERIOD NO." + fmtI(m.KPERIOD, 4) +
+          ", LENGTH =" + fmtG(m.PERLEN, 15, 7, false));
     m.lst(blanks(28) + std::string(46, '-'));
     m.lst("");
     m.lst(blanks(30) + "NUMBER OF TIME STEPS =" + fmtI(m.NSTEPS, 6));
@@ -752,8 +780,8 @@ void BAS5ST(Model& m) {
     m.DELT = static_cast<float>(static_cast<double>(m.PERLEN) / m.NSTEPS);
     if (m.TSMULT != 1.0f) {
         // Geometric series: the NSTEPS lengths DELT * TSMULT**k sum to PERLEN.
-        const float numerator =
-            static_cast<float>((1.0 - static_cast<double>(m.TSMULT)) * static_cast<double>(m.PERLEN));
+        const float numerator = static_cast<float>((1.0 - static_cast<double>(m.TSMULT)) *
+                                                   static_cast<double>(m.PERLEN));
         const double power = powInt(m.TSMULT, m.NSTEPS);
         m.DELT = static_cast<float>(static_cast<double>(numerator) / (1.0 - power));
     }
@@ -888,11 +916,13 @@ void SBAS5J(Model& m, std::string& line, int& icol, int& istart, int& istop) {
                     if (noWord(istart, kRecord)) ocError(m, line);
                     std::string& fmt = head ? m.CHDFMT : m.CDDFMT;
                     fmt = fixedText(format, 20);
-                    m.lst((head ? " HEADS WILL BE SAVED WITH FORMAT: " : " DRAWDOWN WILL BE SAVED WITH FORMAT: ") +
+                    m.lst((head ? " HEADS WILL BE SAVED WITH FORMAT: "
+                                : " DRAWDOWN WILL BE SAVED WITH FORMAT: ") +
                           fmt);
                     if (next(1) == "LABEL") {
                         (head ? m.LHDLBL : m.LDDLBL) = 1;
-                        m.lst(head ? " SAVED HEADS WILL BE LABELED" : " SAVED DRAWDOWN WILL BE LABELED");
+                        m.lst(head ? " SAVED HEADS WILL BE LABELED"
+                                   : " SAVED DRAWDOWN WILL BE LABELED");
                     }
                 } else {
                     ocError(m, line);
@@ -936,7 +966,8 @@ void SBAS5N(Model& m) {
         m.lst("");
         m.lst(" OUTPUT CONTROL WAS SPECIFIED FOR A NONEXISTENT TIME STEP");
         m.lst(" OR OUTPUT CONTROL DATA ARE NOT ENTERED IN ASCENDING ORDER");
-        m.lst(" OUTPUT CONTROL STRESS PERIOD" + fmtI(m.KOCPER, 3) + "   TIME STEP" + fmtI(m.KOCSTP, 3));
+        m.lst(" OUTPUT CONTROL STRESS PERIOD" + fmtI(m.KOCPER, 3) + "   TIME STEP" +
+              fmtI(m.KOCSTP, 3));
         m.lst(" MODEL STRESS PERIOD" + fmtI(m.KPERIOD, 3) + "   TIME STEP" + fmtI(m.KSTEP, 3));
         m.lst(" APPLYING THE SPECIFIED OUTPUT CONTROL TO THE CURRENT TIME STEP");
         m.KOCPER = m.KPERIOD;
@@ -947,11 +978,13 @@ void SBAS5N(Model& m) {
         for (int k = 1; k <= m.NLAYS; ++k) ioflg(m, k, f) = 0;
     if (m.KOCPER != m.KPERIOD || m.KOCSTP != m.KSTEP) {
         m.lst("");
-        m.lst(" NO OUTPUT CONTROL FOR STRESS PERIOD" + fmtI(m.KPERIOD, 3) + "   TIME STEP" + fmtI(m.KSTEP, 3));
+        m.lst(" NO OUTPUT CONTROL FOR STRESS PERIOD" + fmtI(m.KPERIOD, 3) + "   TIME STEP" +
+              fmtI(m.KSTEP, 3));
         return;
     }
     m.lst("");
-    m.lst(" OUTPUT CONTROL FOR STRESS PERIOD" + fmtI(m.KPERIOD, 3) + "   TIME STEP" + fmtI(m.KSTEP, 3));
+    m.lst(" OUTPUT CONTROL FOR STRESS PERIOD" + fmtI(m.KPERIOD, 3) + "   TIME STEP" +
+          fmtI(m.KSTEP, 3));
 
     std::string line;
     int icol = 1, istart = 0, istop = 0, n = 0;
@@ -1025,8 +1058,8 @@ void BAS5OT(Model& m) {
     int printed = 0;
     if (m.ICONV == 0) {
         m.lst("");
-        m.lst(blanks(11) + "****FAILED TO CONVERGE IN TIME STEP" + fmtI(m.KSTEP, 3) + " OF STRESS PERIOD" +
-              fmtI(m.KPERIOD, 3) + "****");
+        m.lst(blanks(11) + "****FAILED TO CONVERGE IN TIME STEP" + fmtI(m.KSTEP, 3) +
+              " OF STRESS PERIOD" + fmtI(m.KPERIOD, 3) + "****");
     }
     if (m.IHDOUT != 0) {
         SBAS5H(m, printed);
@@ -1052,7 +1085,8 @@ void SBAS5H(Model& m, int& printed) {
         const int64 first = (k - 1) * nrc;
         for (int64 n = first; n < first + nrc; ++n) BUFF[n] = static_cast<float>(HNEW[n]);
     }
-    printAndSave(m, {1, 3, m.IHDPRT, m.IHDSAV, &m.CHDFMT, m.LHDLBL, "            HEAD", " HEAD"}, printed);
+    printAndSave(m, {1, 3, m.IHDPRT, m.IHDSAV, &m.CHDFMT, m.LHDLBL, "            HEAD", " HEAD"},
+                 printed);
 }
 
 void SBAS5D(Model& m, int& printed) {
@@ -1071,10 +1105,13 @@ void SBAS5D(Model& m, int& printed) {
         for (int64 n = first; n < first + nrc; ++n) {
             BUFF[n] = static_cast<float>(HNEW[n]);
             // No-flow cells keep their head: a drawdown means nothing there.
-            if (IBOUND[n] != 0) BUFF[n] = static_cast<float>(static_cast<double>(STRT[n]) - HNEW[n]);
+            if (IBOUND[n] != 0)
+                BUFF[n] = static_cast<float>(static_cast<double>(STRT[n]) - HNEW[n]);
         }
     }
-    printAndSave(m, {2, 4, m.IDDPRT, m.IDDSAV, &m.CDDFMT, m.LDDLBL, "        DRAWDOWN", " DRAWDOWN"}, printed);
+    printAndSave(m,
+                 {2, 4, m.IDDPRT, m.IDDSAV, &m.CDDFMT, m.LDDLBL, "        DRAWDOWN", " DRAWDOWN"},
+                 printed);
 }
 
 // ----------------------------------------------------- budget and time ----
@@ -1096,12 +1133,12 @@ void SBAS5V(Model& m) {
         for (int q = 0; q < 4; ++q) total[q] = total[q] + m.BUDVAL[n][q];
 
     m.lst("1");
-    m.lst("  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP" + fmtI(m.KSTEP, 3) + " IN STRESS PERIOD" +
-          fmtI(m.KPERIOD, 3));
+    m.lst("  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP" + fmtI(m.KSTEP, 3) +
+          " IN STRESS PERIOD" + fmtI(m.KPERIOD, 3));
     m.lst("  " + std::string(77, '-'));
     m.lst("");
-    m.lst(blanks(5) + "CUMULATIVE VOLUMES" + blanks(6) + "L**3" + blanks(7) + "RATES FOR THIS TIME STEP" +
-          blanks(6) + "L**3/T");
+    m.lst(blanks(5) + "CUMULATIVE VOLUMES" + blanks(6) + "L**3" + blanks(7) +
+          "RATES FOR THIS TIME STEP" + blanks(6) + "L**3/T");
     m.lst(blanks(5) + std::string(18, '-') + blanks(17) + std::string(24, '-'));
     m.lst("");
     m.lst(blanks(11) + "IN:" + blanks(38) + "IN:");
@@ -1121,13 +1158,15 @@ void SBAS5V(Model& m) {
     m.lst(blanks(10) + "----" + blanks(37) + "----");
     rows(1, 3);
     m.lst("");
-    m.lst(blanks(11) + "TOTAL OUT =" + text(total[1]) + blanks(13) + "TOTAL OUT =" + text(total[3]));
+    m.lst(blanks(11) + "TOTAL OUT =" + text(total[1]) + blanks(13) +
+          "TOTAL OUT =" + text(total[3]));
 
     // Each named result is rounded to 4 bytes; the expressions are evaluated
     // in double precision.
     auto discrepancy = [](float in, float out, float& diff) {
         diff = static_cast<float>(static_cast<double>(in) - static_cast<double>(out));
-        const float avg = static_cast<float>((static_cast<double>(in) + static_cast<double>(out)) / 2.0);
+        const float avg =
+            static_cast<float>((static_cast<double>(in) + static_cast<double>(out)) / 2.0);
         if (avg == 0.0f) return 0.0f;
         return static_cast<float>(100.0 * static_cast<double>(diff) / static_cast<double>(avg));
     };
@@ -1135,11 +1174,11 @@ void SBAS5V(Model& m) {
     const float percentVolume = discrepancy(total[0], total[1], diffVolume);
     const float percentRate = discrepancy(total[2], total[3], diffRate);
     m.lst("");
-    m.lst(blanks(12) + "IN - OUT =" + budgetValueText(diffVolume, kBigDiff, true) + blanks(14) + "IN - OUT =" +
-          budgetValueText(diffRate, kBigDiff, true));
+    m.lst(blanks(12) + "IN - OUT =" + budgetValueText(diffVolume, kBigDiff, true) + blanks(14) +
+          "IN - OUT =" + budgetValueText(diffRate, kBigDiff, true));
     m.lst("");
-    m.lst(" PERCENT DISCREPANCY =" + fmtF(percentVolume, 15, 2) + blanks(5) + "PERCENT DISCREPANCY =" +
-          fmtF(percentRate, 15, 2));
+    m.lst(" PERCENT DISCREPANCY =" + fmtF(percentVolume, 15, 2) + blanks(5) +
+          "PERCENT DISCREPANCY =" + fmtF(percentRate, 15, 2));
     m.lst("");
     m.lst("");
     m.lst("");

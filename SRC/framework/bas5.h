@@ -40,8 +40,8 @@ void SBAS5N(Model& m);  // word-form output control of one time step
 void SBAS5L(Model& m, int flag, std::string& line, int& icol, std::string_view label);
 void SBAS5H(Model& m, int& printed);  // print and save heads
 void SBAS5D(Model& m, int& printed);  // print and save drawdowns
-void SBAS5V(Model& m);  // volumetric budget table
-void SBAS5T(Model& m);  // time summary
+void SBAS5V(Model& m);                // volumetric budget table
+void SBAS5T(Model& m);                // time summary
 
 // The 17-character value text of the budget table: fixed 17.4 for zero and
 // for values from 0.1 up to below `upper`, else scaled exponent 17.4. The

@@ -506,12 +506,13 @@ std::int32_t fieldInt(Units& units, int unit, std::string_view record, int col, 
     return fieldInt(units, unit, record, units.recordNumber(unit), col, width);
 }
 
-std::int32_t fieldInt(Units& units, int unit, std::string_view record, std::int64_t recordNumber, int col,
-                      int width) {
+std::int32_t fieldInt(Units& units, int unit, std::string_view record, std::int64_t recordNumber,
+                      int col, int width) {
     std::int32_t v = 0;
     const std::string_view f = columns(record, col, width);
     if (!parseIntField(f, v))
-        units.fail(unit, "CANNOT READ " + quoted(f) + " AS AN INTEGER " + columnText(col, width), recordNumber);
+        units.fail(unit, "CANNOT READ " + quoted(f) + " AS AN INTEGER " + columnText(col, width),
+                   recordNumber);
     return v;
 }
 
@@ -519,7 +520,8 @@ float fieldReal(Units& units, int unit, std::string_view record, int col, int wi
     float v = 0;
     const std::string_view f = columns(record, col, width);
     if (!parseReal(f, d, 0, v))
-        units.fail(unit, "CANNOT READ " + quoted(f) + " AS A REAL NUMBER " + columnText(col, width));
+        units.fail(unit,
+                   "CANNOT READ " + quoted(f) + " AS A REAL NUMBER " + columnText(col, width));
     return v;
 }
 
@@ -533,11 +535,13 @@ struct Op {
     OpKind kind;
     int repeat = 1;  // data descriptors, groups, X (columns), / (records)
     int w = 0;
-    int d = 0;       // decimals; the factor k of kP
-    int link = 0;    // Open: index of its Close; Close: index of its Open
+    int d = 0;     // decimals; the factor k of kP
+    int link = 0;  // Open: index of its Close; Close: index of its Open
 };
 
-bool isData(OpKind k) { return k == OpKind::Int || k == OpKind::Fix || k == OpKind::Exp || k == OpKind::Gen; }
+bool isData(OpKind k) {
+    return k == OpKind::Int || k == OpKind::Fix || k == OpKind::Exp || k == OpKind::Gen;
+}
 
 constexpr int kMaxRepeat = 10000000;
 constexpr std::size_t kMaxRecord = 1000000;
@@ -549,7 +553,7 @@ struct FormatProgram {
     std::size_t revert = 0;  // where the list is taken again when it is used up
     bool hasData = false;
     bool revertHasData = false;
-    std::string error;       // non-empty: the text is not a valid format
+    std::string error;  // non-empty: the text is not a valid format
 };
 
 namespace {
@@ -561,7 +565,8 @@ std::shared_ptr<FormatProgram> compile(std::string_view text) {
     std::string s;
     s.reserve(text.size());
     for (char c : text)
-        if (c != ' ' && c != '\t') s.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        if (c != ' ' && c != '\t')
+            s.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
     auto bad = [&](const std::string& why) {
         p->ops.clear();
         p->error = "INVALID FORMAT " + quoted(text) + ": " + why;
@@ -629,40 +634,37 @@ std::shared_ptr<FormatProgram> compile(std::string_view text) {
         if (hasCount && (count < 1 || count > kMaxRepeat)) return bad("INVALID REPEAT COUNT");
         const int rep = hasCount ? static_cast<int>(count) : 1;
         switch (letter) {
-        case 'X':
-            if (rep > kMaxField) return bad("TOO MANY COLUMNS SKIPPED");
-            p->ops.push_back({OpKind::Skip, rep});
-            break;
-        case '/':
-            p->ops.push_back({OpKind::Slash, rep});
-            break;
-        case '(':
-            if (open.empty()) lastTopGroup = p->ops.size();
-            open.push_back(p->ops.size());
-            p->ops.push_back({OpKind::Open, rep});
-            afterOpen = true;
-            break;
-        case 'I':
-        case 'F':
-        case 'E':
-        case 'G': {
-            long long w = 0, d = 0;
-            if (!number(w) || w < 1 || w > kMaxField) return bad("INVALID FIELD WIDTH");
-            if (letter != 'I') {
-                if (i >= s.size() || s[i] != '.') return bad("A REAL FIELD NEEDS w.d");
-                ++i;
-                if (!number(d) || d > kMaxField) return bad("INVALID NUMBER OF DIGITS");
+            case 'X':
+                if (rep > kMaxField) return bad("TOO MANY COLUMNS SKIPPED");
+                p->ops.push_back({OpKind::Skip, rep});
+                break;
+            case '/': p->ops.push_back({OpKind::Slash, rep}); break;
+            case '(':
+                if (open.empty()) lastTopGroup = p->ops.size();
+                open.push_back(p->ops.size());
+                p->ops.push_back({OpKind::Open, rep});
+                afterOpen = true;
+                break;
+            case 'I':
+            case 'F':
+            case 'E':
+            case 'G': {
+                long long w = 0, d = 0;
+                if (!number(w) || w < 1 || w > kMaxField) return bad("INVALID FIELD WIDTH");
+                if (letter != 'I') {
+                    if (i >= s.size() || s[i] != '.') return bad("A REAL FIELD NEEDS w.d");
+                    ++i;
+                    if (!number(d) || d > kMaxField) return bad("INVALID NUMBER OF DIGITS");
+                }
+                const OpKind k = letter == 'I'   ? OpKind::Int
+                                 : letter == 'F' ? OpKind::Fix
+                                 : letter == 'E' ? OpKind::Exp
+                                                 : OpKind::Gen;
+                p->ops.push_back({k, rep, static_cast<int>(w), static_cast<int>(d)});
+                p->hasData = true;
+                break;
             }
-            const OpKind k = letter == 'I' ? OpKind::Int
-                           : letter == 'F' ? OpKind::Fix
-                           : letter == 'E' ? OpKind::Exp
-                                           : OpKind::Gen;
-            p->ops.push_back({k, rep, static_cast<int>(w), static_cast<int>(d)});
-            p->hasData = true;
-            break;
-        }
-        default:
-            return bad(std::string("UNKNOWN DESCRIPTOR ") + letter);
+            default: return bad(std::string("UNKNOWN DESCRIPTOR ") + letter);
         }
     }
     p->revert = lastTopGroup == std::string::npos ? 0 : lastTopGroup;
@@ -695,48 +697,48 @@ void execute(const FormatProgram& p, const std::string& text, std::int64_t n, Io
         steps += op.kind == OpKind::Slash || isData(op.kind) ? op.repeat : 1;
         if (steps > maxSteps) io.fail("FORMAT " + quoted(text) + " DOES NOT PROGRESS");
         switch (op.kind) {
-        case OpKind::Int:
-        case OpKind::Fix:
-        case OpKind::Exp:
-        case OpKind::Gen:
-            for (int r = 0; r < op.repeat; ++r) {
-                if (done == n) return;
-                io.value(op, scale, done++);
-            }
-            ++pc;
-            break;
-        case OpKind::Skip:
-            io.skip(op.repeat);
-            ++pc;
-            break;
-        case OpKind::Slash:
-            for (int r = 0; r < op.repeat; ++r) io.newRecord();
-            ++pc;
-            break;
-        case OpKind::Scale:
-            scale = op.d;
-            ++pc;
-            break;
-        case OpKind::Open:
-            stack.push_back({pc, op.repeat});
-            ++pc;
-            break;
-        case OpKind::Close:
-            if (--stack.back().left > 0) {
-                pc = stack.back().open + 1;
-            } else {
-                stack.pop_back();
+            case OpKind::Int:
+            case OpKind::Fix:
+            case OpKind::Exp:
+            case OpKind::Gen:
+                for (int r = 0; r < op.repeat; ++r) {
+                    if (done == n) return;
+                    io.value(op, scale, done++);
+                }
                 ++pc;
-            }
-            break;
-        case OpKind::End:
-            if (done == n) return;
-            if (!p.revertHasData)
-                io.fail("FORMAT " + quoted(text) + " HAS NO FIELD FOR THE REMAINING VALUES");
-            io.newRecord();
-            stack.clear();
-            pc = p.revert;
-            break;
+                break;
+            case OpKind::Skip:
+                io.skip(op.repeat);
+                ++pc;
+                break;
+            case OpKind::Slash:
+                for (int r = 0; r < op.repeat; ++r) io.newRecord();
+                ++pc;
+                break;
+            case OpKind::Scale:
+                scale = op.d;
+                ++pc;
+                break;
+            case OpKind::Open:
+                stack.push_back({pc, op.repeat});
+                ++pc;
+                break;
+            case OpKind::Close:
+                if (--stack.back().left > 0) {
+                    pc = stack.back().open + 1;
+                } else {
+                    stack.pop_back();
+                    ++pc;
+                }
+                break;
+            case OpKind::End:
+                if (done == n) return;
+                if (!p.revertHasData)
+                    io.fail("FORMAT " + quoted(text) + " HAS NO FIELD FOR THE REMAINING VALUES");
+                io.newRecord();
+                stack.clear();
+                pc = p.revert;
+                break;
         }
     }
 }
@@ -762,10 +764,12 @@ struct WriteIo {
             rec += fmtI(v, op.w);
         } else {
             switch (op.kind) {
-            case OpKind::Fix: rec += fixedForm(v, op.w, op.d, scale); break;
-            case OpKind::Exp: rec += expForm(v, op.w, op.d, scale); break;
-            case OpKind::Gen: rec += generalForm(v, op.w, op.d, scale); break;
-            default: fail("FORMAT " + quoted(text) + ": A REAL NUMBER CANNOT BE WRITTEN WITH AN I FIELD");
+                case OpKind::Fix: rec += fixedForm(v, op.w, op.d, scale); break;
+                case OpKind::Exp: rec += expForm(v, op.w, op.d, scale); break;
+                case OpKind::Gen: rec += generalForm(v, op.w, op.d, scale); break;
+                default:
+                    fail("FORMAT " + quoted(text) +
+                         ": A REAL NUMBER CANNOT BE WRITTEN WITH AN I FIELD");
             }
         }
         if (rec.size() > kMaxRecord) fail("FORMAT " + quoted(text) + " MAKES A RECORD TOO LONG");
@@ -798,7 +802,8 @@ struct ReadIo {
     std::string_view take(int w) {
         std::string_view f;
         if (pos < static_cast<std::int64_t>(rec.size()))
-            f = std::string_view(rec).substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(w));
+            f = std::string_view(rec).substr(static_cast<std::size_t>(pos),
+                                             static_cast<std::size_t>(w));
         pos += w;
         return f;
     }
@@ -811,7 +816,8 @@ struct ReadIo {
         if constexpr (std::is_same_v<T, std::int32_t>) {
             if (op.kind != OpKind::Int)
                 fail("FORMAT " + quoted(text) + ": AN INTEGER CANNOT BE READ WITH A REAL FIELD");
-            if (!parseIntField(f, values[i])) fail("CANNOT READ " + quoted(f) + " AS AN INTEGER" + where());
+            if (!parseIntField(f, values[i]))
+                fail("CANNOT READ " + quoted(f) + " AS AN INTEGER" + where());
         } else {
             if (op.kind == OpKind::Int)
                 fail("FORMAT " + quoted(text) + ": A REAL NUMBER CANNOT BE READ WITH AN I FIELD");
@@ -823,7 +829,8 @@ struct ReadIo {
 };
 
 template <class T>
-std::vector<std::string> writeAll(const FormatProgram* p, const std::string& text, const T* v, std::int64_t n) {
+std::vector<std::string> writeAll(const FormatProgram* p, const std::string& text, const T* v,
+                                  std::int64_t n) {
     if (!p) runTimeError("NO FORMAT GIVEN");
     WriteIo<T> io{v, text, {}, {}};
     execute(*p, text, n, io);
@@ -832,7 +839,8 @@ std::vector<std::string> writeAll(const FormatProgram* p, const std::string& tex
 }
 
 template <class T>
-void readAll(const FormatProgram* p, const std::string& text, Units& units, int unit, T* v, std::int64_t n) {
+void readAll(const FormatProgram* p, const std::string& text, Units& units, int unit, T* v,
+             std::int64_t n) {
     if (!p) units.fail(unit, "NO FORMAT GIVEN");
     ReadIo<T> io{units, unit, v, text, {}, 0};
     if (!p->error.empty()) io.fail(p->error);
@@ -870,8 +878,8 @@ void listCore(Units& units, int unit, std::int64_t n, Store store, Kind kindName
     if (n <= 0) return;
     std::string rec = units.read(unit);
     std::size_t i = 0;
-    std::int64_t k = 0;   // values taken so far
-    bool comma = true;    // a comma now would mark a null value (start, or after a comma)
+    std::int64_t k = 0;  // values taken so far
+    bool comma = true;   // a comma now would mark a null value (start, or after a comma)
     for (;;) {
         if (i >= rec.size()) {
             rec = units.read(unit);
@@ -893,7 +901,8 @@ void listCore(Units& units, int unit, std::int64_t n, Store store, Kind kindName
         }
         if (c == '/') return;
         std::size_t j = i;
-        while (j < rec.size() && rec[j] != ' ' && rec[j] != '\t' && rec[j] != ',' && rec[j] != '/') ++j;
+        while (j < rec.size() && rec[j] != ' ' && rec[j] != '\t' && rec[j] != ',' && rec[j] != '/')
+            ++j;
         std::string_view tok(rec.data() + i, j - i);
         i = j;
         comma = false;
@@ -901,13 +910,17 @@ void listCore(Units& units, int unit, std::int64_t n, Store store, Kind kindName
         const std::size_t star = tok.find('*');
         if (star != std::string_view::npos) {
             const std::string_view count = tok.substr(0, star);
-            if (count.empty()) units.fail(unit, "CANNOT READ " + quoted(tok) + ": A REPEAT COUNT IS MISSING");
+            if (count.empty())
+                units.fail(unit, "CANNOT READ " + quoted(tok) + ": A REPEAT COUNT IS MISSING");
             repeat = 0;
             for (char d : count) {
-                if (d < '0' || d > '9') units.fail(unit, "CANNOT READ " + quoted(tok) + ": INVALID REPEAT COUNT");
+                if (d < '0' || d > '9')
+                    units.fail(unit, "CANNOT READ " + quoted(tok) + ": INVALID REPEAT COUNT");
                 if (repeat <= n) repeat = repeat * 10 + (d - '0');
             }
-            if (repeat == 0) units.fail(unit, "CANNOT READ " + quoted(tok) + ": THE REPEAT COUNT MUST BE POSITIVE");
+            if (repeat == 0)
+                units.fail(unit,
+                           "CANNOT READ " + quoted(tok) + ": THE REPEAT COUNT MUST BE POSITIVE");
             tok = tok.substr(star + 1);
         }
         const std::int64_t last = std::min(n, k + repeat);
@@ -915,7 +928,8 @@ void listCore(Units& units, int unit, std::int64_t n, Store store, Kind kindName
             k = last;
         } else {
             for (; k < last; ++k)
-                if (!store(k, tok)) units.fail(unit, "CANNOT READ " + quoted(tok) + " AS " + kindName(k));
+                if (!store(k, tok))
+                    units.fail(unit, "CANNOT READ " + quoted(tok) + " AS " + kindName(k));
         }
         if (k == n) return;
     }
@@ -926,7 +940,9 @@ bool storeInt(std::string_view tok, std::int32_t& v) {
     return parseIntField(tok, v);
 }
 
-const char* kindText(ListValue::Kind k) { return k == ListValue::Int ? "AN INTEGER" : "A REAL NUMBER"; }
+const char* kindText(ListValue::Kind k) {
+    return k == ListValue::Int ? "AN INTEGER" : "A REAL NUMBER";
+}
 
 }  // namespace
 
@@ -940,9 +956,9 @@ void listRead(Units& units, int unit, const ListValue* v, std::int64_t n) {
         [v](std::int64_t i, std::string_view tok) {
             const ListValue& lv = v[i];
             switch (lv.kind) {
-            case ListValue::Int: return storeInt(tok, *static_cast<std::int32_t*>(lv.p));
-            case ListValue::Real: return parseReal(tok, 0, 0, *static_cast<float*>(lv.p));
-            case ListValue::Double: return parseReal(tok, 0, 0, *static_cast<double*>(lv.p));
+                case ListValue::Int: return storeInt(tok, *static_cast<std::int32_t*>(lv.p));
+                case ListValue::Real: return parseReal(tok, 0, 0, *static_cast<float*>(lv.p));
+                case ListValue::Double: return parseReal(tok, 0, 0, *static_cast<double*>(lv.p));
             }
             return false;
         },
@@ -951,12 +967,14 @@ void listRead(Units& units, int unit, const ListValue* v, std::int64_t n) {
 
 void listRead(Units& units, int unit, float* values, std::int64_t n) {
     listCore(
-        units, unit, n, [values](std::int64_t i, std::string_view tok) { return parseReal(tok, 0, 0, values[i]); },
+        units, unit, n,
+        [values](std::int64_t i, std::string_view tok) { return parseReal(tok, 0, 0, values[i]); },
         [](std::int64_t) { return "A REAL NUMBER"; });
 }
 
 void listRead(Units& units, int unit, std::int32_t* values, std::int64_t n) {
     listCore(
-        units, unit, n, [values](std::int64_t i, std::string_view tok) { return storeInt(tok, values[i]); },
+        units, unit, n,
+        [values](std::int64_t i, std::string_view tok) { return storeInt(tok, values[i]); },
         [](std::int64_t) { return "AN INTEGER"; });
 }

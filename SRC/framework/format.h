@@ -23,9 +23,10 @@
 class Units;
 
 // ---------------------------------------------------------------- output ----
-std::string fmtI(std::int64_t v, int w);           // integer in w columns
-std::string fmtF(double v, int w, int d);          // fixed w.d
-std::string fmtE(double v, int w, int d, bool scaled);  // exponent w.d (scaled: 1 digit before point)
+std::string fmtI(std::int64_t v, int w);   // integer in w columns
+std::string fmtF(double v, int w, int d);  // fixed w.d
+std::string fmtE(double v, int w, int d,
+                 bool scaled);  // exponent w.d (scaled: 1 digit before point)
 std::string fmtG(double v, int w, int d, bool scaled);  // general w.d
 std::string blanks(int n);
 // Text cut or blank-padded on the right to exactly n characters.
@@ -42,8 +43,8 @@ bool parseRealField(std::string_view field, int d, double& v);
 // run-time error path naming the unit, file and record.
 std::int32_t fieldInt(Units& units, int unit, std::string_view record, int col, int width);
 // The same for a record that is not the last one read from `unit`.
-std::int32_t fieldInt(Units& units, int unit, std::string_view record, std::int64_t recordNumber, int col,
-                      int width);
+std::int32_t fieldInt(Units& units, int unit, std::string_view record, std::int64_t recordNumber,
+                      int col, int width);
 float fieldReal(Units& units, int unit, std::string_view record, int col, int width, int d = 0);
 
 // ----------------------------------------------------------- format texts ----

@@ -92,7 +92,8 @@ void multiplyByCellArea(Model& m, float* a) {
         float* row = a + static_cast<int64>(i) * m.NCOLS;
         const double dc = delc[i];
         for (int j = 0; j < m.NCOLS; ++j)
-            row[j] = static_cast<float>(static_cast<double>(row[j]) * static_cast<double>(delr[j]) * dc);
+            row[j] =
+                static_cast<float>(static_cast<double>(row[j]) * static_cast<double>(delr[j]) * dc);
     }
 }
 
@@ -126,7 +127,7 @@ void checkBudgetUnit(Model& m, std::string_view package, int unit) {
     const std::string input =
         m.units.claim(unit, Units::Role::Output, std::string(package) + " CELL-BY-CELL FLOWS");
     if (!input.empty())
-        m.stop({" " + std::string(package) + ": CELL-BY-CELL UNIT " + std::to_string(unit) + " (FILE " +
-                m.units.fileName(unit) + ") IS ALSO " + input +
+        m.stop({" " + std::string(package) + ": CELL-BY-CELL UNIT " + std::to_string(unit) +
+                " (FILE " + m.units.fileName(unit) + ") IS ALSO " + input +
                 ": A UNIT IS EITHER READ OR WRITTEN"});
 }

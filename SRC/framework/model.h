@@ -53,10 +53,26 @@ struct LayerSlots {
 
 // Package slots (1-based, as in PKGUNIT).
 enum Slot : int {
-    SLOT_BCF = 1, SLOT_WEL = 2, SLOT_DRN = 3, SLOT_RIV = 4, SLOT_EVT = 5, SLOT_TLK = 6,
-    SLOT_GHB = 7, SLOT_RCH = 8, SLOT_SIP = 9, SLOT_DE4 = 10, SLOT_SOR = 11, SLOT_OC = 12,
-    SLOT_PCG = 13, SLOT_GFD = 14, SLOT_HFB = 16, SLOT_RES = 17, SLOT_STR = 18,
-    SLOT_IBS = 19, SLOT_CHD = 20, SLOT_FHB = 21
+    SLOT_BCF = 1,
+    SLOT_WEL = 2,
+    SLOT_DRN = 3,
+    SLOT_RIV = 4,
+    SLOT_EVT = 5,
+    SLOT_TLK = 6,
+    SLOT_GHB = 7,
+    SLOT_RCH = 8,
+    SLOT_SIP = 9,
+    SLOT_DE4 = 10,
+    SLOT_SOR = 11,
+    SLOT_OC = 12,
+    SLOT_PCG = 13,
+    SLOT_GFD = 14,
+    SLOT_HFB = 16,
+    SLOT_RES = 17,
+    SLOT_STR = 18,
+    SLOT_IBS = 19,
+    SLOT_CHD = 20,
+    SLOT_FHB = 21
 };
 
 struct Model {
@@ -117,7 +133,7 @@ struct Model {
     int IHDOUT = 0, IBUDPRT = 0, ICBCFL = 0;
 
     // ---- budget ----
-    float BUDVAL[kMaxBudgetRows][4] = {};  // BUDVAL[n-1][m-1] is BUDVAL(m, n)
+    float BUDVAL[kMaxBudgetRows][4] = {};            // BUDVAL[n-1][m-1] is BUDVAL(m, n)
     std::array<std::string, kMaxBudgetRows> BUDLBL;  // 16 characters each
     int NBUD = 1;
 

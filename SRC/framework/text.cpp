@@ -24,5 +24,6 @@ bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::strin
 
 std::string_view wordAt(std::string_view line, int istart, int istop) {
     if (istart < 1 || istop < istart || static_cast<std::size_t>(istart) > line.size()) return {};
-    return line.substr(static_cast<std::size_t>(istart - 1), static_cast<std::size_t>(istop - istart + 1));
+    return line.substr(static_cast<std::size_t>(istart - 1),
+                       static_cast<std::size_t>(istop - istart + 1));
 }

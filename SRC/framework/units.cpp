@@ -25,31 +25,30 @@ struct Units::File {
     Form form = Form::Formatted;
     Access access = Access::Sequential;
     std::int64_t recl = 0;
-    std::FILE* fp = nullptr;   // real file
-    bool memory = false;       // in-memory file
-    std::string buf;           // in-memory contents
-    std::size_t pos = 0;       // in-memory read/write position
-    std::int64_t records = 0;  // records read so far
-    std::string lastText;      // last non-blank record written
-    int regular = -1;          // the file is a regular file: -1 not yet known
-    std::string held;          // what the driver holds the file as ("" for a model's file)
+    std::FILE* fp = nullptr;          // real file
+    bool memory = false;              // in-memory file
+    std::string buf;                  // in-memory contents
+    std::size_t pos = 0;              // in-memory read/write position
+    std::int64_t records = 0;         // records read so far
+    std::string lastText;             // last non-blank record written
+    int regular = -1;                 // the file is a regular file: -1 not yet known
+    std::string held;                 // what the driver holds the file as ("" for a model's file)
     std::string inputUse, outputUse;  // first use in each direction
-    bool finished = false;     // flushed and closed
+    bool finished = false;            // flushed and closed
     bool console = false;
-    int lastOp = 0;            // 1 read, 2 write: C streams need a seek between the two
-    bool wrote = false;        // a sequential record was written
-    off_t writeEnd = 0;        // where the last sequential write ended
+    int lastOp = 0;      // 1 read, 2 write: C streams need a seek between the two
+    bool wrote = false;  // a sequential record was written
+    off_t writeEnd = 0;  // where the last sequential write ended
 
     File() = default;
-    File(const std::string& n, Form f, Access a, std::int64_t r) : name(n), form(f), access(a), recl(r) {}
+    File(const std::string& n, Form f, Access a, std::int64_t r)
+        : name(n), form(f), access(a), recl(r) {}
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     // A sequential file ends at its last record written, as a file written
     // from its start should: a longer old file of the same name loses its tail.
-    ~File() {
-        finish();
-    }
+    ~File() { finish(); }
     // Flush, cut a rewritten sequential file at its last record, close.
     // False when a write, the flush or the close failed (errno tells why).
     bool finish() {
@@ -114,7 +113,8 @@ struct Units::File {
             if (pos >= buf.size()) return false;
             const char* b = buf.data() + pos;
             const void* lf = std::memchr(b, '\n', buf.size() - pos);
-            const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - b) : buf.size() - pos;
+            const std::size_t n =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - b) : buf.size() - pos;
             if (n > kMaxRecord) {
                 tooLong = true;
                 return false;
@@ -197,8 +197,8 @@ static bool exists(const std::string& name) {
 // byte count cannot overflow).
 static void checkRecordLength(int unit, const std::string& name, Access access, std::int64_t recl) {
     if (access == Access::Direct && (recl < 1 || recl > (std::int64_t{1} << 40)))
-        runTimeError("INVALID RECORD LENGTH " + std::to_string(recl) + " FOR DIRECT-ACCESS FILE " + name +
-                     " ON UNIT " + std::to_string(unit));
+        runTimeError("INVALID RECORD LENGTH " + std::to_string(recl) + " FOR DIRECT-ACCESS FILE " +
+                     name + " ON UNIT " + std::to_string(unit));
 }
 
 void Units::open(int unit, const std::string& name, Form form, Access access, std::int64_t recl,
@@ -206,7 +206,9 @@ void Units::open(int unit, const std::string& name, Form form, Access access, st
     close(unit);
     checkRecordLength(unit, name, access, recl);
     auto f = std::make_unique<File>(name, form, access, recl);
-    if (isDirectory(name)) runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": IT IS A DIRECTORY");
+    if (isDirectory(name))
+        runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) +
+                     ": IT IS A DIRECTORY");
     const char* mode = "rb+";
     if (status == Status::Replace) {
         mode = "wb+";
@@ -216,15 +218,16 @@ void Units::open(int unit, const std::string& name, Form form, Access access, st
         mode = "wb+";
     }
     f->fp = std::fopen(name.c_str(), mode);
-    if (!f->fp && std::strcmp(mode, "rb+") == 0) f->fp = std::fopen(name.c_str(), "rb");  // read-only file
+    if (!f->fp && std::strcmp(mode, "rb+") == 0)
+        f->fp = std::fopen(name.c_str(), "rb");  // read-only file
     if (!f->fp)
         runTimeError("CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": " +
                      std::strerror(errno));
     files_[unit] = std::move(f);
 }
 
-void Units::openMemory(int unit, const std::string& name, std::string bytes, Form form, Access access,
-                       std::int64_t recl) {
+void Units::openMemory(int unit, const std::string& name, std::string bytes, Form form,
+                       Access access, std::int64_t recl) {
     close(unit);
     checkRecordLength(unit, name, access, recl);
     auto f = std::make_unique<File>(name, form, access, recl);
@@ -311,8 +314,10 @@ void Units::closeRange(int first, int last) {
 void Units::flush(int unit) {
     auto it = files_.find(unit);
     if (it == files_.end()) return;
-    if (it->second->console) std::cout.flush();
-    else if (it->second->fp && std::fflush(it->second->fp) != 0) writeError(unit, it->second->name);
+    if (it->second->console)
+        std::cout.flush();
+    else if (it->second->fp && std::fflush(it->second->fp) != 0)
+        writeError(unit, it->second->name);
 }
 
 void Units::flushAll() {
@@ -344,7 +349,8 @@ void Units::write(int unit, std::string_view record) {
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED WRITE ON AN UNFORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
-    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2)) writeError(unit, f.name);
+    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2))
+        writeError(unit, f.name);
     f.endSequentialWrite();
 }
 
@@ -366,7 +372,9 @@ bool Units::readLine(int unit, std::string& record) {
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
     requireRegular(f, unit);
     if (!f.readText(record)) {
-        if (f.tooLong) fail(unit, "RECORD LONGER THAN " + std::to_string(kMaxRecord) + " CHARACTERS", f.records + 1);
+        if (f.tooLong)
+            fail(unit, "RECORD LONGER THAN " + std::to_string(kMaxRecord) + " CHARACTERS",
+                 f.records + 1);
         return false;
     }
     if (!record.empty() && record.back() == '\r') record.pop_back();
@@ -408,7 +416,8 @@ static std::uint32_t getLength(const unsigned char* p) {
 
 void Units::writeRecord(int unit, const void* data, std::size_t bytes) {
     File& f = get(unit, "UNFORMATTED WRITE");
-    if (f.console || f.form != Form::Unformatted) fail(unit, "UNFORMATTED WRITE ON A FORMATTED FILE");
+    if (f.console || f.form != Form::Unformatted)
+        fail(unit, "UNFORMATTED WRITE ON A FORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
     if (bytes > 0xFFFFFFFFu) fail(unit, "UNFORMATTED RECORD TOO LONG");
     unsigned char len[4];
@@ -420,7 +429,8 @@ void Units::writeRecord(int unit, const void* data, std::size_t bytes) {
 
 bool Units::readRecord(int unit, std::vector<unsigned char>& data) {
     File& f = get(unit, "UNFORMATTED READ");
-    if (f.console || f.form != Form::Unformatted) fail(unit, "UNFORMATTED READ ON A FORMATTED FILE");
+    if (f.console || f.form != Form::Unformatted)
+        fail(unit, "UNFORMATTED READ ON A FORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
     requireRegular(f, unit);
     unsigned char len[4];
@@ -430,7 +440,8 @@ bool Units::readRecord(int unit, std::vector<unsigned char>& data) {
     const std::uint32_t n = getLength(len);
     // A length beyond the end of the file is a damaged frame: refuse it
     // before allocating anything for it.
-    if (static_cast<std::int64_t>(n) + 4 > f.remaining()) fail(unit, "TRUNCATED UNFORMATTED RECORD");
+    if (static_cast<std::int64_t>(n) + 4 > f.remaining())
+        fail(unit, "TRUNCATED UNFORMATTED RECORD");
     data.resize(n);
     if (n && f.readBytes(data.data(), n) != n) fail(unit, "TRUNCATED UNFORMATTED RECORD");
     unsigned char tail[4];
@@ -449,7 +460,9 @@ void Units::readRecordInto(int unit, void* dst, std::size_t bytes) {
 // ------------------------------------------------------------ direct access
 // Record recno (from 1) of a direct-access file starts at (recno-1) times the
 // record length in bytes; the length is checked at open.
-static std::int64_t directBytes(Form form, std::int64_t recl) { return form == Form::Unformatted ? 4 * recl : recl; }
+static std::int64_t directBytes(Form form, std::int64_t recl) {
+    return form == Form::Unformatted ? 4 * recl : recl;
+}
 
 void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::size_t bytes) {
     File& f = get(unit, "DIRECT WRITE");
@@ -458,8 +471,10 @@ void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::siz
     if (recno < 1 || recno > std::numeric_limits<std::int64_t>::max() / len)
         fail(unit, "BAD DIRECT-ACCESS RECORD NUMBER " + std::to_string(recno));
     if (static_cast<std::int64_t>(bytes) > len)
-        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS LONGER THAN THE RECORD LENGTH");
-    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes))) writeError(unit, f.name);
+        fail(unit,
+             "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS LONGER THAN THE RECORD LENGTH");
+    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes)))
+        writeError(unit, f.name);
     // The rest of the record: blanks in a formatted file, zero bytes otherwise.
     const char fill = f.form == Form::Formatted ? ' ' : '\0';
     char pad[4096];
@@ -479,7 +494,8 @@ void Units::readDirect(int unit, std::int64_t recno, void* data, std::size_t byt
     if (recno < 1 || recno > std::numeric_limits<std::int64_t>::max() / len)
         fail(unit, "BAD DIRECT-ACCESS RECORD NUMBER " + std::to_string(recno));
     if (static_cast<std::int64_t>(bytes) > len)
-        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS SHORTER THAN THE DATA TO BE READ");
+        fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) +
+                       " IS SHORTER THAN THE DATA TO BE READ");
     // The whole record must be in the file.
     if (!f.seek(0) || f.remaining() < recno * len)
         fail(unit, "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS MISSING");

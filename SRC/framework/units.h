@@ -60,7 +60,7 @@ public:
     // The last record holding more than blanks written to a formatted unit
     // (the console included); "" when none or not open.
     const std::string& lastText(int unit) const;
-    void close(int unit);                          // no effect when not open
+    void close(int unit);  // no effect when not open
     void flush(int unit);
     void flushAll();
 

@@ -24,7 +24,9 @@ namespace {
 
 // True when a value read in 8 bytes also has a finite 4-byte value: below
 // the midpoint between the largest float and 2^128 (exact in a double).
-bool fitsFloat(double v) { return std::fabs(v) < static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103); }
+bool fitsFloat(double v) {
+    return std::fabs(v) < static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+}
 
 const std::string kFree = fixedText("(FREE)", 20);
 const std::string kBinary = fixedText("(BINARY)", 20);
@@ -130,7 +132,8 @@ void URWORD(Units& units, std::string& LINE, int& ICOL, int& ISTART, int& ISTOP,
     const std::string word = LINE.substr(static_cast<std::size_t>(ISTART - 1),
                                          static_cast<std::size_t>(ISTOP - ISTART + 1));
     const char* kind = NCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
-    const std::string where = IN > 0 ? "FILE UNIT" + fmtI(IN, 4) + " : " : std::string("KEYBOARD INPUT : ");
+    const std::string where =
+        IN > 0 ? "FILE UNIT" + fmtI(IN, 4) + " : " : std::string("KEYBOARD INPUT : ");
     const std::string what = "ERROR CONVERTING \"" + word + "\" TO " + kind + " IN LINE:";
     units.write(IOUT, " ");
     units.write(IOUT, " " + where + what);
@@ -150,7 +153,7 @@ struct ArrayControl {
     std::int32_t ICONST = 0;  // integer reader
     std::string FMTIN = std::string(20, ' ');
     int IPRN = -1;
-    bool openClose = false;   // unit 99 was opened for this array
+    bool openClose = false;  // unit 99 was opened for this array
 };
 
 // A refusal: the message records on the listing, then the error stop.
@@ -189,16 +192,18 @@ void checkArrayUnit(Units& units, int64 unit, bool binary, std::string_view ANAM
     const std::string held = units.heldAs(u);
     if (!held.empty())
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + intText(unit) + " (FILE " + units.fileName(u) + ") IS " + held +
-                   ", NOT A FILE OF THE MODEL");
+               " ERROR READING " + name + ": UNIT " + intText(unit) + " (FILE " +
+                   units.fileName(u) + ") IS " + held + ", NOT A FILE OF THE MODEL");
     const std::string output = units.claim(u, Units::Role::Input, "ARRAY INPUT (" + name + ")");
     if (!output.empty())
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + intText(unit) + " (FILE " + units.fileName(u) + ") IS " +
-                   output + ": AN OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT");
+               " ERROR READING " + name + ": UNIT " + intText(unit) + " (FILE " +
+                   units.fileName(u) + ") IS " + output +
+                   ": AN OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT");
     if (binary && !units.isUnformatted(u))
         refuse(units, IOUT,
-               " ERROR READING " + name + ": UNIT " + intText(unit) + " IS NOT OPEN AS AN UNFORMATTED FILE");
+               " ERROR READING " + name + ": UNIT " + intText(unit) +
+                   " IS NOT OPEN AS AN UNFORMATTED FILE");
     if (!binary && (!units.isFormatted(u) || units.isDirect(u)))
         refuse(units, IOUT,
                " ERROR READING " + name + ": UNIT " + intText(unit) +
@@ -206,7 +211,8 @@ void checkArrayUnit(Units& units, int64 unit, bool binary, std::string_view ANAM
 }
 
 // Read and decode the control record (both forms).
-ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, int K, int IN, int IOUT) {
+ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, int K, int IN,
+                         int IOUT) {
     ArrayControl c;
     std::string CNTRL = units.read(IN, 80);
     int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
@@ -249,13 +255,14 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
         if (kind == ArrayKind::Int2D)
             ok = ok && parseIntField(std::string_view(CNTRL).substr(10, 10), imult);
         else
-            ok = ok && parseRealField(std::string_view(CNTRL).substr(10, 10), 0, mult) && fitsFloat(mult);
+            ok = ok && parseRealField(std::string_view(CNTRL).substr(10, 10), 0, mult) &&
+                 fitsFloat(mult);
         ok = ok && parseIntField(std::string_view(CNTRL).substr(40, 10), iprn);
         if (!ok) {
             units.write(IOUT, " ");
             if (K > 0 && !oneD)
-                units.write(IOUT, " ERROR READING ARRAY CONTROL RECORD FOR " + name24 + " FOR LAYER" +
-                                      fmtI(K, 4) + ":");
+                units.write(IOUT, " ERROR READING ARRAY CONTROL RECORD FOR " + name24 +
+                                      " FOR LAYER" + fmtI(K, 4) + ":");
             else
                 units.write(IOUT, " ERROR READING ARRAY CONTROL RECORD FOR " + name24 + ":");
             units.write(IOUT, " " + CNTRL);
@@ -280,9 +287,10 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
     }
     if (oneD ? c.LOCAT > 0 : c.LOCAT != 0) {
         URWORD(units, CNTRL, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        c.FMTIN = fixedText(std::string_view(CNTRL).substr(static_cast<std::size_t>(ISTART - 1),
-                                                           static_cast<std::size_t>(ISTOP - ISTART + 1)),
-                            20);
+        c.FMTIN =
+            fixedText(std::string_view(CNTRL).substr(static_cast<std::size_t>(ISTART - 1),
+                                                     static_cast<std::size_t>(ISTOP - ISTART + 1)),
+                      20);
         if (!oneD && first == "OPEN/CLOSE") {
             openOnUnit99(units, trimRight(fname), ANAME, c.FMTIN == kBinary, IOUT);
             c.openClose = true;
@@ -297,10 +305,13 @@ ArrayControl readControl(Units& units, ArrayKind kind, std::string_view ANAME, i
 // The heading of an array read: a blank record, two empty ones, the name
 // (indented by `indent` blanks) with its layer or cross section, then the
 // record that says how the array is read.
-void heading(Units& units, std::string_view ANAME, int K, int indent, const std::string& how, int IOUT) {
+void heading(Units& units, std::string_view ANAME, int K, int indent, const std::string& how,
+             int IOUT) {
     std::string line = blanks(indent) + fixedText(ANAME, 24);
-    if (K > 0) line += " FOR LAYER" + fmtI(K, 4);
-    else if (K < 0) line += " FOR CROSS SECTION";
+    if (K > 0)
+        line += " FOR LAYER" + fmtI(K, 4);
+    else if (K < 0)
+        line += " FOR CROSS SECTION";
     units.write(IOUT, " ");
     units.write(IOUT, "");
     units.write(IOUT, "");
@@ -309,15 +320,17 @@ void heading(Units& units, std::string_view ANAME, int K, int indent, const std:
 }
 
 // The heading of a formatted or list-form read.
-void headingFormatted(Units& units, std::string_view ANAME, int K, int64 unit, const std::string& fmt,
-                      int IOUT) {
+void headingFormatted(Units& units, std::string_view ANAME, int K, int64 unit,
+                      const std::string& fmt, int IOUT) {
     heading(units, ANAME, K, 11, " READING ON UNIT" + fmtI(unit, 4) + " WITH FORMAT: " + fmt, IOUT);
 }
 
 // The heading of an unformatted read; the integer reader indents the name by
 // 11 blanks for every layer code, the real reader only for a layer.
-void headingBinary(Units& units, std::string_view ANAME, int K, int64 unit, bool wideIndent, int IOUT) {
-    heading(units, ANAME, K, K > 0 || wideIndent ? 11 : 1, " READING BINARY ON UNIT" + fmtI(unit, 4), IOUT);
+void headingBinary(Units& units, std::string_view ANAME, int K, int64 unit, bool wideIndent,
+                   int IOUT) {
+    heading(units, ANAME, K, K > 0 || wideIndent ? 11 : 1,
+            " READING BINARY ON UNIT" + fmtI(unit, 4), IOUT);
 }
 
 // Read II rows of JJ values each, every row starting a new record.
@@ -338,8 +351,8 @@ void readRows(Units& units, T* A, int II, int JJ, int unit, const std::string& F
 // takes a header of 44 bytes and indents the name by 11 only for a layer; the
 // integer reader skips a header of any length.
 template <typename T>
-void readArrayValues(Units& units, T* A, const ArrayControl& c, std::string_view ANAME, int II, int JJ, int K,
-                     int IOUT) {
+void readArrayValues(Units& units, T* A, const ArrayControl& c, std::string_view ANAME, int II,
+                     int JJ, int K, int IOUT) {
     constexpr bool integer = std::is_same_v<T, std::int32_t>;
     if (c.LOCAT > 0) {
         checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
@@ -357,7 +370,8 @@ void readArrayValues(Units& units, T* A, const ArrayControl& c, std::string_view
             unsigned char header[44];
             units.readRecordInto(static_cast<int>(unit), header, sizeof header);
         }
-        units.readRecordInto(static_cast<int>(unit), A, static_cast<std::size_t>(cellCount(JJ, II)) * 4);
+        units.readRecordInto(static_cast<int>(unit), A,
+                             static_cast<std::size_t>(cellCount(JJ, II)) * 4);
     }
     if (c.openClose) units.close(99);
 }
@@ -372,7 +386,8 @@ void echoConstant(Units& units, std::string_view ANAME, const std::string& value
 
 }  // namespace
 
-void U2DREL(Units& units, float* A, std::string_view ANAME, int II, int JJ, int K, int IN, int IOUT) {
+void U2DREL(Units& units, float* A, std::string_view ANAME, int II, int JJ, int K, int IN,
+            int IOUT) {
     ArrayControl c = readControl(units, ArrayKind::Real2D, ANAME, K, IN, IOUT);
     const int64 n = cellCount(JJ, II);
 
@@ -405,8 +420,9 @@ void U2DINT(Units& units, std::int32_t* IA, std::string_view ANAME, int II, int 
     if (c.ICONST != 0)
         for (int64 i = 0; i < II; ++i)
             for (int64 j = 0; j < JJ; ++j)
-                IA[i * JJ + j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(IA[i * JJ + j]) *
-                                                           static_cast<std::uint32_t>(c.ICONST));
+                IA[i * JJ + j] =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(IA[i * JJ + j]) *
+                                              static_cast<std::uint32_t>(c.ICONST));
     if (c.IPRN >= 0) ULAPRI(units, IA, JJ, II, c.IPRN, IOUT);
 }
 
@@ -431,8 +447,10 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
     checkArrayUnit(units, c.LOCAT, false, ANAME, IOUT);
     headingFormatted(units, ANAME, 0, c.LOCAT, c.FMTIN, IOUT);
     if (n > 0) {
-        if (c.FMTIN == kFree) listRead(units, static_cast<int>(c.LOCAT), A, n);
-        else FormatText(trimRight(c.FMTIN)).read(units, static_cast<int>(c.LOCAT), A, n);
+        if (c.FMTIN == kFree)
+            listRead(units, static_cast<int>(c.LOCAT), A, n);
+        else
+            FormatText(trimRight(c.FMTIN)).read(units, static_cast<int>(c.LOCAT), A, n);
     }
     if (c.openClose) units.close(99);
 
@@ -442,7 +460,8 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
         const int64 perLine = c.IPRN == 0 ? 10 : 5;
         for (int64 k = 0; k < n; k += perLine) {
             std::string line;
-            for (int64 j = k; j < std::min(n, k + perLine); ++j) line += " " + fmtG(A[j], 12, 5, true);
+            for (int64 j = k; j < std::min(n, k + perLine); ++j)
+                line += " " + fmtG(A[j], 12, 5, true);
             units.write(IOUT, line);
         }
     }
@@ -461,25 +480,25 @@ struct RealLayout {
 };
 
 constexpr RealLayout kRealLayouts[19] = {
-    {},                               // (unused)
-    {11, true, 10, 3, 0, 11},         // 1
-    {9, true, 13, 6, 0, 14},          // 2
-    {15, false, 7, 1, 3, 8},          // 3
-    {15, false, 7, 2, 3, 8},          // 4
-    {15, false, 7, 3, 3, 8},          // 5
-    {15, false, 7, 4, 3, 8},          // 6
-    {20, false, 5, 0, 3, 6},          // 7
-    {20, false, 5, 1, 3, 6},          // 8
-    {20, false, 5, 2, 3, 6},          // 9
-    {20, false, 5, 3, 3, 6},          // 10
-    {20, false, 5, 4, 3, 6},          // 11
-    {10, true, 11, 4, 0, 12},         // 12
-    {10, false, 6, 0, 3, 7},          // 13
-    {10, false, 6, 1, 3, 7},          // 14
-    {10, false, 6, 2, 3, 7},          // 15
-    {10, false, 6, 3, 3, 7},          // 16
-    {10, false, 6, 4, 3, 7},          // 17
-    {10, false, 6, 5, 3, 7},          // 18
+    {},                        // (unused)
+    {11, true, 10, 3, 0, 11},  // 1
+    {9, true, 13, 6, 0, 14},   // 2
+    {15, false, 7, 1, 3, 8},   // 3
+    {15, false, 7, 2, 3, 8},   // 4
+    {15, false, 7, 3, 3, 8},   // 5
+    {15, false, 7, 4, 3, 8},   // 6
+    {20, false, 5, 0, 3, 6},   // 7
+    {20, false, 5, 1, 3, 6},   // 8
+    {20, false, 5, 2, 3, 6},   // 9
+    {20, false, 5, 3, 3, 6},   // 10
+    {20, false, 5, 4, 3, 6},   // 11
+    {10, true, 11, 4, 0, 12},  // 12
+    {10, false, 6, 0, 3, 7},   // 13
+    {10, false, 6, 1, 3, 7},   // 14
+    {10, false, 6, 2, 3, 7},   // 15
+    {10, false, 6, 3, 3, 7},   // 16
+    {10, false, 6, 4, 3, 7},   // 17
+    {10, false, 6, 5, 3, 7},   // 18
 };
 
 struct IntLayout {
@@ -487,16 +506,16 @@ struct IntLayout {
 };
 
 constexpr IntLayout kIntLayouts[10] = {
-    {},           // (unused)
-    {60, 1, 2},   // 1
-    {40, 2, 3},   // 2
-    {30, 3, 4},   // 3
-    {25, 4, 5},   // 4
-    {20, 5, 6},   // 5
-    {10, 11, 12}, // 6
-    {25, 2, 3},   // 7
-    {15, 4, 5},   // 8
-    {10, 6, 7},   // 9
+    {},            // (unused)
+    {60, 1, 2},    // 1
+    {40, 2, 3},    // 2
+    {30, 3, 4},    // 3
+    {25, 4, 5},    // 4
+    {20, 5, 6},    // 5
+    {10, 11, 12},  // 6
+    {25, 2, 3},    // 7
+    {15, 4, 5},    // 8
+    {10, 6, 7},    // 9
 };
 
 const RealLayout& realLayout(int IPRN) { return kRealLayouts[(IPRN < 1 || IPRN > 18) ? 12 : IPRN]; }
@@ -537,7 +556,8 @@ void UCOLNO(Units& units, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, 
             std::string buf(130, ' ');
             int64 pos = NSPACE;
             auto put = [&](int64 at, int64 digit) {
-                if (at >= 1 && at <= 130) buf[static_cast<std::size_t>(at - 1)] = static_cast<char>('0' + digit);
+                if (at >= 1 && at <= 130)
+                    buf[static_cast<std::size_t>(at - 1)] = static_cast<char>('0' + digit);
             };
             for (int64 k = 0; k < NCPL && label <= NLBL2; ++k, ++label) {
                 pos += NDIG;
@@ -547,10 +567,13 @@ void UCOLNO(Units& units, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, 
                 if (J >= 10) put(pos - 1, J / 10 % 10);
                 if (J >= 100) put(pos - 2, J / 100 % 10);
             }
-            units.write(IOUT, " " + buf.substr(0, static_cast<std::size_t>(std::clamp<int64>(pos, 0, 130))));
+            units.write(
+                IOUT,
+                " " + buf.substr(0, static_cast<std::size_t>(std::clamp<int64>(pos, 0, 130))));
         }
     }
-    units.write(IOUT, " " + std::string(static_cast<std::size_t>(std::clamp<int64>(width, 0, 130)), '.'));
+    units.write(IOUT,
+                " " + std::string(static_cast<std::size_t>(std::clamp<int64>(width, 0, 130)), '.'));
 }
 
 void ULAPRW(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL,
@@ -564,7 +587,8 @@ void ULAPRW(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int
         std::string line = rowStart(i + 1);
         int64 j = 0;
         do {
-            for (int64 k = 0; k < p.perLine && j < ncol; ++k, ++j) line += " " + realField(p, row[j]);
+            for (int64 k = 0; k < p.perLine && j < ncol; ++k, ++j)
+                line += " " + realField(p, row[j]);
             units.write(IOUT, line);
             line = blanks(5);
         } while (j < ncol);
@@ -577,7 +601,8 @@ void ULAPRS(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int
     for (int64 j1 = 1; j1 <= NCOL; j1 += p.perLine) {
         const int64 j2 = std::min<int64>(j1 + p.perLine - 1, NCOL);
         if (ILAY != 0) pageTitle(units, TEXT, KSTP, KPER, ILAY, IOUT);
-        UCOLNO(units, static_cast<int>(j1), static_cast<int>(j2), p.lead, p.perLine, p.colsPerLabel, IOUT);
+        UCOLNO(units, static_cast<int>(j1), static_cast<int>(j2), p.lead, p.perLine, p.colsPerLabel,
+               IOUT);
         for (int64 i = 0; i < NROW; ++i) {
             const float* row = BUF + i * NCOL;
             std::string line = rowStart(i + 1);
@@ -621,8 +646,8 @@ void ULASAV(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int
 }
 
 void ULASV2(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
-            float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV,
-            const std::int32_t*) {
+            float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT,
+            int LBLSAV, const std::int32_t*) {
     const std::string fmt20 = fixedText(FMTOUT, 20);
     if (LBLSAV != 0)
         units.write(ICHN, " " + fmtI(KSTP, 5) + fmtI(KPER, 5) + fmtE(PERTIM, 15, 6, true) +
@@ -645,8 +670,8 @@ void budgetMessage(Units& units, const char* who, std::string_view TEXT, int IBD
                           ", STRESS PERIOD" + fmtI(KPER, 3));
 }
 
-void firstHeader(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, int NCOL, int NROW,
-                 int NLAY) {
+void firstHeader(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, int NCOL,
+                 int NROW, int NLAY) {
     unsigned char h[36];
     putI32(h + 0, KSTP);
     putI32(h + 4, KPER);
@@ -685,7 +710,8 @@ void UBDSV1(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN,
 }
 
 void UBDSV2(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, int NCOL, int NROW,
-            int NLAY, int NLIST, int IOUT, float DELT, float PERTIM, float TOTIM, const std::int32_t*) {
+            int NLAY, int NLIST, int IOUT, float DELT, float PERTIM, float TOTIM,
+            const std::int32_t*) {
     if (IOUT > 0) budgetMessage(units, "UBDSV2", TEXT, IBDCHN, 4, KSTP, KPER, IOUT);
     firstHeader(units, KSTP, KPER, TEXT, IBDCHN, NCOL, NROW, -NLAY);
     secondHeader(units, IBDCHN, 2, DELT, PERTIM, TOTIM);
@@ -696,7 +722,8 @@ void UBDSV2(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN,
 
 void UBDSVA(Units& units, int IBDCHN, int NCOL, int NROW, int J, int I, int K, float Q,
             const std::int32_t*, int) {
-    const int64 cell = (static_cast<int64>(K) - 1) * NCOL * NROW + (static_cast<int64>(I) - 1) * NCOL + J;
+    const int64 cell =
+        (static_cast<int64>(K) - 1) * NCOL * NROW + (static_cast<int64>(I) - 1) * NCOL + J;
     unsigned char rec[8];
     putI32(rec, static_cast<std::int32_t>(cell));
     putF32(rec + 4, Q);
@@ -719,7 +746,8 @@ void UBDSV3(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN,
     std::vector<float> values(static_cast<std::size_t>(ncr));
     for (int64 n = 0; n < ncr; ++n) {
         const std::int32_t k = IBUFF[n];
-        values[static_cast<std::size_t>(n)] = (k >= 1 && k <= NLAY) ? BUFF[(k - 1) * ncr + n] : 0.0f;
+        values[static_cast<std::size_t>(n)] =
+            (k >= 1 && k <= NLAY) ? BUFF[(k - 1) * ncr + n] : 0.0f;
     }
     units.writeRecord(IBDCHN, values.data(), values.size() * 4);
 }

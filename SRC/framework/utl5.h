@@ -16,12 +16,13 @@
 // blanked on every call. Columns (ICOL, ISTART, ISTOP) are 1-based.
 // NCODE: 1 upper-case the word, 2 integer, 3 real, other: locate only.
 // IOUT: > 0 message unit, 0 console, < 0 silent. IN: input unit for messages.
-void URWORD(Units& units, std::string& LINE, int& ICOL, int& ISTART, int& ISTOP, int NCODE,
-            int& N, float& R, int IOUT, int IN);
+void URWORD(Units& units, std::string& LINE, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N,
+            float& R, int IOUT, int IN);
 
 // ---- array readers (control record, values, echo, printout) ----
 // II rows, JJ columns; K > 0 layer, 0 none, < 0 cross section.
-void U2DREL(Units& units, float* A, std::string_view ANAME, int II, int JJ, int K, int IN, int IOUT);
+void U2DREL(Units& units, float* A, std::string_view ANAME, int II, int JJ, int K, int IN,
+            int IOUT);
 void U2DINT(Units& units, std::int32_t* IA, std::string_view ANAME, int II, int JJ, int K, int IN,
             int IOUT);
 void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int IOUT);
@@ -40,8 +41,8 @@ void ULAPRI(Units& units, const std::int32_t* IA, int NCOL, int NROW, int IPRN, 
 void ULASAV(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
             float TOTIM, int NCOL, int NROW, int ILAY, int ICHN);
 void ULASV2(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
-            float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV,
-            const std::int32_t* IBOUND);
+            float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT,
+            int LBLSAV, const std::int32_t* IBOUND);
 
 // ---- cell-by-cell budget records ----
 void UBUDSV(Units& units, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, const float* BUFF,

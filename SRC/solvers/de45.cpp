@@ -100,8 +100,8 @@ inline __attribute__((always_inline)) void bandUpdate(float* __restrict target,
 // fill-in stays where an upper row coupled two lower equations. Returns 0,
 // or the lower equation whose pivot is exactly zero. Built for several
 // instruction sets, chosen when the program starts.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-int SDE45B(float* AL, int L, int64 MXBW, int w) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) int SDE45B(float* AL, int L,
+                                                                        int64 MXBW, int w) {
     for (int i = 1; i <= L - 1; ++i) {
         float* ci = AL + static_cast<int64>(i - 1) * MXBW;
         if (ci[0] == 0.0f) return i;
@@ -240,8 +240,8 @@ void SDE45N(std::int32_t* IEQNUM, const std::int32_t* IBOUND, int NCOLS, int NRO
     nLower = next - nUpper;
 }
 
-int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L,
-           int E, int64 MXBW, int w, bool keep, int NAUWID) {
+int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L, int E,
+           int64 MXBW, int w, bool keep, int NAUWID) {
     // AL(k, i) is AL[(i - 1) * MXBW + k - 1]; D4RHS, AUPPER and IUPCOL are
     // addressed with 1-based equation numbers through these offsets.
     float* const D = D4RHS - 1;
@@ -256,11 +256,13 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
             const float c1 = round4(1.0 / static_cast<double>(a[0]));
             for (int j = 2; j <= cnt; ++j) {
                 const int q = col[j - 1];
-                float* alq = AL + static_cast<int64>(q - U - 1) * MXBW;  // column of lower equation q
+                float* alq =
+                    AL + static_cast<int64>(q - U - 1) * MXBW;  // column of lower equation q
                 const float c = round4(static_cast<double>(c1) * a[j - 1]);
                 for (int p = j; p <= cnt; ++p) {
                     float& target = alq[col[p - 1] - q];
-                    target = round4(static_cast<double>(target) - static_cast<double>(c) * a[p - 1]);
+                    target =
+                        round4(static_cast<double>(target) - static_cast<double>(c) * a[p - 1]);
                 }
                 a[j - 1] = c;
             }
@@ -352,11 +354,25 @@ struct De45Views {
     const int* order;
 
     De45Views(Model& m, De45State& s)
-        : nc(m.NCOLS), nr(m.NROWS), nl(m.NLAYS), nrc(static_cast<int64>(nc) * nr),
-          ncells(m.NCELLS), HNEW(m.D(m.LXHNEW)), IBOUND(m.I(m.LXIBOUND)), CR(m.R(m.LXCR)),
-          CC(m.R(m.LXCC)), CV(m.R(m.LXCV)), HCOF(m.R(m.LXHCOF)), RHS(m.R(m.LXRHS)),
-          IEQNUM(m.I(m.LXIEQNUM)), AUPPER(m.R(s.LXAUPPER)), IUPCOL(m.I(s.LXIUPCOL)),
-          AL(m.R(s.LXAL)), D4RHS(m.R(s.LXD4RHS)), W(s.NAUWID), order(kDirectionOrder[s.ID4ORD]) {}
+        : nc(m.NCOLS),
+          nr(m.NROWS),
+          nl(m.NLAYS),
+          nrc(static_cast<int64>(nc) * nr),
+          ncells(m.NCELLS),
+          HNEW(m.D(m.LXHNEW)),
+          IBOUND(m.I(m.LXIBOUND)),
+          CR(m.R(m.LXCR)),
+          CC(m.R(m.LXCC)),
+          CV(m.R(m.LXCV)),
+          HCOF(m.R(m.LXHCOF)),
+          RHS(m.R(m.LXRHS)),
+          IEQNUM(m.I(m.LXIEQNUM)),
+          AUPPER(m.R(s.LXAUPPER)),
+          IUPCOL(m.I(s.LXIUPCOL)),
+          AL(m.R(s.LXAL)),
+          D4RHS(m.R(s.LXD4RHS)),
+          W(s.NAUWID),
+          order(kDirectionOrder[s.ID4ORD]) {}
 };
 
 // The keep flag: the numbering and factors of the previous call still hold
@@ -364,13 +380,15 @@ struct De45Views {
 // and IBOUND is as it was when the factors were made.
 bool keepFactors(Model& m, De45State& s, const De45Views& v) {
     bool keep = false;
-    if (s.IFREQ == 2) keep = m.KSTEP != 1 && m.DELT == s.previousDelt;
-    else if (s.IFREQ == 1) keep = m.DELT == s.previousDelt && !(m.KSTEP == 1 && m.KPERIOD == 1);
+    if (s.IFREQ == 2)
+        keep = m.KSTEP != 1 && m.DELT == s.previousDelt;
+    else if (s.IFREQ == 1)
+        keep = m.DELT == s.previousDelt && !(m.KSTEP == 1 && m.KPERIOD == 1);
     s.previousDelt = m.DELT;
     // A cell that changed state (wetted, dried, made no-flow) changes the
     // numbering and the matrix: the old factors no longer apply.
-    if (keep && (!s.factored ||
-                 !std::equal(v.IBOUND, v.IBOUND + v.ncells, s.iboundAtFactor.begin())))
+    if (keep &&
+        (!s.factored || !std::equal(v.IBOUND, v.IBOUND + v.ncells, s.iboundAtFactor.begin())))
         keep = false;
     return keep;
 }
@@ -382,9 +400,9 @@ void numberEquations(Model& m, De45State& s, const De45Views& v) {
     s.factored = false;
     SDE45N(v.IEQNUM, v.IBOUND, v.nc, v.nr, v.nl, s.ID4ORD, s.nUpper, s.nLower, E);
     if (s.nUpper > s.MXUP || s.nLower > s.MXLOW)
-        m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:",
-                " MXUP MUST BE AT LEAST" + fmtI(s.nUpper, 8),
-                " MXLOW MUST BE AT LEAST" + fmtI(s.nLower, 8)});
+        m.stop(
+            {" INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXUP MUST BE AT LEAST" + fmtI(s.nUpper, 8),
+             " MXLOW MUST BE AT LEAST" + fmtI(s.nLower, 8)});
     for (int i = 0; i < s.nUpper; ++i)
         std::fill(v.AUPPER + static_cast<int64>(i) * v.W + 1,
                   v.AUPPER + static_cast<int64>(i + 1) * v.W, 0.0f);
@@ -399,7 +417,8 @@ inline void cellEquation(const De45Views& v, int k, int i, int j, int64 n, doubl
     const auto neighbour = [&](int d, float cond, int64 other) {
         r = r - static_cast<double>(cond) * v.HNEW[other];
         g = g - cond;
-        nb[d] = v.IEQNUM[other]; cd[d] = cond;
+        nb[d] = v.IEQNUM[other];
+        cd[d] = cond;
     };
     r = v.RHS[n];
     g = v.HCOF[n];
@@ -480,7 +499,8 @@ void prepareBand(Model& m, De45State& s, const De45Views& v) {
         s.printedLower = L;
     }
     if (s.band > s.MXBW)
-        m.stop({" INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXBW MUST BE AT LEAST" + fmtI(s.band, 5)});
+        m.stop(
+            {" INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXBW MUST BE AT LEAST" + fmtI(s.band, 5)});
     for (int i = 0; i < L; ++i)
         std::fill(v.AL + static_cast<int64>(i) * s.MXBW + 1,
                   v.AL + static_cast<int64>(i) * s.MXBW + s.band, 0.0f);

@@ -18,9 +18,9 @@
 
 struct De45State {
     // Settings (DE45AL, DE45RP).
-    int ID4ORD = 1;       // loop order of the numbering, 1-6
-    int NAUWID = 7;       // entries per upper row of AUPPER and IUPCOL
-    int MXITD4 = 1;       // iteration limit, external or internal
+    int ID4ORD = 1;                                   // loop order of the numbering, 1-6
+    int NAUWID = 7;                                   // entries per upper row of AUPPER and IUPCOL
+    int MXITD4 = 1;                                   // iteration limit, external or internal
     int64 MXUP = 0, MXLOW = 0, MXEQNS = 0, MXBW = 0;  // storage limits
     int IFREQ = 0, ISILDE4 = 0, NPRTDE4 = 999;
     int64 LXAUPPER = 0, LXIUPCOL = 0, LXAL = 0, LXD4RHS = 0;
@@ -28,9 +28,9 @@ struct De45State {
     // Survives between calls: the numbering and factors of the last
     // elimination are reused while the keep flag is on.
     int nUpper = 0, nLower = 0, band = 0;
-    bool factored = false;                 // AUPPER/AL hold a valid elimination
-    std::vector<std::int32_t> iboundAtFactor;  // IBOUND when the factors were made
-    float previousDelt = 0.0f;             // DELT of the previous call
+    bool factored = false;                                    // AUPPER/AL hold a valid elimination
+    std::vector<std::int32_t> iboundAtFactor;                 // IBOUND when the factors were made
+    float previousDelt = 0.0f;                                // DELT of the previous call
     int printedUpper = 0, printedLower = 0, printedBand = 0;  // last sizes line
 };
 
@@ -46,8 +46,8 @@ void SDE45N(std::int32_t* IEQNUM, const std::int32_t* IBOUND, int NCOLS, int NRO
 // Elimination (unless keep) and substitution: D4RHS becomes the solution.
 // Returns 0, or the equation number whose pivot is exactly zero (the
 // elimination then stops there and D4RHS is untouched).
-int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L,
-           int E, int64 MXBW, int w, bool keep, int NAUWID);
+int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L, int E,
+           int64 MXBW, int w, bool keep, int NAUWID);
 
 // Band factorisation of the lower part (part of SDE45S): returns 0 or the
 // lower equation (1-based) whose pivot is exactly zero.

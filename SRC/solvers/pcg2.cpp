@@ -136,15 +136,15 @@ void residualPass(Model& m, const Arrays& a, bool scaled) {
                 if (k < a.nlay - 1) r -= s * (a.HNEW[n + nl] - H);
                 a.RHS[n] = float(r);
                 if (scaled) {
-                    const float diag =
-                        float((((((-double(z) - b) - d) - f) - h) - s) + a.HCOF[n]);
+                    const float diag = float((((((-double(z) - b) - d) - f) - h) - s) + a.HCOF[n]);
                     a.HCOF[n] = diag;
                     // Scaling takes the square root of -diag: a diagonal that
                     // is not negative would turn every head into NaN.
                     if (!(diag < 0.0f))
-                        m.stop({" PCG2: THE MATRIX CANNOT BE SCALED: DIAGONAL" + fmtG(diag, 15, 6, false) +
-                                    " OF CELL (LAYER,ROW,COL)" + fmtI(k + 1, 4) + fmtI(i + 1, 4) +
-                                    fmtI(j + 1, 4) + " IS NOT NEGATIVE.  STOP EXECUTION"});
+                        m.stop({" PCG2: THE MATRIX CANNOT BE SCALED: DIAGONAL" +
+                                fmtG(diag, 15, 6, false) + " OF CELL (LAYER,ROW,COL)" +
+                                fmtI(k + 1, 4) + fmtI(i + 1, 4) + fmtI(j + 1, 4) +
+                                " IS NOT NEGATIVE.  STOP EXECUTION"});
                 }
                 if (a.IBOUND[n] < 0) a.RHS[n] = 0.0f;
             }
@@ -203,8 +203,8 @@ float polynomialBound(const Arrays& a) {
                 const double f = j < nc - 1 ? a.CR[n] : 0.0f;
                 const double z = k > 0 ? a.CV[n - nl] : 0.0f;
                 const double s = k < a.nlay - 1 ? a.CV[n] : 0.0f;
-                const float row = float(std::fabs(h) + std::fabs(f) + 1.0 + std::fabs(d) + std::fabs(z) +
-                                        std::fabs(b) + std::fabs(s));
+                const float row = float(std::fabs(h) + std::fabs(f) + 1.0 + std::fabs(d) +
+                                        std::fabs(z) + std::fabs(b) + std::fabs(s));
                 if (row > B) B = row;
             }
     return B;
@@ -255,46 +255,47 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
             // A cell that is not variable-head has pivot 0, which drops its
             // term.
             float wBefore = 0.0f, dBefore = 0.0f;
-            forColumns(nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
-                if (!definite) return;
-                if (ib[j] <= 0) {
-                    dBefore = 0.0f;
-                    return;
-                }
-                double fv = 0.0, hv = 0.0, sv = 0.0;
-                double ff = 0.0, hh = 0.0, ss = 0.0, fm = 0.0, hm = 0.0, sm = 0.0;
-                if (hasD && dBefore != 0.0f) {
-                    const double fb = cr[j - 1];
-                    fv = fb * wBefore / dBefore;
-                    ff = fb * fb / dBefore;
-                    if (MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
-                }
-                if (const float dd = dB[j]; dd != 0.0f) {
-                    const double hb = cB[j];
-                    hv = hb * wB[j] / dd;
-                    hh = hb * hb / dd;
-                    if (MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
-                }
-                if (const float dd = dZ[j]; dd != 0.0f) {
-                    const double sb = cZ[j];
-                    sv = sb * wZ[j] / dd;
-                    ss = sb * sb / dd;
-                    if (MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
-                }
-                wBefore = float(double(rhs[j]) - fv - hv - sv);
-                w[j] = wBefore;
-                double diag = double(hc[j]) - cZ[j] - cB[j];
-                if (hasD) diag -= cr[j - 1];
-                if (hasF) diag -= cr[j];
-                diag = diag - cH[j] - cS[j];
-                double pivot = (delta + 1.0) * diag - ff - hh - ss;
-                if (MODIFIED) pivot -= (fm + hm + sm) * relax;
-                const float p = float(pivot);
-                df[j] = p;
-                dBefore = p;
-                if (r0 == 0.0f && p != 0.0f) r0 = p;
-                if (double(r0) * p <= 0.0) definite = false;
-            });
+            forColumns(
+                nc, [&](int64 j, bool hasD, bool hasF) __attribute__((always_inline)) {
+                    if (!definite) return;
+                    if (ib[j] <= 0) {
+                        dBefore = 0.0f;
+                        return;
+                    }
+                    double fv = 0.0, hv = 0.0, sv = 0.0;
+                    double ff = 0.0, hh = 0.0, ss = 0.0, fm = 0.0, hm = 0.0, sm = 0.0;
+                    if (hasD && dBefore != 0.0f) {
+                        const double fb = cr[j - 1];
+                        fv = fb * wBefore / dBefore;
+                        ff = fb * fb / dBefore;
+                        if (MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
+                    }
+                    if (const float dd = dB[j]; dd != 0.0f) {
+                        const double hb = cB[j];
+                        hv = hb * wB[j] / dd;
+                        hh = hb * hb / dd;
+                        if (MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
+                    }
+                    if (const float dd = dZ[j]; dd != 0.0f) {
+                        const double sb = cZ[j];
+                        sv = sb * wZ[j] / dd;
+                        ss = sb * sb / dd;
+                        if (MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
+                    }
+                    wBefore = float(double(rhs[j]) - fv - hv - sv);
+                    w[j] = wBefore;
+                    double diag = double(hc[j]) - cZ[j] - cB[j];
+                    if (hasD) diag -= cr[j - 1];
+                    if (hasF) diag -= cr[j];
+                    diag = diag - cH[j] - cS[j];
+                    double pivot = (delta + 1.0) * diag - ff - hh - ss;
+                    if (MODIFIED) pivot -= (fm + hm + sm) * relax;
+                    const float p = float(pivot);
+                    df[j] = p;
+                    dBefore = p;
+                    if (r0 == 0.0f && p != 0.0f) r0 = p;
+                    if (double(r0) * p <= 0.0) definite = false;
+                });
             if (!definite) return false;
         }
     }
@@ -467,7 +468,8 @@ struct BackwardRow {
 // are taken in ascending order of layer + row (descending for the backward
 // substitution).
 template <class Front>
-inline __attribute__((always_inline)) void forFronts(const Arrays& a, bool descending, Front&& front) {
+inline __attribute__((always_inline)) void forFronts(const Arrays& a, bool descending,
+                                                     Front&& front) {
     const int64 nfronts = a.nlay + a.nrow - 1;
     int64 rows[kFront];
     for (int64 t = 0; t < nfronts; ++t) {
@@ -567,44 +569,44 @@ inline __attribute__((always_inline)) void backwardRowPairs(const Arrays& a) {
 // is formed from the same operands in the same order, only after the cells
 // it depends on. Built for several instruction sets, chosen when the
 // program starts.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void forwardSolve(const Arrays& a) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void forwardSolve(const Arrays& a) {
     if (a.nlay == 1) {
         forwardRowPairs(a);
         return;
     }
-    forFronts(a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
-        switch (count) {
-            case 8: forwardFront<8>(a, rows); break;
-            case 7: forwardFront<7>(a, rows); break;
-            case 6: forwardFront<6>(a, rows); break;
-            case 5: forwardFront<5>(a, rows); break;
-            case 4: forwardFront<4>(a, rows); break;
-            case 3: forwardFront<3>(a, rows); break;
-            case 2: forwardFront<2>(a, rows); break;
-            default: forwardFront<1>(a, rows); break;
-        }
-    });
+    forFronts(
+        a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
+            switch (count) {
+                case 8: forwardFront<8>(a, rows); break;
+                case 7: forwardFront<7>(a, rows); break;
+                case 6: forwardFront<6>(a, rows); break;
+                case 5: forwardFront<5>(a, rows); break;
+                case 4: forwardFront<4>(a, rows); break;
+                case 3: forwardFront<3>(a, rows); break;
+                case 2: forwardFront<2>(a, rows); break;
+                default: forwardFront<1>(a, rows); break;
+            }
+        });
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void backwardSolve(const Arrays& a) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void backwardSolve(const Arrays& a) {
     if (a.nlay == 1) {
         backwardRowPairs(a);
         return;
     }
-    forFronts(a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
-        switch (count) {
-            case 8: backwardFront<8>(a, rows); break;
-            case 7: backwardFront<7>(a, rows); break;
-            case 6: backwardFront<6>(a, rows); break;
-            case 5: backwardFront<5>(a, rows); break;
-            case 4: backwardFront<4>(a, rows); break;
-            case 3: backwardFront<3>(a, rows); break;
-            case 2: backwardFront<2>(a, rows); break;
-            default: backwardFront<1>(a, rows); break;
-        }
-    });
+    forFronts(
+        a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
+            switch (count) {
+                case 8: backwardFront<8>(a, rows); break;
+                case 7: backwardFront<7>(a, rows); break;
+                case 6: backwardFront<6>(a, rows); break;
+                case 5: backwardFront<5>(a, rows); break;
+                case 4: backwardFront<4>(a, rows); break;
+                case 3: backwardFront<3>(a, rows); break;
+                case 2: backwardFront<2>(a, rows); break;
+                default: backwardFront<1>(a, rows); break;
+            }
+        });
 }
 
 // ZRES = M^-1 * RHS by the incomplete Cholesky factor, computing the factor
@@ -619,7 +621,9 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
             if (definite) break;
             delta = 1.5 * delta + double(0.001f);
             if (delta > 0.5)
-                m.stop({" MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP EXECUTION"});
+                m.stop(
+                    {" MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP "
+                     "EXECUTION"});
         }
     } else {
         forwardSolve(a);
@@ -730,8 +734,8 @@ inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
 
 // The matrix product built for several instruction sets, chosen when the
 // program starts.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-double matrixProductOf(const Arrays& a, bool scaled) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) double matrixProductOf(const Arrays& a,
+                                                                                    bool scaled) {
     return scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
 }
 
@@ -772,8 +776,10 @@ void recordEntry(Model& m, const Pcg2State& s, int64 entry, int first, Kept dh, 
 // search would keep: the kept values and cells are those of a single
 // cell-by-cell sweep. Returns false when a step, head or residual is not
 // finite.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-bool updatePass(const Arrays& a, double alpha, double updfac, Kept& dh, Kept& res) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool updatePass(const Arrays& a,
+                                                                             double alpha,
+                                                                             double updfac,
+                                                                             Kept& dh, Kept& res) {
     constexpr int64 kBlock = 256;
     constexpr std::uint64_t kHugeBits = 0x7fefffffffffffffu;  // bits of the largest finite double
     double keptDh = 0.0, keptRes = 0.0;
@@ -812,7 +818,8 @@ bool updatePass(const Arrays& a, double alpha, double updfac, Kept& dh, Kept& re
             maxHeadBits = h > maxHeadBits ? h : maxHeadBits;
         }
         // A residual is finite when its 8-byte value is.
-        finite &= int(maxStepBits <= kHugeBits && maxResBits <= kHugeBits && maxHeadBits <= kHugeBits);
+        finite &=
+            int(maxStepBits <= kHugeBits && maxResBits <= kHugeBits && maxHeadBits <= kHugeBits);
         const double maxStep = std::bit_cast<double>(maxStepBits);
         const double maxRes = std::bit_cast<double>(maxResBits);
         if (maxStep <= keptDh && maxRes <= keptRes) continue;
@@ -880,7 +887,8 @@ void PCG2RP(Model& m) {
     // passed (a damaged dimension then never reaches an allocation).
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
     s.rowProduct.assign(2 * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
-    s.rowTerms.assign(static_cast<std::size_t>(3 * kFront) * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    s.rowTerms.assign(
+        static_cast<std::size_t>(3 * kFront) * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
                      {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});
@@ -896,12 +904,14 @@ void PCG2RP(Model& m) {
     m.lst(blanks(50) + "MATRIX PRECONDITIONING TYPE =" + fmtI(s.IPRECON, 9));
     if (s.IPRECON == 2) m.lst(blanks(59) + "THE MATRIX WILL BE SCALED");
     m.lst(blanks(27) + "RELAXATION FACTOR (ONLY USED WITH PRECOND. TYPE 1) =" + real(s.CHOLRLX));
-    m.lst(blanks(20) + "PARAMETER OF POLYMOMIAL PRECOND. = 2 (2) OR IS CALCULATED :" + fmtI(s.IBPOLY, 9));
+    m.lst(blanks(20) +
+          "PARAMETER OF POLYMOMIAL PRECOND. = 2 (2) OR IS CALCULATED :" + fmtI(s.IBPOLY, 9));
     m.lst(blanks(44) + "HEAD CHANGE CRITERION FOR CLOSURE =" + real(m.DHLIM));
     m.lst(blanks(40) + "RESIDUAL CHANGE CRITERION FOR CLOSURE =" + real(m.RESLIM));
     s.NPRTPCG = printInterval(s.NPRTPCG);
     m.lst(blanks(31) + "PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =" + fmtI(s.NPRTPCG, 9));
-    m.lst(blanks(24) + "PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =" + fmtI(s.ISILPCG, 9));
+    m.lst(blanks(24) +
+          "PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =" + fmtI(s.ISILPCG, 9));
     if (s.UPDFAC <= 0.0f) s.UPDFAC = 1.0f;
     m.lst(blanks(60) + "DAMPING PARAMETER =" + real(s.UPDFAC));
     m.NINTIT = 0;
@@ -909,7 +919,8 @@ void PCG2RP(Model& m) {
 
 // out = c*RHS + A*v on the variable-head cells, 0 on the others.
 template <bool SCALED>
-inline __attribute__((always_inline)) void polynomialStep(const Arrays& a, const float* v, float* out, double c) {
+inline __attribute__((always_inline)) void polynomialStep(const Arrays& a, const float* v,
+                                                          float* out, double c) {
     const int64 nc = a.ncol, nl = a.nlayer;
     const float* Z = a.zero;
     for (int64 k = 0; k < a.nlay; ++k) {
@@ -963,8 +974,9 @@ inline __attribute__((always_inline)) void polynomialStep(const Arrays& a, const
     }
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void SPCG2E(Model& m, const float* v, float* out, float c, int scaled) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SPCG2E(Model& m, const float* v,
+                                                                         float* out, float c,
+                                                                         int scaled) {
     const Arrays a = arrays(m, *m.pcg2);
     if (scaled == 1) {
         polynomialStep<true>(a, v, out, c);
@@ -1079,8 +1091,10 @@ double residualProduct(const Arrays& a) {
 
 // The search direction: ZRES in the first inner iteration, then
 // ZRES + (rho / rhoPrev) x SDIR.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void searchDirection(const Arrays& a, int inner, double rho, double rhoPrev) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void searchDirection(const Arrays& a,
+                                                                                  int inner,
+                                                                                  double rho,
+                                                                                  double rhoPrev) {
     if (inner == 1) {
         std::copy_n(a.ZRES, a.ncells, a.SDIR);
     } else {

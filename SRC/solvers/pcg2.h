@@ -15,11 +15,11 @@
 #include "framework/model.h"
 
 struct Pcg2State {
-    int NINMAX = 0;     // inner iterations allowed per outer iteration
-    int IPRECON = 0;    // 1 modified Cholesky, 2 polynomial, else plain Cholesky
-    int IBPOLY = 0;     // 2: polynomial bound 2.0, else computed from the matrix
-    int NPRTPCG = 0;    // print interval of the history tables (time steps)
-    int ISILPCG = 0;    // 0 or less full summary, 1 count lines only, >1 none
+    int NINMAX = 0;        // inner iterations allowed per outer iteration
+    int IPRECON = 0;       // 1 modified Cholesky, 2 polynomial, else plain Cholesky
+    int IBPOLY = 0;        // 2: polynomial bound 2.0, else computed from the matrix
+    int NPRTPCG = 0;       // print interval of the history tables (time steps)
+    int ISILPCG = 0;       // 0 or less full summary, 1 count lines only, >1 none
     float CHOLRLX = 0.0f;  // relaxation of the modification terms
     float UPDFAC = 0.0f;   // damping factor of every head and residual update
     float BPOLY = 0.0f;    // polynomial bound of the latest outer iteration

@@ -35,7 +35,8 @@ void sipParameterCycle(float seed, int NITPAR, float* WCYCLE) {
     for (int i = 0; i < NITPAR; ++i) {
         t = t + 1.0f;
         const float exponent = t / q;
-        const float power = static_cast<float>(std::pow(static_cast<double>(seed), static_cast<double>(exponent)));
+        const float power =
+            static_cast<float>(std::pow(static_cast<double>(seed), static_cast<double>(exponent)));
         WCYCLE[i] = 1.0f - power;
     }
 }
@@ -108,7 +109,8 @@ void SSIP5I(Model& m) {
 
     // pi squared over twice the squared number of cells along each axis.
     const double piSquared = 9.869604f;
-    const float fc = static_cast<float>(NC), fr = static_cast<float>(NR), fl = static_cast<float>(NL);
+    const float fc = static_cast<float>(NC), fr = static_cast<float>(NR),
+                fl = static_cast<float>(NL);
     const float pc = static_cast<float>(piSquared / (2.0 * fc * fc));
     const float pr = static_cast<float>(piSquared / (2.0 * fr * fr));
     const float pl = static_cast<float>(piSquared / (2.0 * fl * fl));
@@ -156,10 +158,10 @@ void SSIP5I(Model& m) {
     }
     // Without variable-head cells there is nothing to average; the seed is
     // then reported as 0 (no iteration changes a head in such a model).
-    const float average =
-        count > 0 ? static_cast<float>(static_cast<double>(static_cast<float>(sum)) /
-                                       static_cast<double>(static_cast<float>(count)))
-                  : 0.0f;
+    const float average = count > 0
+                              ? static_cast<float>(static_cast<double>(static_cast<float>(sum)) /
+                                                   static_cast<double>(static_cast<float>(count)))
+                              : 0.0f;
     m.lst(" ");
     m.lst(" AVERAGE SEED =" + fmtF(average, 11, 8));
     m.lst(" MINIMUM SEED =" + fmtF(minimum, 11, 8));
@@ -240,9 +242,27 @@ void SIP5AP(Model& m) {
         double eL = 0, fL = 0, gL = 0, vL = 0, hL = 0;
         double eR = 0, fR = 0, gR = 0, vR = 0, hR = 0;
         double eC = 0, fC = 0, gC = 0, vC = 0, hC = 0;
-        if (hasLayBehind) { eL = UFCOL[nL]; fL = UFROW[nL]; gL = UFLAY[nL]; vL = WORKV[nL]; hL = HNEW[nL]; }
-        if (hasRowBehind) { eR = UFCOL[nR]; fR = UFROW[nR]; gR = UFLAY[nR]; vR = WORKV[nR]; hR = HNEW[nR]; }
-        if (c > 1) { eC = UFCOL[nC]; fC = UFROW[nC]; gC = UFLAY[nC]; vC = WORKV[nC]; hC = HNEW[nC]; }
+        if (hasLayBehind) {
+            eL = UFCOL[nL];
+            fL = UFROW[nL];
+            gL = UFLAY[nL];
+            vL = WORKV[nL];
+            hL = HNEW[nL];
+        }
+        if (hasRowBehind) {
+            eR = UFCOL[nR];
+            fR = UFROW[nR];
+            gR = UFLAY[nR];
+            vR = WORKV[nR];
+            hR = HNEW[nR];
+        }
+        if (c > 1) {
+            eC = UFCOL[nC];
+            fC = UFROW[nC];
+            gC = UFLAY[nC];
+            vC = WORKV[nC];
+            hC = HNEW[nC];
+        }
         const double hCa = c < NC ? HNEW[nCa] : 0.0;
         const double hRa = hasRowAhead ? HNEW[nRa] : 0.0;
         const double hLa = hasLayAhead ? HNEW[nLa] : 0.0;
@@ -252,16 +272,17 @@ void SIP5AP(Model& m) {
         const double beta = b / ((eR + gR) * w + 1.0);
         const double gamma = d / ((fC + gC) * w + 1.0);
         const double hcof = HCOF[n];
-        const double a = e + hcof +
-                         (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
-                         alpha * gL - beta * fR - gamma * eC;
+        const double a =
+            e + hcof +
+            (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
+            alpha * gL - beta * fR - gamma * eC;
         if (a == 0.0) return false;
         UFCOL[n] = static_cast<float>((f - (alpha * eL + beta * eR) * w) / a);
         UFROW[n] = static_cast<float>((h - (alpha * fL + gamma * fC) * w) / a);
         UFLAY[n] = static_cast<float>((sA - (gamma * gC + beta * gR) * w) / a);
         const double hn = HNEW[n];
-        const double res = RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa -
-                           h * hRa - sA * hLa;
+        const double res =
+            RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa - h * hRa - sA * hLa;
         WORKV[n] = static_cast<float>((lambda * res - alpha * vL - beta * vR - gamma * vC) / a);
         return true;
     };

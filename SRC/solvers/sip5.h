@@ -9,9 +9,9 @@
 #include "framework/model.h"
 
 struct Sip5State {
-    int NITPAR = 0;    // number of iteration parameters in the cycle
-    int IPARSRC = 0;   // non-zero: compute the seed from the model at the next iteration
-    int NPRTSIP = 0;   // print interval of the history table (time steps)
+    int NITPAR = 0;   // number of iteration parameters in the cycle
+    int IPARSRC = 0;  // non-zero: compute the seed from the model at the next iteration
+    int NPRTSIP = 0;  // print interval of the history table (time steps)
     float WSEED = 0.0f;
     int64 LXUFCOL = 0, LXUFROW = 0, LXUFLAY = 0, LXWCYCLE = 0;
 };

@@ -13,15 +13,15 @@ void readSolverRecord(Model& m, int unit, bool listForm, std::initializer_list<L
     int col = 1;
     for (const ListValue& v : values) {
         switch (v.kind) {
-        case ListValue::Int:
-            *static_cast<std::int32_t*>(v.p) = fieldInt(m.units, unit, record, col, width);
-            break;
-        case ListValue::Real:
-            *static_cast<float*>(v.p) = fieldReal(m.units, unit, record, col, width, 0);
-            break;
-        case ListValue::Double:
-            *static_cast<double*>(v.p) = fieldReal(m.units, unit, record, col, width, 0);
-            break;
+            case ListValue::Int:
+                *static_cast<std::int32_t*>(v.p) = fieldInt(m.units, unit, record, col, width);
+                break;
+            case ListValue::Real:
+                *static_cast<float*>(v.p) = fieldReal(m.units, unit, record, col, width, 0);
+                break;
+            case ListValue::Double:
+                *static_cast<double*>(v.p) = fieldReal(m.units, unit, record, col, width, 0);
+                break;
         }
         col += width;
     }
@@ -60,7 +60,8 @@ void printHeadChangeTable(Model& m, int count) {
         for (int e = first; e < last; ++e) {
             const std::int32_t* loc = LOCHIST + 3 * static_cast<int64>(e);
             values += fmtG(DHHIST[e], 14, 4, false);
-            locations += " (" + fmtI(loc[0], 3) + "," + fmtI(loc[1], 3) + "," + fmtI(loc[2], 3) + ")";
+            locations +=
+                " (" + fmtI(loc[0], 3) + "," + fmtI(loc[1], 3) + "," + fmtI(loc[2], 3) + ")";
         }
         m.lst(values);
         m.lst(locations);
@@ -74,7 +75,8 @@ void printSolverBanner(Model& m, std::string_view heading, int unit) {
     m.lst(blanks(20) + "VERSION 5, 9/1/93 INPUT READ FROM UNIT" + fmtI(unit, 3));
 }
 
-void printSolverParameters(Model& m, std::string_view title, std::string_view package, int interval) {
+void printSolverParameters(Model& m, std::string_view title, std::string_view package,
+                           int interval) {
     m.lst(" ");
     m.lst("");
     m.lst("");
@@ -83,5 +85,6 @@ void printSolverParameters(Model& m, std::string_view title, std::string_view pa
     m.lst(" MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =" + fmtI(m.MXITER, 9));
     m.lst(blanks(17) + "ACCELERATION PARAMETER =" + fmtG(m.ACCFAC, 15, 5, false));
     m.lst(blanks(6) + "HEAD CHANGE CRITERION FOR CLOSURE =" + fmtE(m.DHLIM, 15, 5, false));
-    m.lst(blanks(6) + std::string(package) + " HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(interval, 9));
+    m.lst(blanks(6) + std::string(package) +
+          " HEAD CHANGE PRINTOUT INTERVAL =" + fmtI(interval, 9));
 }

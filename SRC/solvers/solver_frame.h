@@ -22,10 +22,18 @@ struct KeptChange {
     void reset() { *this = KeptChange{}; }
     void offer(double change, int k, int i, int j) {
         if (!std::isfinite(change)) {
-            if (!nonFinite) { value = change; layer = k; row = i; col = j; }
+            if (!nonFinite) {
+                value = change;
+                layer = k;
+                row = i;
+                col = j;
+            }
             nonFinite = true;
         } else if (!nonFinite && std::fabs(change) > std::fabs(value)) {
-            value = change; layer = k; row = i; col = j;
+            value = change;
+            layer = k;
+            row = i;
+            col = j;
         }
     }
     // Closure on the head change: |kept| <= DHLIM, never for a non-finite change.
@@ -38,7 +46,9 @@ inline void recordHistory(Model& m, int k, float change, int layer, int row, int
     m.LASTDH = change;
     m.LASTDHCELL = {layer, row, col};
     std::int32_t* loc = m.I(m.LXLOCHIS) + 3 * static_cast<int64>(k - 1);
-    loc[0] = layer; loc[1] = row; loc[2] = col;
+    loc[0] = layer;
+    loc[1] = row;
+    loc[2] = col;
 }
 
 // A print interval read as zero or less becomes 999.
@@ -67,7 +77,8 @@ void refuseBelow(Model& m, std::string_view package, std::string_view entry, int
 // when KSTEP is 1, then " <count><text><KSTEP> IN STRESS PERIOD<KPERIOD>"
 // (count in 5 columns, KSTEP in 4, KPERIOD in 3); text is, for example,
 // " ITERATIONS FOR TIME STEP".
-void printIterationCount(Model& m, int count, std::string_view text, std::string_view separator = " ");
+void printIterationCount(Model& m, int count, std::string_view text,
+                         std::string_view separator = " ");
 
 // The head-change history table, five entries to a record: the values of
 // DHHIST as general 14.4 and their LOCHIST locations, entries 1 to count.
@@ -80,4 +91,5 @@ void printSolverBanner(Model& m, std::string_view heading, int unit);
 // The SIP and SOR echo of the iteration parameters: the title (43 characters)
 // underlined, MXITER, ACCFAC, DHLIM and the printout interval named after the
 // package.
-void printSolverParameters(Model& m, std::string_view title, std::string_view package, int interval);
+void printSolverParameters(Model& m, std::string_view title, std::string_view package,
+                           int interval);

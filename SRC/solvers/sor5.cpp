@@ -28,7 +28,9 @@ int bandSolve(float* A, float* b, int n, int width) {
     const int nbw = kWidth > 0 ? kWidth : width;
     const int mw = nbw - 1;
     // A(p, i) is band element p (1-based) of equation i (1-based).
-    auto at = [A, nbw](int p, int i) -> float& { return A[static_cast<int64>(i - 1) * nbw + (p - 1)]; };
+    auto at = [A, nbw](int p, int i) -> float& {
+        return A[static_cast<int64>(i - 1) * nbw + (p - 1)];
+    };
     for (int i = 1; i <= n - 1; ++i) {
         if (at(1, i) == 0.0f) return i;
         const float c1 = 1.0f / at(1, i);
@@ -179,17 +181,37 @@ void SOR5AP(Model& m) {
                 double r = RHS[n];
                 double g = 0.0;
                 double c;
-                if (J > 1) { c = CR[n - 1]; r = r - c * HNEW[n - 1]; g = g - c; }
+                if (J > 1) {
+                    c = CR[n - 1];
+                    r = r - c * HNEW[n - 1];
+                    g = g - c;
+                }
                 if (J < NC) {
-                    c = CR[n]; r = r - c * HNEW[n + 1]; g = g - c;
+                    c = CR[n];
+                    r = r - c * HNEW[n + 1];
+                    g = g - c;
                     const int M = IEQNUM[static_cast<int64>(J) * NL + (K - 1)];
                     if (M > 0) band[M - N] = CR[n];
                 }
-                if (I > 1) { c = CC[n - NC]; r = r - c * HNEW[n - NC]; g = g - c; }
-                if (I < NR) { c = CC[n]; r = r - c * HNEW[n + NC]; g = g - c; }
-                if (K > 1) { c = CV[n - NRC]; r = r - c * HNEW[n - NRC]; g = g - c; }
+                if (I > 1) {
+                    c = CC[n - NC];
+                    r = r - c * HNEW[n - NC];
+                    g = g - c;
+                }
+                if (I < NR) {
+                    c = CC[n];
+                    r = r - c * HNEW[n + NC];
+                    g = g - c;
+                }
+                if (K > 1) {
+                    c = CV[n - NRC];
+                    r = r - c * HNEW[n - NRC];
+                    g = g - c;
+                }
                 if (K < NL) {
-                    c = CV[n]; r = r - c * HNEW[n + NRC]; g = g - c;
+                    c = CV[n];
+                    r = r - c * HNEW[n + NRC];
+                    g = g - c;
                     if (IEQNUM[static_cast<int64>(J - 1) * NL + K] > 0) band[1] = CV[n];
                 }
                 g = g + HCOF[n];
@@ -202,18 +224,24 @@ void SOR5AP(Model& m) {
         // and name the cell whose equation it is.
         int zeroPivot = 0;
         if (neq == 1) {
-            if (SLBAND[0] == 0.0f) zeroPivot = 1;
-            else SLRHS[0] = SLRHS[0] / SLBAND[0];
+            if (SLBAND[0] == 0.0f)
+                zeroPivot = 1;
+            else
+                SLRHS[0] = SLRHS[0] / SLBAND[0];
         } else {
             zeroPivot = SSOR5B(SLBAND, SLRHS, neq, bandLength, nbw);
         }
         if (zeroPivot != 0) {
             int layer = 0, col = 0;
             for (int64 e = 0; e < static_cast<int64>(NC) * NL; ++e)
-                if (IEQNUM[e] == zeroPivot) { col = static_cast<int>(e / NL) + 1; layer = static_cast<int>(e % NL) + 1; break; }
+                if (IEQNUM[e] == zeroPivot) {
+                    col = static_cast<int>(e / NL) + 1;
+                    layer = static_cast<int>(e % NL) + 1;
+                    break;
+                }
             m.stop({" ",
-                    " DIVIDE BY 0 IN SOR AT LAYER" + fmtI(layer, 3) + ",  ROW" + fmtI(I, 4) + ",  COLUMN" +
-                        fmtI(col, 4),
+                    " DIVIDE BY 0 IN SOR AT LAYER" + fmtI(layer, 3) + ",  ROW" + fmtI(I, 4) +
+                        ",  COLUMN" + fmtI(col, 4),
                     " THE SLICE EQUATION OF THIS CELL HAS A ZERO PIVOT.  CHECK THE CONDUCTANCES",
                     " AND STORAGE OF THE CELL AND ITS NEIGHBOURS IN THE ROW."});
         }

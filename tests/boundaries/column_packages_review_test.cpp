@@ -30,7 +30,8 @@ public:
     int64 n(int k, int i, int j) const { return m.cell(k, i, j); }
     std::string usedOutOf() const {
         const std::string v = std::to_string(m.XNEXT - 1);
-        return " " + std::string(10 - v.size(), ' ') + v + " ELEMENTS OF X ARRAY USED OUT OF     100000";
+        return " " + std::string(10 - v.size(), ' ') + v +
+               " ELEMENTS OF X ARRAY USED OUT OF     100000";
     }
 };
 
@@ -60,8 +61,9 @@ TEST(RechargeReview, ListingOfAllocationAndFirstPeriodReuse) {
               }));
     g.clearListing();
     RCH5RP(g.m);
-    EXPECT_EQ(g.listing(), (std::vector<std::string>{" ", " REUSING RECH FROM LAST STRESS PERIOD", " ",
-                                                     " REUSING IRCH FROM LAST STRESS PERIOD"}));
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{" ", " REUSING RECH FROM LAST STRESS PERIOD", " ",
+                                        " REUSING IRCH FROM LAST STRESS PERIOD"}));
     // Arrays never read: zero rates, no cell addressed.
     RCH5FM(g.m);
     RCH5BD(g.m);
@@ -153,8 +155,9 @@ TEST(RechargeReview, ReceivingCellsBudgetAndCompactRecords) {
 TEST(EvapotranspirationReview, ListingTermsBudgetAndRecords) {
     Grid g(1, 1, 4);
     g.units.openMemory(kCbc, "cbc", "", Form::Unformatted);
-    g.input(SLOT_EVT, {"         1        40", "        -1        -1        -1", "         0         0         0",
-                       "CONSTANT 10.0", "INTERNAL 1 (FREE) -1", "2.0 2.0 2.0 -2.0", "CONSTANT 4.0"});
+    g.input(SLOT_EVT, {"         1        40", "        -1        -1        -1",
+                       "         0         0         0", "CONSTANT 10.0", "INTERNAL 1 (FREE) -1",
+                       "2.0 2.0 2.0 -2.0", "CONSTANT 4.0"});
     EVT5AL(g.m);
     EXPECT_EQ(g.listing(),
               (std::vector<std::string>{
@@ -198,7 +201,9 @@ TEST(EvapotranspirationReview, ListingTermsBudgetAndRecords) {
     EXPECT_EQ(g.m.BUDLBL[0], "              ET");
     EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
     EXPECT_EQ(g.m.BUDVAL[0][3], 2.0f);  // 2 + 1 - 1
-    EXPECT_TRUE(has(g.listing(), " UBDSV3 SAVING \"              ET\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  1"));
+    EXPECT_TRUE(
+        has(g.listing(),
+            " UBDSV3 SAVING \"              ET\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  1"));
 
     Grid bad(1, 1, 1);
     bad.input(SLOT_EVT, {"         3         0"});
@@ -208,8 +213,8 @@ TEST(EvapotranspirationReview, ListingTermsBudgetAndRecords) {
 
 TEST(EvapotranspirationReview, LayerIndexOutsideTheGridIsRefused) {
     Grid g(2, 1, 2);
-    g.input(SLOT_EVT, {"         2         0", "         0         0         0         0", "CONSTANT 1",
-                       "CONSTANT 1", "CONSTANT 1", "INTERNAL 1 (FREE) -1", "1 0"});
+    g.input(SLOT_EVT, {"         2         0", "         0         0         0         0",
+                       "CONSTANT 1", "CONSTANT 1", "CONSTANT 1", "INTERNAL 1 (FREE) -1", "1 0"});
     EVT5AL(g.m);
     EXPECT_THROW(EVT5RP(g.m), OrderlyStop);
     EXPECT_EQ(g.listing().back(),
@@ -220,9 +225,10 @@ TEST(EvapotranspirationReview, LayerIndexOutsideTheGridIsRefused) {
 
 TEST(SpecifiedHeadReview, ListingAndCellsMadeConstantHead) {
     Grid g(1, 1, 4);
-    g.input(SLOT_CHD, {"         4", "         3", "         1         1         1      10.0      20.0",
-                       "         1         1         2       1.5    -0.125", "         1         1         3        5.        5.",
-                       "         0", "        -1"});
+    g.input(SLOT_CHD,
+            {"         4", "         3", "         1         1         1      10.0      20.0",
+             "         1         1         2       1.5    -0.125",
+             "         1         1         3        5.        5.", "         0", "        -1"});
     CHD1AL(g.m);
     const std::vector<std::string> al = g.listing();
     ASSERT_EQ(al.size(), 4u);
@@ -240,15 +246,16 @@ TEST(SpecifiedHeadReview, ListingAndCellsMadeConstantHead) {
     g.m.TSMULT = 2.0f;
     g.clearListing();
     CHD1RP(g.m);
-    EXPECT_EQ(g.listing(),
-              (std::vector<std::string>{
-                  "0", "", "     3 SPECIFIED-HEAD CELLS",
-                  "0               LAYER     ROW     COL   STRT HEAD   ENDING HEAD",
-                  std::string(16, ' ') + std::string(48, '-'),
-                  "                   1        1       1    10.00         20.00    ",
-                  "                   1        1       2    1.500       -0.1250    ",
-                  "                   1        1       3    5.000         5.000    ",
-              }));
+    EXPECT_EQ(g.listing(), (std::vector<std::string>{
+                               "0",
+                               "",
+                               "     3 SPECIFIED-HEAD CELLS",
+                               "0               LAYER     ROW     COL   STRT HEAD   ENDING HEAD",
+                               std::string(16, ' ') + std::string(48, '-'),
+                               "                   1        1       1    10.00         20.00    ",
+                               "                   1        1       2    1.500       -0.1250    ",
+                               "                   1        1       3    5.000         5.000    ",
+                           }));
     EXPECT_EQ(ib[0], -1);
     EXPECT_EQ(ib[1], -5);
     EXPECT_EQ(ib[2], 0);
@@ -272,6 +279,7 @@ TEST(SpecifiedHeadReview, ListingAndCellsMadeConstantHead) {
     EXPECT_EQ(ib[0], -1);  // stays constant head
     g.clearListing();
     CHD1RP(g.m);
-    EXPECT_EQ(g.listing(), (std::vector<std::string>{"0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD"}));
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{"0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD"}));
     EXPECT_EQ(g.m.chd1->NCHDC, 0);
 }

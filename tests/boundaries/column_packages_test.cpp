@@ -50,9 +50,11 @@ ModelRun runModel(const std::string& name, const ModelSpec& def) {
     nam << "LIST 6 m.lst\nBAS 1 m.bas\nBCF 11 m.bcf\nOC 22 m.oc\nSIP 23 m.sip\n"
         << "DATA(BINARY) 30 m.hds\n";
     if (!def.package.empty()) nam << def.package << " 12 m.pkg\n";
-    bas << "test model\n" << name << "\n"
+    bas << "test model\n"
+        << name << "\n"
         << def.nlays << " 1 " << def.ncols << " " << def.periods.size() << " 4\nFREE\n0 0\n";
-    for (int k = 0; k < def.nlays; ++k) bas << "INTERNAL 1 (FREE) -1\n" << joinInts(def.ibound[k]) << "\n";
+    for (int k = 0; k < def.nlays; ++k)
+        bas << "INTERNAL 1 (FREE) -1\n" << joinInts(def.ibound[k]) << "\n";
     bas << "999.99\n";
     for (int k = 0; k < def.nlays; ++k) bas << "CONSTANT " << def.strt << "\n";
     for (const auto& p : def.periods) bas << p.perlen << " " << p.nsteps << " " << p.tsmult << "\n";
@@ -112,7 +114,7 @@ TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
         def.nlays = c.nlays;
         def.ncols = N;
         def.ibound = c.nlays == 1 ? std::vector<std::vector<int>>{strip}
-                                   : std::vector<std::vector<int>>{none, strip};
+                                  : std::vector<std::vector<int>>{none, strip};
         def.strt = h0;
         def.package = "RCH";
         def.packageText = c.input;
@@ -122,7 +124,8 @@ TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
         const std::vector<float>& h = run.heads.back();
         ASSERT_EQ(h.size(), static_cast<std::size_t>(N));
         for (int j = 1; j <= N; ++j)
-            EXPECT_NEAR(h[j - 1], h0 + r / 2 * (j - 1) * (N - j), 1e-4) << c.name << " column " << j;
+            EXPECT_NEAR(h[j - 1], h0 + r / 2 * (j - 1) * (N - j), 1e-4)
+                << c.name << " column " << j;
         // Five interior cells receive 0.5 each; the constant-head cells none.
         const auto rates = vtest::lastBudgetRates(run.listing, "        RECHARGE");
         ASSERT_EQ(rates.size(), 2u) << c.name;
@@ -139,8 +142,9 @@ TEST(RechargeModels, RefusesALayerIndexOutsideTheGrid) {
     def.packageText = "2 0\n1 1\nCONSTANT 0.5\nCONSTANT 3\n";
     const ModelRun run = runModel("rch_badlayer", def);
     EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(listingHas(run.listing,
-                           " RCH5: RECHARGE LAYER INDEX IRCH AT ROW 1, COLUMN 1 IS LAYER 3, OUTSIDE LAYERS 1 TO 1"));
+    EXPECT_TRUE(listingHas(
+        run.listing,
+        " RCH5: RECHARGE LAYER INDEX IRCH AT ROW 1, COLUMN 1 IS LAYER 3, OUTSIDE LAYERS 1 TO 1"));
 }
 
 // One variable-head cell fed from a constant head of 10 through a conductance
@@ -153,9 +157,9 @@ TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
         double surface, depth, head, et;
     };
     const Case cases[] = {
-        {"evt_above", 5.0, 2.0, 9.0, 1.0},      // h = 9 >= S: full rate
-        {"evt_between", 10.5, 2.0, 9.5, 0.5},   // 10 - h = 1 - (10.5 - h)/2
-        {"evt_below", 20.0, 5.0, 10.0, 0.0},    // S - h = 10 >= X: none
+        {"evt_above", 5.0, 2.0, 9.0, 1.0},     // h = 9 >= S: full rate
+        {"evt_between", 10.5, 2.0, 9.5, 0.5},  // 10 - h = 1 - (10.5 - h)/2
+        {"evt_below", 20.0, 5.0, 10.0, 0.0},   // S - h = 10 >= X: none
     };
     for (const auto& c : cases) {
         ModelSpec def;
@@ -163,7 +167,8 @@ TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
         def.ibound = {{-1, 1}};
         def.package = "EVT";
         std::ostringstream in;
-        in << "1 0\n0 0 0\nCONSTANT " << c.surface << "\nCONSTANT 1.0\nCONSTANT " << c.depth << "\n";
+        in << "1 0\n0 0 0\nCONSTANT " << c.surface << "\nCONSTANT 1.0\nCONSTANT " << c.depth
+           << "\n";
         def.packageText = in.str();
         const ModelRun run = runModel(c.name, def);
         ASSERT_EQ(run.status, 0) << c.name;
@@ -232,8 +237,9 @@ TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
     const double ends[2][2][2] = {{{0.0, 8.0}, {0.0, 2.0}}, {{8.0, 4.0}, {2.0, 6.0}}};
     for (int p = 0; p < 2; ++p) {
         const Period& per = def.periods[static_cast<std::size_t>(p)];
-        double delt = per.tsmult == 1.0 ? per.perlen / per.nsteps
-                                        : per.perlen * (1 - per.tsmult) / (1 - std::pow(per.tsmult, per.nsteps));
+        double delt = per.tsmult == 1.0
+                          ? per.perlen / per.nsteps
+                          : per.perlen * (1 - per.tsmult) / (1 - std::pow(per.tsmult, per.nsteps));
         double perdur = 0.0, d = delt;
         for (int s = 0; s < per.nsteps; ++s, d *= per.tsmult) perdur += d;
         double timper = 0.0;
@@ -262,7 +268,8 @@ TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
             h = next;
             ASSERT_LT(step, run.heads.size());
             for (int j = 0; j < N; ++j)
-                EXPECT_NEAR(run.heads[step][j], h[j], 2e-4) << "step " << step + 1 << " column " << j + 1;
+                EXPECT_NEAR(run.heads[step][j], h[j], 2e-4)
+                    << "step " << step + 1 << " column " << j + 1;
         }
     }
     EXPECT_EQ(run.heads.size(), step);
@@ -275,9 +282,11 @@ TEST(SpecifiedHeadModels, RefusesCountsAndCellsBeyondTheList) {
     };
     const Case cases[] = {
         {"chd_toomany", "         1\n         2\n", " NCHDC(   2) IS GREATER THAN MXCHDC(   1)"},
-        {"chd_outside", "         1\n         1\n         1         1         9       1.0       1.0\n",
+        {"chd_outside",
+         "         1\n         1\n         1         1         9       1.0       1.0\n",
          " CHD1: ENTRY 1: COLUMN 9 IS OUTSIDE THE GRID"},
-        {"chd_negative", "        -1\n", " CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: -1"},
+        {"chd_negative", "        -1\n",
+         " CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: -1"},
     };
     for (const auto& c : cases) {
         ModelSpec def;

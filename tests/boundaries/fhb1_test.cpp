@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "boundaries/fhb1.h"
-#include "support/hand_model.h"
 #include "framework/model.h"
 #include "framework/stop.h"
+#include "support/hand_model.h"
 #include "support/stops.h"
 #include "support/vtest.h"
 
@@ -57,7 +57,8 @@ std::vector<std::vector<unsigned char>> frames(const std::string& bytes) {
     while (i + 4 <= bytes.size()) {
         std::int32_t n = 0;
         std::memcpy(&n, bytes.data() + i, 4);
-        recs.emplace_back(bytes.begin() + static_cast<long>(i + 4), bytes.begin() + static_cast<long>(i + 4 + n));
+        recs.emplace_back(bytes.begin() + static_cast<long>(i + 4),
+                          bytes.begin() + static_cast<long>(i + 4 + n));
         i += 8 + static_cast<std::size_t>(n);
     }
     return recs;
@@ -66,7 +67,8 @@ std::vector<std::vector<unsigned char>> frames(const std::string& bytes) {
 // Independent integral of a series from t1 to t2: linear between given
 // times, a step where two times are equal, and past the last time the line
 // through the last two points, or the last value when they are equal.
-double seriesIntegral(const std::vector<double>& t, const std::vector<double>& r, double t1, double t2) {
+double seriesIntegral(const std::vector<double>& t, const std::vector<double>& r, double t1,
+                      double t2) {
     const std::size_t n = t.size();
     double area = 0.0;
     auto piece = [&](double a, double b, double ta, double ra, double tb, double rb) {
@@ -118,7 +120,8 @@ TEST(FhbStepFlow, AverageOfTheSeriesOverTheStep) {
         g.step(c.t1, c.t2);
         EXPECT_FLOAT_EQ(g.flowValue(1, 1), c.flow) << c.what;
         EXPECT_NEAR(g.flowValue(1, 1),
-                    seriesIntegral({c.times.begin(), c.times.end()}, {c.rates.begin(), c.rates.end()}, c.t1, c.t2) /
+                    seriesIntegral({c.times.begin(), c.times.end()},
+                                   {c.rates.begin(), c.rates.end()}, c.t1, c.t2) /
                         (c.t2 - c.t1),
                     1e-5)
             << c.what;
@@ -147,10 +150,11 @@ TEST(FhbStepValues, HeadsAndAuxiliariesAtTheirTimes) {
         g.head(1, 1, 3) = 7.0;
         g.ibound(1, 1, 3) = 0;
         g.load({"2 1 2 " + std::to_string(c.ifhstdy) + " 0 2 1", "start 0.0", "end 1.0", "aux 0.25",
-                "11 1.0 0", "0 40", "11 1.0 0", "1 1 1 0 3 3", "11 1.0 0", "100 140", "11 1.0 0", "0 -40",
-                "11 1.0 0", "1 1 2 0 0 40", "1 1 3 0 0 40", "11 1.0 0", "1 5", "1 5"});
+                "11 1.0 0", "0 40", "11 1.0 0", "1 1 1 0 3 3", "11 1.0 0", "100 140", "11 1.0 0",
+                "0 -40", "11 1.0 0", "1 1 2 0 0 40", "1 1 3 0 0 40", "11 1.0 0", "1 5", "1 5"});
         g.step(10, 20);
-        const std::string why = "ISTEADY " + std::to_string(c.isteady) + " IFHSTDY " + std::to_string(c.ifhstdy);
+        const std::string why =
+            "ISTEADY " + std::to_string(c.isteady) + " IFHSTDY " + std::to_string(c.ifhstdy);
         EXPECT_FLOAT_EQ(g.flowValue(1, 1), 3.0f) << why;
         EXPECT_FLOAT_EQ(g.flowValue(1, 3), c.flowAux1) << why;
         EXPECT_FLOAT_EQ(g.flowValue(1, 4), c.flowAux2) << why;
@@ -172,9 +176,9 @@ TEST(FhbInput, EchoRecordsAsWritten) {
     g.ibound(1, 1, 2) = -3;  // already constant-head
     g.ibound(2, 1, 3) = 0;
     g.m.ISTEADY = 1;
-    g.load({"6 1 3 0 -1 1 0", "concentration_of_salt 0.25", "11 2.0 1", "0 1 2", "3 4 5", "11 1.0 1",
-            "2 1 3 9 1 2 3 4 5 6", "11 0.5 1", "8 8 8 8 8 8", "11 1.0 1", "1 1 2 0 6*1.5", "2 1 3 0 6*2",
-            "1 1 1 0 6*3"});
+    g.load({"6 1 3 0 -1 1 0", "concentration_of_salt 0.25", "11 2.0 1", "0 1 2", "3 4 5",
+            "11 1.0 1", "2 1 3 9 1 2 3 4 5 6", "11 0.5 1", "8 8 8 8 8 8", "11 1.0 1",
+            "1 1 2 0 6*1.5", "2 1 3 0 6*2", "1 1 1 0 6*3"});
     const std::vector<std::string> want = {
         "0FHB1 -- SPECIFIED FLOW PACKAGE, VERSION 1,12/3/96 INPUT READ FROM 11",
         " TOTAL OF    6 TIMES WILL BE USED TO DEFINE VARIATIONS IN FLOW AND HEAD.",
@@ -263,28 +267,41 @@ TEST(FhbInput, RefusalsStopWithTheirMessages) {
         std::vector<std::string> last;  // the last records of the listing
     };
     const std::vector<Case> cases = {
-        {"first time not zero, then decreasing", {"2 0 1 0 0 0 0", "11 1.0 0", "1 0"},
+        {"first time not zero, then decreasing",
+         {"2 0 1 0 0 0 0", "11 1.0 0", "1 0"},
          {" STARTING TIME FOR SPECIFIED FLOWS AND HEADS MUST BE ZERO. ABORTING.",
           " TIMES FOR SPECIFIED FLOWS MUST INCREASE.  ABORTING."}},
-        {"decreasing once", {"4 0 1 0 0 0 0", "11 1.0 0", "0 10 5 2"},
+        {"decreasing once",
+         {"4 0 1 0 0 0 0", "11 1.0 0", "0 10 5 2"},
          {" MULTIPLIED BY   1.000    .", " TIMES FOR SPECIFIED FLOWS MUST INCREASE.  ABORTING."}},
-        {"no times", {"0 0 1 0 0 0 0"},
+        {"no times",
+         {"0 0 1 0 0 0 0"},
          {" SIMULATION ABORTING.  NOT ENOUGH TIMES SPECIFIED FOR FHB1 PACKAGE."}},
-        {"negative head count", {"2 1 -1 0 0 0 0"},
+        {"negative head count",
+         {"2 1 -1 0 0 0 0"},
          {"", " FHB1: NUMBER OF SPECIFIED-HEAD CELLS NFHHED = -1 IS NEGATIVE"}},
-        {"negative auxiliary count", {"2 1 0 0 0 -2 0"},
+        {"negative auxiliary count",
+         {"2 1 0 0 0 -2 0"},
          {"", " FHB1: NUMBER OF FLOW AUXILIARY VARIABLES NFHAXF = -2 IS NEGATIVE"}},
-        {"six head auxiliaries", {"2 1 0 0 0 0 6"},
+        {"six head auxiliaries",
+         {"2 1 0 0 0 0 6"},
          {"  ABORTING. A MAXIMUM OF 5 AUXILIARY VARIABLES CAN BE DEFINED BY FHB.",
           " FHB1: NFHAXH = 6 IS MORE THAN 5"}},
-        {"weight above one", {"2 1 0 0 0 1 0", "c 1.5"},
+        {"weight above one",
+         {"2 1 0 0 0 1 0", "c 1.5"},
          {" C                      1.50", "  Aborting. Weights for Auxiliary variables cannot",
           "  be less than 0.0 or greater than 1.0."}},
-        {"head cell outside the grid", {"1 0 2 0 0 0 0", "11 1.0 0", "0", "11 1.0 0", "1 1 2 0 5", "1 1 3 0 5"},
-         {"", " FHB1: HEAD CELL 2 (LAYER 1, ROW 1, COLUMN 3): COLUMN 3 IS OUTSIDE THE GRID (1 TO 2)"}},
-        {"data unit not open", {"1 0 1 0 0 0 0", "77 1.0 0"},
-         {"", " FHB1: TIMES BLOCK: DATA UNIT 77 IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE NAME FILE"}},
-        {"budget unit formatted", {"1 0 1 0 6 0 0"},
+        {"head cell outside the grid",
+         {"1 0 2 0 0 0 0", "11 1.0 0", "0", "11 1.0 0", "1 1 2 0 5", "1 1 3 0 5"},
+         {"",
+          " FHB1: HEAD CELL 2 (LAYER 1, ROW 1, COLUMN 3): COLUMN 3 IS OUTSIDE THE GRID (1 TO 2)"}},
+        {"data unit not open",
+         {"1 0 1 0 0 0 0", "77 1.0 0"},
+         {"",
+          " FHB1: TIMES BLOCK: DATA UNIT 77 IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING "
+          "BY THE NAME FILE"}},
+        {"budget unit formatted",
+         {"1 0 1 0 6 0 0"},
          {" FHB1: CELL-BY-CELL UNIT 6 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"}},
     };
     for (const Case& c : cases) {
@@ -299,7 +316,8 @@ TEST(FhbInput, RefusalsStopWithTheirMessages) {
             << c.what;
         const auto lst = g.listing();
         ASSERT_GE(lst.size(), c.last.size()) << c.what;
-        EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(c.last.size()), lst.end()), c.last)
+        EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(c.last.size()), lst.end()),
+                  c.last)
             << c.what;
         if (std::string(c.what).find("negative") != std::string::npos) {
             EXPECT_EQ(g.m.XNEXT, xnext) << c.what;
@@ -323,8 +341,8 @@ TEST(FhbBudget, TermsRowAndTheThreeSaveForms) {
             Grid g(1, 1, 3);
             g.units.openMemory(kCbc, "fhb.cbc", "", Form::Unformatted);
             g.ibound(1, 1, 1) = -1;
-            g.load({"1 3 0 0 " + std::to_string(icb) + " 0 0", "11 1.0 0", "0", "11 1.0 0", "1 1 1 0 9",
-                    "1 1 2 0 2.5", "1 1 3 0 -4"});
+            g.load({"1 3 0 0 " + std::to_string(icb) + " 0 0", "11 1.0 0", "0", "11 1.0 0",
+                    "1 1 1 0 9", "1 1 2 0 2.5", "1 1 3 0 -4"});
             g.step(0, 1);
             float* rhs = g.m.R(g.m.LXRHS);
             std::fill(rhs, rhs + 3, 1.0f);
@@ -344,10 +362,14 @@ TEST(FhbBudget, TermsRowAndTheThreeSaveForms) {
             if (icb < 0) {
                 EXPECT_TRUE(recs.empty());
                 ASSERT_EQ(lst.size(), 2u);
-                EXPECT_EQ(lst[0], "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   2   LAYER  1   ROW    1   "
-                                  "COL   2   RATE   2.500000    ");
-                EXPECT_EQ(lst[1], "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   3   LAYER  1   ROW    1   "
-                                  "COL   3   RATE  -4.000000    ");
+                EXPECT_EQ(
+                    lst[0],
+                    "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   2   LAYER  1   ROW    1   "
+                    "COL   2   RATE   2.500000    ");
+                EXPECT_EQ(
+                    lst[1],
+                    "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   3   LAYER  1   ROW    1   "
+                    "COL   3   RATE  -4.000000    ");
             } else if (icbcfl == 1) {
                 ASSERT_EQ(recs.size(), 2u);
                 std::vector<float> flows(3);
@@ -411,7 +433,7 @@ struct ModelRun {
 };
 
 ModelRun runModel(const std::string& model, const std::string& name,
-             const std::vector<std::pair<std::string, std::string>>& replace = {}) {
+                  const std::vector<std::pair<std::string, std::string>>& replace = {}) {
     ModelRun r;
     r.dir = vtest::freshDir(model + (replace.empty() ? "" : "_edited"));
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, r.dir);
@@ -425,7 +447,8 @@ ModelRun runModel(const std::string& model, const std::string& name,
 std::vector<double> discrepancies(const std::vector<std::string>& listing) {
     std::vector<double> d;
     for (const auto& rec : listing)
-        if (rec.rfind(" PERCENT DISCREPANCY =", 0) == 0) d.push_back(std::stod(rec.substr(rec.rfind('=') + 1)));
+        if (rec.rfind(" PERCENT DISCREPANCY =", 0) == 0)
+            d.push_back(std::stod(rec.substr(rec.rfind('=') + 1)));
     return d;
 }
 
@@ -446,11 +469,13 @@ TEST(FhbModels, FlowSeriesIntegratedOverUnalignedSteps) {
     double volIn = 0, volOut = 0;
     for (int s = 0; s < 5; ++s) {
         const double t1 = steps[s][0], t2 = steps[s][1];
-        EXPECT_FLOAT_EQ(vtest::f32At(recs[7 * s + 1], 12), static_cast<float>(t2)) << "step " << s + 1;
+        EXPECT_FLOAT_EQ(vtest::f32At(recs[7 * s + 1], 12), static_cast<float>(t2))
+            << "step " << s + 1;
         for (int L = 0; L < 4; ++L) {
             // The fourth cell is constant-head: its entry is 0.
             const double q = L == 3 ? 0.0 : seriesIntegral(times, rates[L], t1, t2) / (t2 - t1);
-            EXPECT_NEAR(vtest::f32At(recs[7 * s + 3 + L], 4), q, 1e-5) << "step " << s + 1 << " cell " << L + 1;
+            EXPECT_NEAR(vtest::f32At(recs[7 * s + 3 + L], 4), q, 1e-5)
+                << "step " << s + 1 << " cell " << L + 1;
             (q > 0 ? volIn : volOut) += std::abs(q) * (t2 - t1);
         }
     }
@@ -460,7 +485,8 @@ TEST(FhbModels, FlowSeriesIntegratedOverUnalignedSteps) {
     // Cumulative volumes, printed to four decimals.
     std::vector<double> cumulative;
     for (const auto& rec : r.listing)
-        if (rec.rfind("     SPECIFIED FLOWS =", 0) == 0) cumulative.push_back(std::stod(rec.substr(22, 17)));
+        if (rec.rfind("     SPECIFIED FLOWS =", 0) == 0)
+            cumulative.push_back(std::stod(rec.substr(22, 17)));
     ASSERT_EQ(cumulative.size(), 10u);
     EXPECT_NEAR(cumulative[8], volIn, 1e-3);
     EXPECT_NEAR(cumulative[9], volOut, 1e-3);
@@ -477,20 +503,24 @@ TEST(FhbModels, SteadyStripRisesLinearlyFromTheConstantHead) {
     std::string fhb = vtest::readFile(dir + "/strip.fhb");
     const std::string interpolated = "3 1 0 1" + fhb.substr(fhb.find(" -1 2 0"));
     for (const auto& [q, edit] : {std::pair{3.0, std::string()}, std::pair{3.3, interpolated}}) {
-        const ModelRun r = edit.empty() ? runModel("fhb_steady_strip", "strip")
-                                   : runModel("fhb_steady_strip", "strip", {{"strip.fhb", edit}});
+        const ModelRun r = edit.empty()
+                               ? runModel("fhb_steady_strip", "strip")
+                               : runModel("fhb_steady_strip", "strip", {{"strip.fhb", edit}});
         ASSERT_EQ(r.status, 0) << q;
         const auto layers = vtest::savedLayers(r.dir + "/strip.hds");
         ASSERT_EQ(layers.size(), 1u);
         const double H = 10.0, C = 2.0;
-        for (int j = 1; j <= 5; ++j) EXPECT_NEAR(layers[0][j - 1], H + q * (j - 1) / C, 1e-4) << q << " column " << j;
+        for (int j = 1; j <= 5; ++j)
+            EXPECT_NEAR(layers[0][j - 1], H + q * (j - 1) / C, 1e-4) << q << " column " << j;
         const auto rates = vtest::lastBudgetRates(r.listing, " SPECIFIED FLOWS");
         ASSERT_EQ(rates.size(), 2u);
         EXPECT_NEAR(rates[0], q, 1e-4);
         EXPECT_EQ(rates[1], 0.0);
         EXPECT_LT(std::abs(vtest::lastRateDiscrepancy(r.listing)), 0.01);
         // The budget listing form, one line for the one cell.
-        const std::string line = "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   1   LAYER  1   ROW    1   COL   5   RATE";
+        const std::string line =
+            "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   1   LAYER  1   ROW    1   COL   5   "
+            "RATE";
         EXPECT_EQ(std::count_if(r.listing.begin(), r.listing.end(),
                                 [&](const std::string& s) { return s.rfind(line, 0) == 0; }),
                   1);

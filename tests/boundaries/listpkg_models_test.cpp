@@ -29,7 +29,8 @@ StripRun runModel(const std::string& base, const std::string& model, const std::
     StripRun run;
     run.status = vtest::runVorlane(dir, name + ".nam\n").status;
     const auto layers = vtest::savedLayers(dir + "/" + name + ".hds");
-    if (!layers.empty() && layers.back().size() == static_cast<std::size_t>(ncells)) run.heads = layers.back();
+    if (!layers.empty() && layers.back().size() == static_cast<std::size_t>(ncells))
+        run.heads = layers.back();
     run.listing = vtest::readRecords(dir + "/" + name + ".lst");
     return run;
 }
@@ -52,24 +53,42 @@ TEST(ListModels, StripsMatchTheirDiscreteBalance) {
     const std::vector<double> h0(5, 10.0);
     const std::vector<Strip> strips = {
         // Wells: rate -4 in column 3, +1 in column 2.
-        {"wel_strip", "           WELLS", {0, 0, 0, 0, 0}, {0, -1, 4, 0, 0},
-         [](const std::vector<double>&) { return std::vector<double>{1, 4}; },
+        {"wel_strip",
+         "           WELLS",
+         {0, 0, 0, 0, 0},
+         {0, -1, 4, 0, 0},
+         [](const std::vector<double>&) {
+             return std::vector<double>{1, 4};
+         },
          [](const std::vector<double>&) { return true; }},
         // Drain (E 6, C 2) in column 3 below the head; drain (E 11) in column 2 above it.
-        {"drn_strip", "          DRAINS", {0, 0, -2, 0, 0}, {0, 0, -12, 0, 0},
-         [](const std::vector<double>& h) { return std::vector<double>{0, 2 * (h[2] - 6)}; },
+        {"drn_strip",
+         "          DRAINS",
+         {0, 0, -2, 0, 0},
+         {0, 0, -12, 0, 0},
+         [](const std::vector<double>& h) {
+             return std::vector<double>{0, 2 * (h[2] - 6)};
+         },
          [](const std::vector<double>& h) { return h[2] > 6 && h[1] <= 11; }},
         // Reach (S 12, C 1, B 8) connected in column 2; reach (S 16, C 0.5, B 15)
         // perched in column 4.
-        {"riv_strip", "   RIVER LEAKAGE", {0, -1, 0, 0, 0}, {0, -12, 0, -0.5, 0},
+        {"riv_strip",
+         "   RIVER LEAKAGE",
+         {0, -1, 0, 0, 0},
+         {0, -12, 0, -0.5, 0},
          [](const std::vector<double>& h) {
              const double q = 12 - h[1];
              return std::vector<double>{(q > 0 ? q : 0) + 0.5, q < 0 ? -q : 0};
          },
          [](const std::vector<double>& h) { return h[1] > 8 && h[3] <= 15; }},
         // Boundary (H 20, C 2) in column 3; the one in constant-head column 1 adds nothing.
-        {"ghb_strip", " HEAD DEP BOUNDS", {0, 0, -2, 0, 0}, {0, 0, -40, 0, 0},
-         [](const std::vector<double>& h) { return std::vector<double>{2 * (20 - h[2]), 0}; },
+        {"ghb_strip",
+         " HEAD DEP BOUNDS",
+         {0, 0, -2, 0, 0},
+         {0, 0, -40, 0, 0},
+         [](const std::vector<double>& h) {
+             return std::vector<double>{2 * (20 - h[2]), 0};
+         },
          [](const std::vector<double>&) { return true; }},
     };
     for (const auto& s : strips) {
@@ -135,8 +154,9 @@ TEST(ListModels, TwoWellsInOneCellAddUpInTheBudgetRecord) {
                                                       "         1         1         3       1.0"}));
     vtest::writeFile(dir + "/strip.nam",
                      vtest::readFile(dir + "/strip.nam") + "DATA(BINARY) 40 strip.cbc\r\n");
-    vtest::writeFile(dir + "/strip.oc", vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 1",
-                                                     "    PRINT BUDGET", "    SAVE HEAD", "    SAVE BUDGET"}));
+    vtest::writeFile(dir + "/strip.oc",
+                     vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 1", "    PRINT BUDGET",
+                                  "    SAVE HEAD", "    SAVE BUDGET"}));
     ASSERT_EQ(vtest::runVorlane(dir, "strip.nam\n").status, 0);
 
     const auto recs = vtest::readBinaryRecords(dir + "/strip.cbc");
@@ -145,7 +165,8 @@ TEST(ListModels, TwoWellsInOneCellAddUpInTheBudgetRecord) {
     EXPECT_EQ(std::string(recs[0].begin() + 8, recs[0].begin() + 24), "           WELLS");
     ASSERT_EQ(recs[1].size(), 5u * 4u);
     const std::vector<float> expected = {0.0f, 0.0f, -3.0f, 0.0f, 0.0f};
-    for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(vtest::f32At(recs[1], 4 * c), expected[c]) << "column " << c + 1;
+    for (std::size_t c = 0; c < 5; ++c)
+        EXPECT_EQ(vtest::f32At(recs[1], 4 * c), expected[c]) << "column " << c + 1;
 
     const auto listing = vtest::readRecords(dir + "/strip.lst");
     const std::vector<double> rates = vtest::lastBudgetRates(listing, "           WELLS");

@@ -42,7 +42,9 @@ class Grid : public bndtest::Grid {
 public:
     using bndtest::Grid::Grid;
 
-    void input(const Pkg& p, const std::vector<std::string>& records) { bndtest::Grid::input(p.slot, records); }
+    void input(const Pkg& p, const std::vector<std::string>& records) {
+        bndtest::Grid::input(p.slot, records);
+    }
     ListPackageState& state(const Pkg& p) { return *(m.*(p.state)); }
     // Allocate and read one stress period.
     void load(const Pkg& p, const std::vector<std::string>& records) {
@@ -60,7 +62,6 @@ public:
     float& hcof(int k, int i, int j) { return m.R(m.LXHCOF)[m.cell(k, i, j)]; }
     float& rhs(int k, int i, int j) { return m.R(m.LXRHS)[m.cell(k, i, j)]; }
     float buff(int k, int i, int j) { return m.R(m.LXBUFF)[m.cell(k, i, j)]; }
-
 };
 
 // A fixed-form field of 10 columns.
@@ -82,7 +83,11 @@ TEST(ListAllocation, OptionLineSetsMaximumUnitFlowSlotAndNames) {
         // A word that merely begins with CBC ends the options.
         {0, f10("5") + f10("0") + " CBCX aux a", 5, 0, 0, {}},
         // The sixth name is consumed; the CBC after it still counts.
-        {0, f10("2") + f10("0") + " AUX A AUX B AUX C AUX D AUX E AUX F CBC", 2, 0, 1,
+        {0,
+         f10("2") + f10("0") + " AUX A AUX B AUX C AUX D AUX E AUX F CBC",
+         2,
+         0,
+         1,
          {"A", "B", "C", "D", "E"}},
         // AUX as the last word names a blank parameter.
         {0, f10("3") + f10("-1") + " AUX", 3, -1, 0, {""}},
@@ -152,24 +157,28 @@ TEST(ListInput, EachPackageEchoesAndStoresItsFields) {
         std::vector<float> fields;  // layer, row, column, values, auxiliary value
     };
     const std::vector<Case> cases = {
-        {kWel, f10("1") + f10("2") + f10("3") + f10("-100") + " 7.5",
+        {kWel,
+         f10("1") + f10("2") + f10("3") + f10("-100") + " 7.5",
          " LAYER   ROW   COL   STRESS RATE   WELL NO.  ID              ",
          " " + std::string(42 + 18, '-'),
          "    1      2     3    -100.00          1        7.5000    ",
          {1, 2, 3, -100, 7.5f}},
-        {kDrn, f10("2") + f10("1") + f10("4") + f10("5.0") + f10("2.5") + " 0.5",
+        {kDrn,
+         f10("2") + f10("1") + f10("4") + f10("5.0") + f10("2.5") + " 0.5",
          " LAYER   ROW   COL   ELEVATION   CONDUCTANCE   DRAIN NO.  ID              ",
          " " + std::string(55 + 18, '-'),
          "    2      1     4    5.000         2.500           1       0.50000    ",
          {2, 1, 4, 5, 2.5f, 0.5f}},
-        {kRiv, f10("1") + f10("1") + f10("1") + f10("12.5") + f10("300.") + f10("10") + " -2",
+        {kRiv,
+         f10("1") + f10("1") + f10("1") + f10("12.5") + f10("300.") + f10("10") + " -2",
          " LAYER   ROW   COL     STAGE   CONDUCTANCE   BOT. ELEV.  REACH NO.  ID              ",
          " " + std::string(65 + 18, '-'),
          "    1      1     1    12.50       300.0       10.00           1       -2.0000    ",
          {1, 1, 1, 12.5f, 300, 10, -2}},
         // The entry ends before the auxiliary value: it reads as 0 (the echo
         // is compared up to the entry number).
-        {kGhb, f10("2") + f10("1") + f10("1") + f10("0.25") + f10("1000"),
+        {kGhb,
+         f10("2") + f10("1") + f10("1") + f10("0.25") + f10("1000"),
          " LAYER   ROW   COL   ELEVATION   CONDUCTANCE   BOUND NO.  ID              ",
          " " + std::string(55 + 18, '-'),
          "    2      1     1   0.2500         1000.           1",
@@ -197,18 +206,19 @@ TEST(ListInput, EachPackageEchoesAndStoresItsFields) {
 TEST(ListInput, CountLineReuseAndTooMany) {
     Grid g(1, 2, 2);
     g.input(kWel, {f10("2") + f10("0"),
-                   f10("-1"),                                         // period 1: nothing to reuse
+                   f10("-1"),  // period 1: nothing to reuse
                    f10("2"), f10("1") + f10("1") + f10("1") + f10("-5"),
-                   f10("1") + f10("2") + f10("2") + f10("3.5"),       // period 2: full list
-                   f10("-3"),                                         // period 3: reused
-                   f10("0"),                                          // period 4: emptied
-                   f10("3")});                                        // period 5: too many
+                   f10("1") + f10("2") + f10("2") + f10("3.5"),  // period 2: full list
+                   f10("-3"),                                    // period 3: reused
+                   f10("0"),                                     // period 4: emptied
+                   f10("3")});                                   // period 5: too many
     WEL5AL(g.m);
     const ListPackageState& s = *g.m.wel5;
 
     g.clearListing();
     WEL5RP(g.m);
-    EXPECT_EQ(g.listing(), (std::vector<std::string>{"", " REUSING WELLS FROM LAST STRESS PERIOD"}));
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{"", " REUSING WELLS FROM LAST STRESS PERIOD"}));
     EXPECT_EQ(s.NLIST, 0);
 
     g.clearListing();
@@ -242,7 +252,8 @@ TEST(ListInput, FreeFormWordsAndListFormCount) {
     const std::vector<std::vector<float>> expected = {{1, 1, 2, 5, 2.5f, 7}, {1, 2, 3, 4.5f, 1, 0}};
     for (int L = 1; L <= 2; ++L)
         for (std::size_t f = 0; f < 6; ++f)
-            EXPECT_EQ(g.entry(kDrn, L)[f], expected[L - 1][f]) << "entry " << L << " field " << f + 1;
+            EXPECT_EQ(g.entry(kDrn, L)[f], expected[L - 1][f])
+                << "entry " << L << " field " << f + 1;
 }
 
 // ------------------------------------------------------------- refusals ----
@@ -255,13 +266,17 @@ TEST(ListInput, RefusesWhatWouldAddressOutsideTheGridOrTheList) {
     };
     const std::string ok = f10("1") + f10("1") + f10("1") + f10("1") + f10("1") + f10("0");
     const std::vector<Case> cases = {
-        {kWel, {f10("2") + f10("0"), f10("2"), ok, f10("0") + f10("1") + f10("1") + f10("9")},
+        {kWel,
+         {f10("2") + f10("0"), f10("2"), ok, f10("0") + f10("1") + f10("1") + f10("9")},
          " WEL5: WELL 2: LAYER 0 IS OUTSIDE THE GRID (1 TO 2)"},
-        {kDrn, {f10("2") + f10("0"), f10("1"), f10("3") + f10("1") + f10("1")},
+        {kDrn,
+         {f10("2") + f10("0"), f10("1"), f10("3") + f10("1") + f10("1")},
          " DRN5: DRAIN 1: LAYER 3 IS OUTSIDE THE GRID (1 TO 2)"},
-        {kRiv, {f10("2") + f10("0"), f10("1"), f10("1") + f10("4") + f10("1")},
+        {kRiv,
+         {f10("2") + f10("0"), f10("1"), f10("1") + f10("4") + f10("1")},
          " RIV5: REACH 1: ROW 4 IS OUTSIDE THE GRID (1 TO 3)"},
-        {kGhb, {f10("2") + f10("0"), f10("1"), f10("1") + f10("1") + f10("-1")},
+        {kGhb,
+         {f10("2") + f10("0"), f10("1"), f10("1") + f10("1") + f10("-1")},
          " GHB5: BOUNDARY 1: COLUMN -1 IS OUTSIDE THE GRID (1 TO 4)"},
     };
     for (const auto& c : cases) {
@@ -353,14 +368,26 @@ TEST(ListBudget, RowsBuffAndFlowSlots) {
         {kWel, {f10("-100"), f10("40"), f10("0")}, {0, 0, 0}, {-100, 40, 0}, 40, 100},
         // Above, at and below the elevation; a negative conductance adds to the
         // outflow with its own sign.
-        {kDrn, {f10("5") + f10("2"), f10("5") + f10("2"), f10("5") + f10("-1")},
-         {6.5, 5.0, 7.0}, {-3, 0, 2}, 0, 1},
+        {kDrn,
+         {f10("5") + f10("2"), f10("5") + f10("2"), f10("5") + f10("-1")},
+         {6.5, 5.0, 7.0},
+         {-3, 0, 2},
+         0,
+         1},
         // Connected above the stage, connected below it, perched.
-        {kRiv, {f10("5") + f10("2") + f10("3"), f10("5") + f10("2") + f10("3"),
-                f10("5") + f10("2") + f10("3")},
-         {6.0, 4.0, 1.0}, {-2, 2, 4}, 6, 2},
-        {kGhb, {f10("10") + f10("0.5"), f10("10") + f10("0.5"), f10("10") + f10("0.5")},
-         {12.0, 10.0, 8.0}, {-1, 0, 1}, 1, 1},
+        {kRiv,
+         {f10("5") + f10("2") + f10("3"), f10("5") + f10("2") + f10("3"),
+          f10("5") + f10("2") + f10("3")},
+         {6.0, 4.0, 1.0},
+         {-2, 2, 4},
+         6,
+         2},
+        {kGhb,
+         {f10("10") + f10("0.5"), f10("10") + f10("0.5"), f10("10") + f10("0.5")},
+         {12.0, 10.0, 8.0},
+         {-1, 0, 1},
+         1,
+         1},
     };
     for (const auto& c : cases) {
         Grid g(1, 1, 4);

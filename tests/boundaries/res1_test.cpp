@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "boundaries/res1.h"
-#include "support/hand_model.h"
 #include "framework/model.h"
+#include "support/hand_model.h"
 #include "support/stops.h"
 #include "support/vtest.h"
 
@@ -37,8 +37,8 @@ struct Step {
 };
 // Period 1: length 15, steps 1, 2, 4, 8, stage 0 -> 7.5; period 2: one step
 // of 5 at stage 3.
-const std::vector<Step> kSteps = {{1, 1, 7.5 * 1 / 15}, {2, 3, 7.5 * 3 / 15}, {4, 7, 7.5 * 7 / 15},
-                                  {8, 15, 7.5}, {5, 5, 3.0}};
+const std::vector<Step> kSteps = {
+    {1, 1, 7.5 * 1 / 15}, {2, 3, 7.5 * 3 / 15}, {4, 7, 7.5 * 7 / 15}, {8, 15, 7.5}, {5, 5, 3.0}};
 
 // Head of the pair's cell and leakage into it at stage s. The bed bottom is
 // ls - 1. Flooded with the head above the bed bottom, the cell balances
@@ -79,7 +79,8 @@ std::vector<BudgetRow> budgetRows(const std::vector<std::string>& lst, const std
             rate.push_back(std::stod(r.substr(63)));
         }
     std::vector<BudgetRow> rows;
-    for (std::size_t k = 0; k + 1 < cum.size(); k += 2) rows.push_back({cum[k], rate[k], cum[k + 1], rate[k + 1]});
+    for (std::size_t k = 0; k + 1 < cum.size(); k += 2)
+        rows.push_back({cum[k], rate[k], cum[k + 1], rate[k + 1]});
     return rows;
 }
 
@@ -152,7 +153,8 @@ TEST(ReservoirModel, HeadsAndLeakageFollowTheRisingStage) {
             const Answer a = solvePair(p, st.stage);
             const std::size_t cell = static_cast<std::size_t>(p.row - 1) * 2 + 1;
             EXPECT_NEAR(run.heads[k][cell], a.h, 1e-4) << "step " << k + 1 << " row " << p.row;
-            EXPECT_NEAR(vtest::f32At(flows, 4 * cell), a.q, 1e-4) << "step " << k + 1 << " row " << p.row;
+            EXPECT_NEAR(vtest::f32At(flows, 4 * cell), a.q, 1e-4)
+                << "step " << k + 1 << " row " << p.row;
             (a.q > 0 ? in : out) += std::fabs(a.q);
         }
         cumIn += in * st.delt;
@@ -177,7 +179,8 @@ TEST(ReservoirModel, HeadsAndLeakageFollowTheRisingStage) {
     for (const auto& r : run.listing)
         if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
             ++budgets;
-            for (double d : numbers(r.substr(22, 20) + " " + r.substr(63))) EXPECT_LT(std::fabs(d), 0.01) << r;
+            for (double d : numbers(r.substr(22, 20) + " " + r.substr(63)))
+                EXPECT_LT(std::fabs(d), 0.01) << r;
         }
     EXPECT_EQ(budgets, 5);
 }
@@ -225,7 +228,8 @@ TEST(ReservoirModel, TableAndStepConditionsMatchTheLandSurface) {
         ++k;
     }
     EXPECT_EQ(k, kSteps.size());
-    EXPECT_TRUE(has(lst, " RESERVOIR CONDITIONS FOR STRESS PERIOD   2, STEP   1 TIME   20.000    "));
+    EXPECT_TRUE(
+        has(lst, " RESERVOIR CONDITIONS FOR STRESS PERIOD   2, STEP   1 TIME   20.000    "));
 }
 
 TEST(ReservoirPackage, AllocationListing) {
@@ -253,11 +257,15 @@ TEST(ReservoirPackage, AllocationListing) {
         g.input(SLOT_RES, {c.record});
         const int64 xnext0 = g.m.XNEXT;
         RES1AL(g.m);
-        std::vector<std::string> want = {"0RES1 -- RESERVOIR PACKAGE, VERSION 1, 1/15/95 INPUT READ FROM UNIT 11"};
+        std::vector<std::string> want = {
+            "0RES1 -- RESERVOIR PACKAGE, VERSION 1, 1/15/95 INPUT READ FROM UNIT 11"};
         want.insert(want.end(), c.lines.begin(), c.lines.end());
-        const std::string used = std::to_string(c.used), total = std::to_string(xnext0 - 1 + c.used);
-        want.push_back(" " + std::string(8 - used.size(), ' ') + used + " ELEMENTS IN X ARRAY ARE USED FOR RESERVOIRS");
-        want.push_back(" " + std::string(8 - total.size(), ' ') + total + " ELEMENTS OF X ARRAY USED OUT OF  100000");
+        const std::string used = std::to_string(c.used),
+                          total = std::to_string(xnext0 - 1 + c.used);
+        want.push_back(" " + std::string(8 - used.size(), ' ') + used +
+                       " ELEMENTS IN X ARRAY ARE USED FOR RESERVOIRS");
+        want.push_back(" " + std::string(8 - total.size(), ' ') + total +
+                       " ELEMENTS OF X ARRAY USED OUT OF  100000");
         EXPECT_EQ(g.listing(), want) << c.record;
         const Res1State& s = *g.m.res1;
         if (s.IOPRES != 2) {
@@ -277,8 +285,9 @@ TEST(ReservoirPackage, ChosenCellRegimeAndBudget) {
     g.units.open(kCbc, path, Form::Unformatted, Access::Sequential, 0, Status::Replace);
     std::int32_t* ib = g.m.I(g.m.LXIBOUND);
     ib[g.n(1, 1, 5)] = 0;  // dropped when the columns are read
-    g.input(SLOT_RES, {"         1        40         3         0         0", "CONSTANT 1", "INTERNAL 1.0 (FREE) 0",
-                       "1.0 2.0 1.0 4.0 1.0", "CONSTANT 2.0", "CONSTANT 0.5", "       4.0       4.0"});
+    g.input(SLOT_RES, {"         1        40         3         0         0", "CONSTANT 1",
+                       "INTERNAL 1.0 (FREE) 0", "1.0 2.0 1.0 4.0 1.0", "CONSTANT 2.0",
+                       "CONSTANT 0.5", "       4.0       4.0"});
     g.m.NSTEPS = 1;
     g.m.TSMULT = 1.0f;
     RES1AL(g.m);
@@ -319,14 +328,18 @@ TEST(ReservoirPackage, ChosenCellRegimeAndBudget) {
     EXPECT_EQ(vtest::i32At(recs[0], 32), 3);  // layers as given, not the compact -NLAYS
     ASSERT_EQ(recs[1].size(), 15u * 4u);
     for (int64 c = 0; c < 15; ++c)
-        EXPECT_EQ(vtest::f32At(recs[1], 4 * c), c == g.n(1, 1, 1) ? -4.0f : c == g.n(2, 1, 2) ? 10.0f : 0.0f) << c;
+        EXPECT_EQ(vtest::f32At(recs[1], 4 * c), c == g.n(1, 1, 1)   ? -4.0f
+                                                : c == g.n(2, 1, 2) ? 10.0f
+                                                                    : 0.0f)
+            << c;
 }
 
 // Option 2: the layer of RSLY, when its cell is variable-head.
 TEST(ReservoirPackage, OptionTwoLeaksIntoTheGivenLayer) {
     Grid g(3, 1, 2);
-    g.input(SLOT_RES, {"         1         0         2         0         0", "CONSTANT 1", "INTERNAL 1 (FREE) 0", "3 2",
-                       "CONSTANT 0.0", "CONSTANT 1.0", "CONSTANT 1.0", "       2.0       2.0"});
+    g.input(SLOT_RES, {"         1         0         2         0         0", "CONSTANT 1",
+                       "INTERNAL 1 (FREE) 0", "3 2", "CONSTANT 0.0", "CONSTANT 1.0", "CONSTANT 1.0",
+                       "       2.0       2.0"});
     g.m.NSTEPS = 1;
     g.m.TSMULT = 1.0f;
     RES1AL(g.m);
@@ -336,15 +349,16 @@ TEST(ReservoirPackage, OptionTwoLeaksIntoTheGivenLayer) {
     RES1AD(g.m);
     RES1FM(g.m);
     const float* hcof = g.m.R(g.m.LXHCOF);
-    for (int64 c = 0; c < g.m.NCELLS; ++c) EXPECT_EQ(hcof[c], c == g.n(3, 1, 1) ? -1.0f : 0.0f) << c;
+    for (int64 c = 0; c < g.m.NCELLS; ++c)
+        EXPECT_EQ(hcof[c], c == g.n(3, 1, 1) ? -1.0f : 0.0f) << c;
 }
 
 // The stage at the end of each step of a period of 3 steps growing by 2
 // (lengths 1, 2, 4): start + (end - start) x elapsed / 7.
 TEST(ReservoirPackage, StageIsInterpolatedAtTheEndOfEachStep) {
     Grid g(1, 1, 1);
-    g.input(SLOT_RES, {"         1         0         1         0         0", "CONSTANT 1", "CONSTANT 0.0",
-                       "CONSTANT 1.0", "CONSTANT 1.0", "      10.0      24.0"});
+    g.input(SLOT_RES, {"         1         0         1         0         0", "CONSTANT 1",
+                       "CONSTANT 0.0", "CONSTANT 1.0", "CONSTANT 1.0", "      10.0      24.0"});
     g.m.NSTEPS = 3;
     g.m.TSMULT = 2.0f;
     RES1AL(g.m);
@@ -366,20 +380,30 @@ TEST(ReservoirPackage, RefusedInput) {
     };
     const std::string option2 = "         1         0         2         0         0";
     const Case cases[] = {
-        {"no reservoirs", {"         0         0         1         0         0"},
+        {"no reservoirs",
+         {"         0         0         1         0         0"},
          " ABORTING, NUMBER OF RESERVOIRS LESS THAN 1..."},
-        {"option 4", {"         1         0         4         0         0"}, " ILLEGAL OPTION CODE. SIMULATION ABORTING"},
-        {"budget unit formatted", {"         1        11         1         0         0"},
+        {"option 4",
+         {"         1         0         4         0         0"},
+         " ILLEGAL OPTION CODE. SIMULATION ABORTING"},
+        {"budget unit formatted",
+         {"         1        11         1         0         0"},
          " RES1: CELL-BY-CELL UNIT 11 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
-        {"reservoir without a column", {"         2         0         1         0         0", "CONSTANT 1"},
+        {"reservoir without a column",
+         {"         2         0         1         0         0", "CONSTANT 1"},
          " NO ACTIVE CELLS FOUND FOR RESERVOIR  2.  ABORTING..."},
-        {"layer outside", {option2, "CONSTANT 1", "INTERNAL 1 (FREE) 0", "1 4"},
+        {"layer outside",
+         {option2, "CONSTANT 1", "INTERNAL 1 (FREE) 0", "1 4"},
          " RES1: RESERVOIR LAYER INDEX RSLY AT ROW 1, COLUMN 2 IS LAYER 4, OUTSIDE LAYERS 1 TO 3"},
-        {"thickness zero", {option2, "CONSTANT 1", "CONSTANT 1", "CONSTANT 0.0", "CONSTANT 1.0", "INTERNAL 1.0 (FREE) 0", "1.0 0.0"},
+        {"thickness zero",
+         {option2, "CONSTANT 1", "CONSTANT 1", "CONSTANT 0.0", "CONSTANT 1.0",
+          "INTERNAL 1.0 (FREE) 0", "1.0 0.0"},
          " RES1: RESERVOIR BED THICKNESS AT ROW 1, COLUMN 2 IS 0.00000; IT MUST BE GREATER THAN 0"},
         {"conductivity negative",
-         {option2, "CONSTANT 1", "CONSTANT 1", "CONSTANT 0.0", "INTERNAL 1.0 (FREE) 0", "-2.5 1.0", "CONSTANT 1.0"},
-         " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 1 IS -2.50000; IT MUST NOT BE NEGATIVE"},
+         {option2, "CONSTANT 1", "CONSTANT 1", "CONSTANT 0.0", "INTERNAL 1.0 (FREE) 0", "-2.5 1.0",
+          "CONSTANT 1.0"},
+         " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 1 IS -2.50000; IT "
+         "MUST NOT BE NEGATIVE"},
     };
     for (const Case& c : cases) {
         Grid g(3, 1, 2);

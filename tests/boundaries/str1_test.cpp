@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "boundaries/str1.h"
-#include "support/hand_model.h"
 #include "framework/model.h"
 #include "support/bad_input.h"
+#include "support/hand_model.h"
 #include "support/stops.h"
 #include "support/vtest.h"
 
@@ -40,18 +40,20 @@ std::string rep(const std::string& s, int n) {
 
 // Record 1: MXSTRM NSEGST NTRBST NDIVST ICALST CMANST ICBSTR ICBSTQ.
 std::string first(int mx, int nseg, int ntrib, int ndiv, int ical, double cman, int icb, int icbq) {
-    return iw(mx, 10) + iw(nseg, 10) + iw(ntrib, 10) + iw(ndiv, 10) + iw(ical, 10) + fw(cman, 10) + iw(icb, 10) +
-           iw(icbq, 10);
+    return iw(mx, 10) + iw(nseg, 10) + iw(ntrib, 10) + iw(ndiv, 10) + iw(ical, 10) + fw(cman, 10) +
+           iw(icb, 10) + iw(icbq, 10);
 }
-std::string count(int n, int noecst = 0, int noprst = 0) { return iw(n, 10) + iw(noecst, 10) + iw(noprst, 10); }
+std::string count(int n, int noecst = 0, int noprst = 0) {
+    return iw(n, 10) + iw(noecst, 10) + iw(noprst, 10);
+}
 
 struct Reach {
     int k, i, j, seg, rch;
     double flow, stage, cond, bottom, top;
 };
 std::string reachRecord(const Reach& r) {
-    return iw(r.k, 5) + iw(r.i, 5) + iw(r.j, 5) + iw(r.seg, 5) + iw(r.rch, 5) + fw(r.flow, 15) + fw(r.stage, 10) +
-           fw(r.cond, 10) + fw(r.bottom, 10) + fw(r.top, 10);
+    return iw(r.k, 5) + iw(r.i, 5) + iw(r.j, 5) + iw(r.seg, 5) + iw(r.rch, 5) + fw(r.flow, 15) +
+           fw(r.stage, 10) + fw(r.cond, 10) + fw(r.bottom, 10) + fw(r.top, 10);
 }
 
 // A model of 1 layer, 1 row and ncol unit cells with the stream package.
@@ -82,8 +84,10 @@ std::vector<std::vector<unsigned char>> binaryRecords(const std::string& bytes) 
     std::size_t p = 0;
     while (p + 4 <= bytes.size()) {
         std::uint32_t n = 0;
-        for (int b = 3; b >= 0; --b) n = n * 256 + static_cast<unsigned char>(bytes[p + static_cast<std::size_t>(b)]);
-        recs.emplace_back(bytes.begin() + static_cast<long>(p + 4), bytes.begin() + static_cast<long>(p + 4 + n));
+        for (int b = 3; b >= 0; --b)
+            n = n * 256 + static_cast<unsigned char>(bytes[p + static_cast<std::size_t>(b)]);
+        recs.emplace_back(bytes.begin() + static_cast<long>(p + 4),
+                          bytes.begin() + static_cast<long>(p + 4 + n));
         p += 8 + n;
     }
     return recs;
@@ -102,7 +106,8 @@ TEST(StreamAllocation, ListingAndLayoutOfTheFirstRecord) {
     const std::vector<Case> cases = {
         {first(5, 3, 2, 1, 1, 1.486, 40, 41),
          {" MAXIMUM OF    5 STREAM NODES", "", " NUMBER OF STREAM SEGMENTS IS     3", "",
-          " NUMBER OF STREAM TRIBUTARIES IS     2", "", "", " DIVERSIONS FROM STREAMS HAVE BEEN SPECIFIED",
+          " NUMBER OF STREAM TRIBUTARIES IS     2", "", "",
+          " DIVERSIONS FROM STREAMS HAVE BEEN SPECIFIED",
           " STREAM STAGES WILL BE CALCULATED USING A CONSTANT OF    1.4860",
           " CELL BUDGETS WILL BE SAVED ON UNITS 40AND 41"},
          11 * 5 + 5 * 5 + 2 * 3 + 3 + 3 + 3},
@@ -120,10 +125,12 @@ TEST(StreamAllocation, ListingAndLayoutOfTheFirstRecord) {
         g.input(SLOT_STR, {c.record});
         const int64 xnext = g.m.XNEXT;
         STR1AL(g.m);
-        std::vector<std::string> expected = {"0STRM -- STREAM PACKAGE, VERSION 2, 12/18/90 INPUT READ FROM UNIT 11"};
+        std::vector<std::string> expected = {
+            "0STRM -- STREAM PACKAGE, VERSION 2, 12/18/90 INPUT READ FROM UNIT 11"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.push_back(" " + iw(c.used, 8) + " ELEMENTS IN X ARRAY ARE USED FOR STREAMS");
-        expected.push_back(" " + iw(xnext - 1 + c.used, 8) + " ELEMENTS OF X ARRAY USED OUT OF 100000");
+        expected.push_back(" " + iw(xnext - 1 + c.used, 8) +
+                           " ELEMENTS OF X ARRAY USED OUT OF 100000");
         EXPECT_EQ(g.listing(), expected) << c.record;
 
         const Str1State& s = g.s();
@@ -143,48 +150,56 @@ TEST(StreamAllocation, ListingAndLayoutOfTheFirstRecord) {
 TEST(StreamInput, EchoOfReachesChannelsTributariesAndDiversions) {
     Grid g(3);
     // Twelve tributary places: each segment's record takes two lines.
-    g.input(SLOT_STR, {first(3, 3, 12, 1, 1, 1.0, 0, 0), count(3),
-                       reachRecord({1, 1, 1, 1, 1, 10.0, 12.5, 2.0, 8.0, 9.0}),
-                       reachRecord({1, 1, 2, 2, 1, 3.0, 12.5, 2.0, 8.0, 9.0}),
-                       reachRecord({1, 1, 3, 3, 1, -1.0, 12.5, 2.0, 8.0, 9.0}),
-                       fw(20, 10) + fw(0.0001, 10) + fw(0.03, 10), fw(20, 10) + fw(0.0001, 10) + fw(0.03, 10),
-                       fw(5, 10) + fw(0.002, 10) + fw(0.035, 10),
-                       rep("    0", 10), rep("    0", 2), rep("    0", 10), rep("    0", 2),
-                       "    1" + rep("    0", 9), "    0    2",
-                       iw(0, 10), iw(1, 10), iw(0, 10)});
+    g.input(SLOT_STR,
+            {first(3, 3, 12, 1, 1, 1.0, 0, 0), count(3),
+             reachRecord({1, 1, 1, 1, 1, 10.0, 12.5, 2.0, 8.0, 9.0}),
+             reachRecord({1, 1, 2, 2, 1, 3.0, 12.5, 2.0, 8.0, 9.0}),
+             reachRecord({1, 1, 3, 3, 1, -1.0, 12.5, 2.0, 8.0, 9.0}),
+             fw(20, 10) + fw(0.0001, 10) + fw(0.03, 10), fw(20, 10) + fw(0.0001, 10) + fw(0.03, 10),
+             fw(5, 10) + fw(0.002, 10) + fw(0.035, 10), rep("    0", 10), rep("    0", 2),
+             rep("    0", 10), rep("    0", 2), "    1" + rep("    0", 9), "    0    2", iw(0, 10),
+             iw(1, 10), iw(0, 10)});
     STR1AL(g.m);
     g.clearListing();
     STR1RP(g.m);
     const std::string ids = "   1      1";  // layer 1, row 1
     const std::string hyphens = sp(3) + std::string(110, '-');
     const std::vector<std::string> expected = {
-        "0", "", "     3 STREAM NODES",
-        "    LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     STREAMBED BOT  STREAMBED TOP",
-        "                           NUMBER   NUMBER                   STAGE   CONDUCTANCE      ELEVATION      ELEVATION",
+        "0",
+        "",
+        "     3 STREAM NODES",
+        "    LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     "
+        "STREAMBED BOT  STREAMBED TOP",
+        "                           NUMBER   NUMBER                   STAGE   CONDUCTANCE      "
+        "ELEVATION      ELEVATION",
         hyphens,
         // flow G11.4, stage G12.4, conductance G11.4, 4 blanks, bottom and top G13.4
-        sp(4) + ids + "      1        1        1" + sp(7) + "  10.00    " + "   12.50    " + "  2.000    " + sp(4) +
-            "    8.000    " + "    9.000    ",
-        sp(4) + ids + "      2        2        1" + sp(7) + "  3.000    " + "   12.50    " + "  2.000    " + sp(4) +
-            "    8.000    " + "    9.000    ",
-        sp(4) + ids + "      3        3        1" + sp(7) + " -1.000    " + "   12.50    " + "  2.000    " + sp(4) +
-            "    8.000    " + "    9.000    ",
+        sp(4) + ids + "      1        1        1" + sp(7) + "  10.00    " + "   12.50    " +
+            "  2.000    " + sp(4) + "    8.000    " + "    9.000    ",
+        sp(4) + ids + "      2        2        1" + sp(7) + "  3.000    " + "   12.50    " +
+            "  2.000    " + sp(4) + "    8.000    " + "    9.000    ",
+        sp(4) + ids + "      3        3        1" + sp(7) + " -1.000    " + "   12.50    " +
+            "  2.000    " + sp(4) + "    8.000    " + "    9.000    ",
         "0   LAYER   ROW    COL    SEGMENT   REACH        STREAM             STREAM          ROUGH",
         "                           NUMBER   NUMBER        WIDTH              SLOPE          COEF.",
         hyphens,
         // width G12.4, 4 blanks, slope G13.4, 4 blanks, roughness G12.4
-        sp(4) + ids + "      1        1        1" + sp(7) + "   20.00    " + sp(4) + "   0.1000E-03" + sp(4) +
-            "  0.3000E-01",
-        sp(4) + ids + "      2        2        1" + sp(7) + "   20.00    " + sp(4) + "   0.1000E-03" + sp(4) +
-            "  0.3000E-01",
-        sp(4) + ids + "      3        3        1" + sp(7) + "   5.000    " + sp(4) + "   0.2000E-02" + sp(4) +
-            "  0.3500E-01",
-        "0" + sp(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS    12", "",
+        sp(4) + ids + "      1        1        1" + sp(7) + "   20.00    " + sp(4) +
+            "   0.1000E-03" + sp(4) + "  0.3000E-01",
+        sp(4) + ids + "      2        2        1" + sp(7) + "   20.00    " + sp(4) +
+            "   0.1000E-03" + sp(4) + "  0.3000E-01",
+        sp(4) + ids + "      3        3        1" + sp(7) + "   5.000    " + sp(4) +
+            "   0.2000E-02" + sp(4) + "  0.3500E-01",
+        "0" + sp(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS    12",
+        "",
         " " + sp(20) + "STREAM SEGMENT" + sp(15) + "TRIBUTARY STREAM SEGMENT NUMBERS",
         // segment, then ten places; places 11 and 12 start the pattern again
-        sp(20) + "    1" + sp(20) + rep("    0", 10), sp(20) + "    0" + sp(20) + "    0",
-        sp(20) + "    2" + sp(20) + rep("    0", 10), sp(20) + "    0" + sp(20) + "    0",
-        sp(20) + "    3" + sp(20) + "    1" + rep("    0", 9), sp(20) + "    0" + sp(20) + "    2",
+        sp(20) + "    1" + sp(20) + rep("    0", 10),
+        sp(20) + "    0" + sp(20) + "    0",
+        sp(20) + "    2" + sp(20) + rep("    0", 10),
+        sp(20) + "    0" + sp(20) + "    0",
+        sp(20) + "    3" + sp(20) + "    1" + rep("    0", 9),
+        sp(20) + "    0" + sp(20) + "    2",
         "0          DIVERSION SEGMENT NUMBER          UPSTREAM SEGMENT NUMBER",
         sp(20) + "    1" + sp(28) + "    0",
         sp(20) + "    2" + sp(28) + "    1",
@@ -205,13 +220,12 @@ TEST(StreamInput, EchoOfReachesChannelsTributariesAndDiversions) {
 
 TEST(StreamInput, ReuseSilenceCountZeroAndTooMany) {
     Grid g(2);
-    g.input(SLOT_STR, {first(2, 1, 0, 0, 0, 0.0, 0, 0),
-                       count(2, 1, 0),  // period 1: echo off
+    g.input(SLOT_STR, {first(2, 1, 0, 0, 0, 0.0, 0, 0), count(2, 1, 0),  // period 1: echo off
                        reachRecord({1, 1, 1, 1, 1, 4.0, 12.0, 1.0, 8.0, 9.0}),
                        reachRecord({1, 1, 2, 1, 2, 0.0, 11.0, 1.0, 8.0, 9.0}),
-                       count(-1, 1, 1),  // period 2: reuse, table suppressed
-                       count(0, 0, 0),   // period 3: no reaches
-                       count(3, 0, 0)}); // period 4: one more than the maximum
+                       count(-1, 1, 1),   // period 2: reuse, table suppressed
+                       count(0, 0, 0),    // period 3: no reaches
+                       count(3, 0, 0)});  // period 4: one more than the maximum
     STR1AL(g.m);
     g.clearListing();
     STR1RP(g.m);
@@ -222,7 +236,8 @@ TEST(StreamInput, ReuseSilenceCountZeroAndTooMany) {
     STR1FM(g.m);
     const std::vector<float> computed(g.reach(2), g.reach(2) + 11);
     STR1RP(g.m);
-    EXPECT_EQ(g.listing(), std::vector<std::string>{"0REUSING STREAM NODES FROM LAST STRESS PERIOD"});
+    EXPECT_EQ(g.listing(),
+              std::vector<std::string>{"0REUSING STREAM NODES FROM LAST STRESS PERIOD"});
     EXPECT_EQ(g.s().NOPRST, 1);
     EXPECT_EQ(g.s().NSTREM, 2);
     EXPECT_EQ(std::vector<float>(g.reach(2), g.reach(2) + 11), computed);
@@ -343,9 +358,9 @@ TEST(StreamRouting, DiversionsAreAllOrNothingAndConserveWater) {
     };
     const Case cases[] = {
         {2.0, 3.0, 2.0f, 3.0f, 5.0f},
-        {4.0, 8.0, 0.0f, 0.0f, 10.0f},  // 4 is met, then 8 > 6 falls short
+        {4.0, 8.0, 0.0f, 0.0f, 10.0f},   // 4 is met, then 8 > 6 falls short
         {12.0, 2.0, 0.0f, 0.0f, 10.0f},  // the first falls short, the second is met
-        {4.0, 6.0, 4.0f, 6.0f, 0.0f},   // exactly all the water
+        {4.0, 6.0, 4.0f, 6.0f, 0.0f},    // exactly all the water
     };
     for (const Case& c : cases) {
         Grid g(4);
@@ -353,13 +368,16 @@ TEST(StreamRouting, DiversionsAreAllOrNothingAndConserveWater) {
                 reachRecord({1, 1, 1, 1, 1, 10.0, 12.0, 1.0, 8.0, 9.0}),
                 reachRecord({1, 1, 2, 2, 1, c.demand2, 12.0, 1.0, 8.0, 9.0}),
                 reachRecord({1, 1, 3, 3, 1, c.demand3, 12.0, 1.0, 8.0, 9.0}),
-                reachRecord({1, 1, 4, 4, 1, -1.0, 12.0, 1.0, 8.0, 9.0}),
-                "    0    0    0", "    0    0    0", "    0    0    0", "    1    0    2",
-                iw(0, 10), iw(1, 10), iw(1, 10), iw(0, 10)});
+                reachRecord({1, 1, 4, 4, 1, -1.0, 12.0, 1.0, 8.0, 9.0}), "    0    0    0",
+                "    0    0    0", "    0    0    0", "    1    0    2", iw(0, 10), iw(1, 10),
+                iw(1, 10), iw(0, 10)});
         for (int j = 1; j <= 3; ++j) g.ibound(j) = -1;
         g.head(4) = 10.0;
         for (int pass = 0; pass < 2; ++pass) {  // FM, then BD, route alike
-            if (pass == 0) STR1FM(g.m); else STR1BD(g.m);
+            if (pass == 0)
+                STR1FM(g.m);
+            else
+                STR1BD(g.m);
             const std::string where = std::to_string(c.demand2) + "/" + std::to_string(c.demand3);
             EXPECT_EQ(g.reach(1)[8], c.sourceOut) << where;
             EXPECT_EQ(g.STSO(1), c.sourceOut) << where;
@@ -416,12 +434,20 @@ TEST(StreamBudget, CellByCellRecordsAndReachTable) {
         std::vector<std::string> lines;
     };
     const std::string head1 =
-        "0            LAYER      ROW     COLUMN     STREAM    REACH      FLOW INTO    FLOW INTO      FLOW OUT OF";
-    const std::string head2 = sp(43) + "NUMBER   NUMBER    STREAM REACH    AQUIFER      STREAM REACH";
-    const std::string ids = sp(6) + iw(1, 10) + iw(1, 10) + iw(1, 10) + iw(1, 10) + iw(1, 10) + sp(8);
+        "0            LAYER      ROW     COLUMN     STREAM    REACH      FLOW INTO    FLOW INTO    "
+        "  FLOW OUT OF";
+    const std::string head2 =
+        sp(43) + "NUMBER   NUMBER    STREAM REACH    AQUIFER      STREAM REACH";
+    const std::string ids =
+        sp(6) + iw(1, 10) + iw(1, 10) + iw(1, 10) + iw(1, 10) + iw(1, 10) + sp(8);
     const std::vector<Table> tables = {
-        {0, 0, 9.0, {head1, head2, "", "", ids + " 10.0    " + sp(5) + " 2.00    " + sp(8) + " 8.00    "}},
-        {1, 0, 11.0,
+        {0,
+         0,
+         9.0,
+         {head1, head2, "", "", ids + " 10.0    " + sp(5) + " 2.00    " + sp(8) + " 8.00    "}},
+        {1,
+         0,
+         11.0,
          {head1 + "     HEAD IN", head2 + "     STREAM", "", "",
           ids + " 10.0    " + sp(5) + " 1.00    " + sp(7) + " 9.00    " + sp(4) + "    11.00"}},
         {0, 1, 9.0, {}},
@@ -477,7 +503,8 @@ ModelRun runIn(const std::string& dir, const std::string& name) {
         std::vector<float> v;
         const auto recs = vtest::readBinaryRecords(path);
         if (recs.size() == 2)
-            for (std::size_t o = 0; o + 4 <= recs[1].size(); o += 4) v.push_back(vtest::f32At(recs[1], o));
+            for (std::size_t o = 0; o + 4 <= recs[1].size(); o += 4)
+                v.push_back(vtest::f32At(recs[1], o));
         return v;
     };
     run.leakage = values(dir + "/" + name + ".cbc");
@@ -503,19 +530,20 @@ TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
         hcof[c] = -1.0;
         rhs[c] = -stage[c];
     }
-    const std::vector<double> h = vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+    const std::vector<double> h =
+        vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
     ASSERT_EQ(run.heads.size(), 7u);
     for (int c = 0; c < 7; ++c) EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
 
     std::vector<double> leak(7, 0.0);
     for (int c = 1; c <= 5; ++c) leak[c] = stage[c] - h[c];
     const double out2 = 10 - leak[1], out3 = out2 - leak[2];  // segment 1
-    const double net1 = out3 - 3;                            // less the diversion
-    const double out4 = 3 - leak[3];                         // segment 2
+    const double net1 = out3 - 3;                             // less the diversion
+    const double out4 = 3 - leak[3];                          // segment 2
     const double out5 = net1 + out4 - leak[4], out6 = out5 - leak[5];
     for (double q : {out2, out3, out4, out5}) ASSERT_GT(q, 0.0);  // no reach runs dry
-    for (int c = 1; c <= 5; ++c) ASSERT_GT(h[c], 8.0);             // all above the bottom
-    ASSERT_LT(leak[5], 0.0);                                       // the last reach gains
+    for (int c = 1; c <= 5; ++c) ASSERT_GT(h[c], 8.0);            // all above the bottom
+    ASSERT_LT(leak[5], 0.0);                                      // the last reach gains
 
     const std::vector<double> flows = {0, out2, net1, out4, out5, out6, 0};
     ASSERT_EQ(run.leakage.size(), 7u);
@@ -547,17 +575,18 @@ TEST(StreamModels, SingleReachRegimesMatchHandSolutions) {
         double head, leak, outflow;
     };
     const Case cases[] = {
-        {"losing", 10, 5, 12, 2, 11, 2, 3},              // (20 + 24) / 4
-        {"gaining", 14, 5, 12, 2, 13, -2, 7},            // (28 + 24) / 4
-        {"below_bottom", 5, 20, 12, 1, 7, 4, 16},        // leak 1 (12 - 8), h = 5 + 4/2
-        {"limited_by_inflow", 10, 1, 12, 2, 10.5, 1, 0}, // 2 (12 - 10.5) = 3 > 1
-        {"dry_below_top", 8.5, 0, 12, 2, 8.5, 0, 0},     // no term at all
-        {"dry_above_top", 10, 0, 12, 2, 9.5, -1, 1},     // stage = top 9: (20 + 18) / 4
+        {"losing", 10, 5, 12, 2, 11, 2, 3},               // (20 + 24) / 4
+        {"gaining", 14, 5, 12, 2, 13, -2, 7},             // (28 + 24) / 4
+        {"below_bottom", 5, 20, 12, 1, 7, 4, 16},         // leak 1 (12 - 8), h = 5 + 4/2
+        {"limited_by_inflow", 10, 1, 12, 2, 10.5, 1, 0},  // 2 (12 - 10.5) = 3 > 1
+        {"dry_below_top", 8.5, 0, 12, 2, 8.5, 0, 0},      // no term at all
+        {"dry_above_top", 10, 0, 12, 2, 9.5, -1, 1},      // stage = top 9: (20 + 18) / 4
     };
     for (const Case& c : cases) {
         const std::string dir = vtest::freshDir(std::string("str_reach_") + c.name);
         vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
-        vtest::applyEdit(dir, {vtest::Edit::Set, "reach.bas", 8, ("CONSTANT " + fw(c.H, 0, 2)).c_str()});
+        vtest::applyEdit(dir,
+                         {vtest::Edit::Set, "reach.bas", 8, ("CONSTANT " + fw(c.H, 0, 2)).c_str()});
         const std::string rec = reachRecord({1, 1, 2, 1, 1, c.inflow, c.stage, c.cond, 8.0, 9.0});
         vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2, rec.c_str()});
         const ModelRun run = runIn(dir, "reach");
@@ -590,17 +619,18 @@ TEST(StreamModels, ComputedStageMatchesManningAtTheSteadyState) {
         h = (2 * H + C * stage) / (2 + C);
         out = Q - C * (stage - h);
     }
-    ASSERT_GT(h, 8.0);          // above the bottom: head-dependent
+    ASSERT_GT(h, 8.0);              // above the bottom: head-dependent
     ASSERT_LT(C * (stage - h), Q);  // not limited by the inflow
 
     const std::string dir = vtest::freshDir("str_reach_manning");
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
     vtest::applyEdit(dir, {vtest::Edit::Set, "reach.bas", 8, "CONSTANT 9.0"});
-    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 0,
-                           (first(1, 1, 0, 0, 1, cman, -1, 51)).c_str()});
+    vtest::applyEdit(
+        dir, {vtest::Edit::Set, "reach.str", 0, (first(1, 1, 0, 0, 1, cman, -1, 51)).c_str()});
     vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2,
                            reachRecord({1, 1, 2, 1, 1, Q, 0.0, C, 8.0, top}).c_str()});
-    vtest::applyEdit(dir, {vtest::Edit::Insert, "reach.str", 3, (fw(w, 10) + fw(slope, 10) + fw(n, 10)).c_str()});
+    vtest::applyEdit(dir, {vtest::Edit::Insert, "reach.str", 3,
+                           (fw(w, 10) + fw(slope, 10) + fw(n, 10)).c_str()});
     const ModelRun run = runIn(dir, "reach");
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.heads.size(), 3u);
@@ -613,7 +643,8 @@ TEST(StreamModels, ComputedStageMatchesManningAtTheSteadyState) {
     // The reach table's line ends with the stage, fixed 9.2.
     bool found = false;
     for (const std::string& line : run.listing)
-        if (line.size() == 6 + 50 + 8 + 9 + 5 + 9 + 7 + 9 + 4 + 9 && line.rfind(sp(6) + iw(1, 10) + iw(1, 10), 0) == 0) {
+        if (line.size() == 6 + 50 + 8 + 9 + 5 + 9 + 7 + 9 + 4 + 9 &&
+            line.rfind(sp(6) + iw(1, 10) + iw(1, 10), 0) == 0) {
             EXPECT_EQ(line.substr(line.size() - 9), fw(stage, 9, 2));
             found = true;
         }

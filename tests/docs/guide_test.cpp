@@ -42,7 +42,8 @@ struct ExampleRun {
 
 // Shown in test names and failure messages instead of the object's bytes.
 void PrintTo(const ExampleRun& r, std::ostream* os) {
-    *os << r.folder << " " << (r.nameFile.empty() ? "(batch)" : r.nameFile) << " (runs.txt line " << r.line << ")";
+    *os << r.folder << " " << (r.nameFile.empty() ? "(batch)" : r.nameFile) << " (runs.txt line "
+        << r.line << ")";
 }
 
 std::vector<ExampleRun> readRuns() {
@@ -63,7 +64,8 @@ std::vector<ExampleRun> readRuns() {
             runs.push_back(r);
             continue;
         }
-        if (runs.empty()) throw std::runtime_error("runs.txt: a " + key + " line before the first run");
+        if (runs.empty())
+            throw std::runtime_error("runs.txt: a " + key + " line before the first run");
         ExampleRun& r = runs.back();
         if (key == "status") {
             r.status = std::stoi(rest);
@@ -73,7 +75,8 @@ std::vector<ExampleRun> readRuns() {
             const auto colon = rest.find(':');
             r.has.emplace_back(rest.substr(0, colon), rest.substr(colon + 1));
         } else {
-            throw std::runtime_error("runs.txt line " + std::to_string(n + 1) + ": unknown key " + key);
+            throw std::runtime_error("runs.txt line " + std::to_string(n + 1) + ": unknown key " +
+                                     key);
         }
     }
     return runs;
@@ -88,7 +91,8 @@ std::vector<fs::path> guidePages() {
 }
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size())
+        s.replace(p, from.size(), to);
     return s;
 }
 
@@ -102,12 +106,14 @@ TEST_P(GuideExample, EndsAsTheGuideSays) {
     const std::string dir = vtest::freshDir("guide_" + r.folder + "_" + std::to_string(r.line));
     vtest::copyDir((kExamples / r.folder).string(), dir);
     const bool batch = r.nameFile.empty();
-    ASSERT_EQ(fs::exists(fs::path(dir) / "vorlane.bf"), batch) << "a batch run needs vorlane.bf, a prompted run none";
+    ASSERT_EQ(fs::exists(fs::path(dir) / "vorlane.bf"), batch)
+        << "a batch run needs vorlane.bf, a prompted run none";
     const auto res = vtest::runVorlane(dir, batch ? "" : r.nameFile + "\n");
 
     EXPECT_EQ(res.status, r.status) << res.err;
     std::string expectedErr;
-    for (const auto& line : r.stderrLines) expectedErr += replaceAll(line, kWorkDir, fs::canonical(dir).string()) + "\n";
+    for (const auto& line : r.stderrLines)
+        expectedErr += replaceAll(line, kWorkDir, fs::canonical(dir).string()) + "\n";
     EXPECT_EQ(res.err, expectedErr);
     // The console holds the prompt alone (nothing at all in batch mode).
     EXPECT_EQ(res.out, batch ? "" : "  Enter the name of the NAME FILE:\n");
@@ -119,7 +125,8 @@ TEST_P(GuideExample, EndsAsTheGuideSays) {
 }
 
 std::string runName(const ::testing::TestParamInfo<ExampleRun>& info) {
-    std::string s = fs::path(info.param.folder).filename().string() + "_" + (info.param.nameFile.empty() ? "batch" : info.param.nameFile);
+    std::string s = fs::path(info.param.folder).filename().string() + "_" +
+                    (info.param.nameFile.empty() ? "batch" : info.param.nameFile);
     for (char& c : s)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return s;
@@ -143,7 +150,8 @@ TEST(Guide, EveryExampleIsRun) {
         if (!e.is_directory()) continue;
         for (const auto& f : fs::directory_iterator(e.path()))
             if (f.path().extension() == ".nam") {
-                const std::string key = e.path().filename().string() + "/" + f.path().filename().string();
+                const std::string key =
+                    e.path().filename().string() + "/" + f.path().filename().string();
                 EXPECT_TRUE(ran.count(key)) << key << " is not run by runs.txt";
             }
     }
@@ -172,10 +180,12 @@ TEST(Guide, CodeBlocksMatchTheirFiles) {
             const std::string path = l.substr(open.size(), l.find(" -->") - open.size());
             const std::string where = page.filename().string() + " line " + std::to_string(n + 1);
             ASSERT_LT(n + 1, lines.size()) << where;
-            ASSERT_EQ(lines[n + 1].rfind("```", 0), 0u) << where << ": no code block after the marker";
+            ASSERT_EQ(lines[n + 1].rfind("```", 0), 0u)
+                << where << ": no code block after the marker";
             std::vector<std::string> block;
             std::size_t k = n + 2;
-            for (; k < lines.size() && lines[k].rfind("```", 0) != 0; ++k) block.push_back(lines[k]);
+            for (; k < lines.size() && lines[k].rfind("```", 0) != 0; ++k)
+                block.push_back(lines[k]);
             ASSERT_LT(k, lines.size()) << where << ": the code block does not end";
             ASSERT_TRUE(fs::exists(kRoot / path)) << where << ": no file " << path;
             const auto file = vtest::readRecords((kRoot / path).string());
@@ -193,11 +203,14 @@ TEST(Guide, CodeBlocksMatchTheirFiles) {
 TEST(Guide, NamedExampleFilesExist) {
     for (const auto& page : guidePages()) {
         const std::string text = vtest::readFile(page.string());
-        for (const std::string prefix : {"`docs/examples/", "`examples/", "`docs/readers/", "`tests/framework/"})
-            for (std::size_t p = text.find(prefix); p != std::string::npos; p = text.find(prefix, p + 1)) {
+        for (const std::string prefix :
+             {"`docs/examples/", "`examples/", "`docs/readers/", "`tests/framework/"})
+            for (std::size_t p = text.find(prefix); p != std::string::npos;
+                 p = text.find(prefix, p + 1)) {
                 const std::size_t end = text.find_first_of("` ", p + 1);
                 const std::string path = text.substr(p + 1, end - p - 1);
-                EXPECT_TRUE(fs::exists(kRoot / path)) << page.filename().string() << " names " << path;
+                EXPECT_TRUE(fs::exists(kRoot / path))
+                    << page.filename().string() << " names " << path;
             }
     }
 }
@@ -252,8 +265,8 @@ TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
     std::map<std::string, std::map<std::string, Term>> byForm;
     for (const std::string form : {"compact", "full"}) {
         ASSERT_EQ(vtest::runVorlane(dir, form + ".nam\n").status, 0);
-        const std::string cmd =
-            py + " '" + reader + "' '" + dir + "/" + form + ".cbc' > '" + dir + "/" + form + ".py' 2>&1";
+        const std::string cmd = py + " '" + reader + "' '" + dir + "/" + form + ".cbc' > '" + dir +
+                                "/" + form + ".py' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vtest::readFile(dir + "/" + form + ".py");
         const auto terms = readerTerms(vtest::readFile(dir + "/" + form + ".py"), 3, 2);
         const auto listing = vtest::readRecords(dir + "/" + form + ".lst");
@@ -261,9 +274,9 @@ TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
         // Every budget row of the last step has its saved term, with the same
         // rates. A constant-head cell's value is its net flow, so only the
         // net of that term can be compared; the others are split cell by cell.
-        for (const std::string label : {"         STORAGE", "   CONSTANT HEAD", "           WELLS",
-                                         "          DRAINS", "   RIVER LEAKAGE", "              ET",
-                                         " HEAD DEP BOUNDS", "        RECHARGE"}) {
+        for (const std::string label :
+             {"         STORAGE", "   CONSTANT HEAD", "           WELLS", "          DRAINS",
+              "   RIVER LEAKAGE", "              ET", " HEAD DEP BOUNDS", "        RECHARGE"}) {
             const auto printed = vtest::lastBudgetRates(listing, label);
             ASSERT_EQ(printed.size(), 2u) << label;
             ASSERT_TRUE(terms.count(label)) << form << ": no saved term " << label;
@@ -271,8 +284,10 @@ TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
             if (label == "   CONSTANT HEAD") {
                 EXPECT_TRUE(near(t.in - t.out, printed[0] - printed[1])) << form << label;
             } else {
-                EXPECT_TRUE(near(t.in, printed[0])) << form << label << ": " << t.in << " vs " << printed[0];
-                EXPECT_TRUE(near(t.out, printed[1])) << form << label << ": " << t.out << " vs " << printed[1];
+                EXPECT_TRUE(near(t.in, printed[0]))
+                    << form << label << ": " << t.in << " vs " << printed[0];
+                EXPECT_TRUE(near(t.out, printed[1]))
+                    << form << label << ": " << t.out << " vs " << printed[1];
             }
         }
         for (const std::string face : {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "})

@@ -40,7 +40,8 @@ TEST(SourceLayout, NoPackageIncludesTheDriver) {
     for (const char* folder : {"flow", "solvers", "boundaries"})
         for (const auto& e : fs::directory_iterator(kSource / folder))
             for (const auto& h : includes(e.path()))
-                EXPECT_NE(h.rfind("driver/", 0), 0u) << folder << "/" << e.path().filename() << " includes " << h;
+                EXPECT_NE(h.rfind("driver/", 0), 0u)
+                    << folder << "/" << e.path().filename() << " includes " << h;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "support/hand_model.h"
 #include "framework/stop.h"
 #include "support/basic_arrays.h"
+#include "support/hand_model.h"
 
 using bcftest::Grid;
 using bcftest::GridSpec;
@@ -20,7 +20,8 @@ constexpr int kIn = 11;
 struct AlModel {
     Units units;
     Model m{units, 100000};
-    AlModel(int ncols, int nrows, int nlays, const std::string& input, int ifree = 0, int iapart = 1) {
+    AlModel(int ncols, int nrows, int nlays, const std::string& input, int ifree = 0,
+            int iapart = 1) {
         units.openMemory(bcftest::kList, "list", "", Form::Formatted);
         units.openMemory(kIn, "bcf", input, Form::Formatted);
         m.LSTUNIT = bcftest::kList;
@@ -78,8 +79,10 @@ TEST(BcfInput, FixedFormOptionsAndLayerTable) {
     EXPECT_EQ(s.IWETINT, 1);
     EXPECT_EQ(s.IWETEQ, 1);
     EXPECT_EQ(s.WETFAC, 0.5f);
-    EXPECT_EQ((std::vector<int>{m.LAYCON[1], m.LAYCON[2], m.LAYCON[3]}), (std::vector<int>{3, 2, 0}));
-    EXPECT_EQ((std::vector<int>{m.LAYAVG[1], m.LAYAVG[2], m.LAYAVG[3]}), (std::vector<int>{30, 20, 10}));
+    EXPECT_EQ((std::vector<int>{m.LAYCON[1], m.LAYCON[2], m.LAYCON[3]}),
+              (std::vector<int>{3, 2, 0}));
+    EXPECT_EQ((std::vector<int>{m.LAYAVG[1], m.LAYAVG[2], m.LAYAVG[3]}),
+              (std::vector<int>{30, 20, 10}));
     EXPECT_EQ((std::vector<int64>{m.LXSTOR1, m.LXSTOR2, s.LXANISO, m.LXBOTTOM, s.LXHYDK, m.LXTOP,
                                   s.LXWETDRY, s.LXCVWET, m.XNEXT}),
               (std::vector<int64>{101, 113, 121, 124, 128, 132, 140, 144, 152}));
@@ -122,26 +125,48 @@ TEST(BcfInput, RefusedLayerCodesAndOptions) {
     };
     const std::string rec1 = "         1\r\n";
     const Case cases[] = {
-        {"more than 200 layers", 201, 1, rec1,
-         {" WETTING CAPABILITY IS NOT ACTIVE", " ", " YOU HAVE SPECIFIED MORE THAN 200 MODEL LAYERS",
+        {"more than 200 layers",
+         201,
+         1,
+         rec1,
+         {" WETTING CAPABILITY IS NOT ACTIVE", " ",
+          " YOU HAVE SPECIFIED MORE THAN 200 MODEL LAYERS",
           " SPACE IS RESERVED FOR A MAXIMUM OF 200 LAYERS IN ARRAYS LAYCON AND LAYAVG"}},
-        {"averaging code 40", 1, 1, rec1 + "45\r\n",
+        {"averaging code 40",
+         1,
+         1,
+         rec1 + "45\r\n",
          {"      --------------------------------------------", " INVALID INTERBLOCK T CODE:  40",
           " BCF: LAYER 1 HAS THE LAYER-TYPE CODE 45, WHICH IS NOT ALLOWED"}},
-        {"layer type 4", 1, 1, rec1 + "34\r\n",
+        {"layer type 4",
+         1,
+         1,
+         rec1 + "34\r\n",
          {"        1            4         30 -- *UNCONFINED*", " INVALID LAYER TYPE:   4",
           " BCF: LAYER 1 HAS THE LAYER-TYPE CODE 34, WHICH IS NOT ALLOWED"}},
-        {"layer type -1", 1, 1, rec1 + "-1\r\n",
+        {"layer type -1",
+         1,
+         1,
+         rec1 + "-1\r\n",
          {"        1           -1          0 -- HARMONIC    ", " INVALID LAYER TYPE:  -1",
           " BCF: LAYER 1 HAS THE LAYER-TYPE CODE -1, WHICH IS NOT ALLOWED"}},
-        {"type 1 below layer 1", 2, 1, rec1 + " 0 1\r\n",
+        {"type 1 below layer 1",
+         2,
+         1,
+         rec1 + " 0 1\r\n",
          {"        2            1          0 -- HARMONIC    ", " ",
           " LAYER TYPE 1 IS ONLY ALLOWED IN TOP LAYER",
           " BCF: LAYER 2 HAS THE LAYER-TYPE CODE 1, WHICH IS NOT ALLOWED"}},
-        {"*UNCONFINED* without IAPART", 1, 0, rec1 + "31\r\n",
+        {"*UNCONFINED* without IAPART",
+         1,
+         0,
+         rec1 + "31\r\n",
          {"        1            1         30 -- *UNCONFINED*",
           " IAPART IN BAS PACKAGE MUST BE NONZERO WHEN INTERBLOCK T IS *UNCONFINED*"}},
-        {"cell-by-cell unit not open", 1, 1, "         1        51\r\n 0\r\n",
+        {"cell-by-cell unit not open",
+         1,
+         1,
+         "         1        51\r\n 0\r\n",
          {" CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT 51",
           " BCF: CELL-BY-CELL UNIT 51 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"}},
     };
@@ -150,7 +175,8 @@ TEST(BcfInput, RefusedLayerCodesAndOptions) {
         EXPECT_THROW(BCF5AL(a.m), OrderlyStop) << c.name;
         const auto lst = a.listing();
         ASSERT_GE(lst.size(), c.tail.size()) << c.name;
-        EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(c.tail.size()), lst.end()), c.tail)
+        EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(c.tail.size()), lst.end()),
+                  c.tail)
             << c.name;
     }
 }
@@ -162,20 +188,20 @@ TEST(BcfInput, ArraysAreReadLayerByLayerInTheirOrder) {
     AlModel a(2, 1, 2,
               "         0         0       -1.         1       1.0         1         0\r\n"
               " 322\r\n"
-              "CONSTANT 1.5\r\n"      // ANISO
-              "CONSTANT 10\r\n"       // DELR
-              "CONSTANT 4\r\n"        // DELC
-              "CONSTANT 0.001\r\n"    // layer 1: STOR1
-              "CONSTANT 2\r\n"        //          HYDK
-              "CONSTANT -5\r\n"       //          BOTTOM
-              "CONSTANT 0.01\r\n"     //          leakance to layer 2
-              "CONSTANT 0.2\r\n"      //          STOR2
-              "CONSTANT 20\r\n"       //          TOP
-              "CONSTANT 1\r\n"        //          WETDRY
-              "CONSTANT 0.003\r\n"    // layer 2: STOR1
-              "CONSTANT 50\r\n"       //          transmissivity
-              "CONSTANT 0.3\r\n"      //          STOR2
-              "CONSTANT 3\r\n");      //          TOP
+              "CONSTANT 1.5\r\n"    // ANISO
+              "CONSTANT 10\r\n"     // DELR
+              "CONSTANT 4\r\n"      // DELC
+              "CONSTANT 0.001\r\n"  // layer 1: STOR1
+              "CONSTANT 2\r\n"      //          HYDK
+              "CONSTANT -5\r\n"     //          BOTTOM
+              "CONSTANT 0.01\r\n"   //          leakance to layer 2
+              "CONSTANT 0.2\r\n"    //          STOR2
+              "CONSTANT 20\r\n"     //          TOP
+              "CONSTANT 1\r\n"      //          WETDRY
+              "CONSTANT 0.003\r\n"  // layer 2: STOR1
+              "CONSTANT 50\r\n"     //          transmissivity
+              "CONSTANT 0.3\r\n"    //          STOR2
+              "CONSTANT 3\r\n");    //          TOP
     Model& m = a.m;
     BCF5AL(m);
     a.reserveBasicArrays();
@@ -204,15 +230,19 @@ TEST(BcfInput, ArraysAreReadLayerByLayerInTheirOrder) {
 
 TEST(BcfInput, RefusedWidthsAndNegativeProperties) {
     // The message names the array, the column, row or layer, and the value.
-    struct Case { const char* name; std::string arrays; std::string head, tail; };
+    struct Case {
+        const char* name;
+        std::string arrays;
+        std::string head, tail;
+    };
     const std::string allowed = "; ONLY VALUES OF 0 OR MORE ARE ALLOWED";
     const Case cases[] = {
         {"zero column width", "CONSTANT 1\r\nCONSTANT 0\r\n", " BCF: DELR OF COLUMN 1 IS ",
          "; A WIDTH MUST BE GREATER THAN 0"},
         {"negative row width", "CONSTANT 1\r\nCONSTANT 1\r\nCONSTANT -2\r\n",
          " BCF: DELC OF ROW 1 IS -2.00000", "; A WIDTH MUST BE GREATER THAN 0"},
-        {"negative anisotropy", "CONSTANT -1\r\n", " BCF: COLUMN TO ROW ANISOTROPY OF LAYER 1 IS -1.00000",
-         allowed},
+        {"negative anisotropy", "CONSTANT -1\r\n",
+         " BCF: COLUMN TO ROW ANISOTROPY OF LAYER 1 IS -1.00000", allowed},
         {"negative transmissivity", "CONSTANT 1\r\nCONSTANT 1\r\nCONSTANT 1\r\nCONSTANT -3\r\n",
          " BCF: TRANSMIS. ALONG ROWS OF LAYER 1 ROW 1 COLUMN 1 IS -3.00000", allowed},
     };
@@ -224,7 +254,8 @@ TEST(BcfInput, RefusedWidthsAndNegativeProperties) {
         EXPECT_THROW(BCF5RP(m), OrderlyStop) << c.name;
         const std::string last = a.listing().back();
         EXPECT_EQ(last.rfind(c.head, 0), 0u) << c.name << ": " << last;
-        EXPECT_TRUE(last.size() >= c.tail.size() && last.compare(last.size() - c.tail.size(), c.tail.size(), c.tail) == 0)
+        EXPECT_TRUE(last.size() >= c.tail.size() &&
+                    last.compare(last.size() - c.tail.size(), c.tail.size(), c.tail) == 0)
             << c.name << ": " << last;
     }
 }
@@ -238,8 +269,8 @@ TEST(BcfInput, NegativeValuesAreRefusedOnlyWhereTheCellCanTakePart) {
         const char* name;
         const char* codes;
         bool wetting;
-        std::string label;   // array holding the negative value
-        int col;             // its column
+        std::string label;  // array holding the negative value
+        int col;            // its column
         bool refused;
     };
     const Case cases[] = {
@@ -261,7 +292,8 @@ TEST(BcfInput, NegativeValuesAreRefusedOnlyWhereTheCellCanTakePart) {
             return "CONSTANT " + std::string(constant) + "\r\n";
         };
         const bool type3 = c.codes[1] == '3';
-        std::string input = std::string("         0         0     -999.") + (c.wetting ? "         1" : "         0") +
+        std::string input = std::string("         0         0     -999.") +
+                            (c.wetting ? "         1" : "         0") +
                             "       1.0         1         0\r\n" + c.codes + "\r\n" +
                             "CONSTANT 1\r\nCONSTANT 1\r\nCONSTANT 1\r\n";  // ANISO, DELR, DELC
         input += arr("    PRIMARY STORAGE COEF");
@@ -271,7 +303,7 @@ TEST(BcfInput, NegativeValuesAreRefusedOnlyWhereTheCellCanTakePart) {
             input += arr("    TRANSMIS. ALONG ROWS");
         input += arr("VERT HYD COND /THICKNESS");
         if (type3) input += arr("  SECONDARY STORAGE COEF") + "CONSTANT 10\r\n";  // TOP
-        if (type3 && c.wetting) input += "CONSTANT 1\r\n";                          // WETDRY
+        if (type3 && c.wetting) input += "CONSTANT 1\r\n";                        // WETDRY
         input += "CONSTANT 1\r\nCONSTANT 1\r\n";  // layer 2: STOR1, transmissivity
 
         AlModel a(2, 1, 2, input);
@@ -288,7 +320,8 @@ TEST(BcfInput, NegativeValuesAreRefusedOnlyWhereTheCellCanTakePart) {
         }
         EXPECT_THROW(BCF5RP(m), OrderlyStop) << c.name;
         std::string label = c.label.substr(c.label.find_first_not_of(' '));
-        const std::string head = " BCF: " + label + " OF LAYER 1 ROW 1 COLUMN " + std::to_string(c.col) + " IS -999.";
+        const std::string head =
+            " BCF: " + label + " OF LAYER 1 ROW 1 COLUMN " + std::to_string(c.col) + " IS -999.";
         const std::string last = a.listing().back();
         EXPECT_EQ(last.rfind(head, 0), 0u) << c.name << ": " << last;
     }

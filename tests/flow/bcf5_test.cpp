@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "support/hand_model.h"
 #include "framework/stop.h"
+#include "support/hand_model.h"
 
 using bcftest::Grid;
 using bcftest::GridSpec;
@@ -47,12 +47,20 @@ const ConductanceCase kConductanceCases[] = {
 TEST(BcfConductance, EveryAveragingCodeOnAnUnevenGrid) {
     for (const auto& c : kConductanceCases) {
         Grid g(GridSpec{2, 2, {c.code}});
-        g.delr(1) = 10; g.delr(2) = 20;
-        g.delc(1) = 5; g.delc(2) = 15;
+        g.delr(1) = 10;
+        g.delr(2) = 20;
+        g.delc(1) = 5;
+        g.delc(2) = 15;
         g.aniso(1) = 2;
-        g.cc(1, 1, 1) = 100; g.cc(1, 1, 2) = 400; g.cc(1, 2, 1) = 25; g.cc(1, 2, 2) = 0;
-        g.buff(1, 1, 1) = 10; g.buff(1, 1, 2) = 30; g.buff(1, 2, 1) = 20;
-        for (int i = 1; i <= 2; ++i) g.cr(1, i, 2) = -7;  // last column: left alone unless the value is 0
+        g.cc(1, 1, 1) = 100;
+        g.cc(1, 1, 2) = 400;
+        g.cc(1, 2, 1) = 25;
+        g.cc(1, 2, 2) = 0;
+        g.buff(1, 1, 1) = 10;
+        g.buff(1, 1, 2) = 30;
+        g.buff(1, 2, 1) = 20;
+        for (int i = 1; i <= 2; ++i)
+            g.cr(1, i, 2) = -7;  // last column: left alone unless the value is 0
         switch (c.code) {
             case 0: SBCF5C(g.m, 1); break;
             case 10: SBCF5A(g.m, 1); break;
@@ -74,8 +82,11 @@ TEST(BcfConductance, EqualTransmissivitiesAgreeAcrossCodes) {
     // 2*T*DELC/(DELR1+DELR2) = 2*50*3/(4+6) = 30 for codes 0, 10, 20.
     for (int code : {0, 10, 20}) {
         Grid g(GridSpec{2, 1, {code}});
-        g.delr(1) = 4; g.delr(2) = 6; g.delc(1) = 3;
-        g.cc(1, 1, 1) = 50; g.cc(1, 1, 2) = 50;
+        g.delr(1) = 4;
+        g.delr(2) = 6;
+        g.delc(1) = 3;
+        g.cc(1, 1, 1) = 50;
+        g.cc(1, 1, 2) = 50;
         if (code == 0) SBCF5C(g.m, 1);
         if (code == 10) SBCF5A(g.m, 1);
         if (code == 20) SBCF5L(g.m, 1);
@@ -86,15 +97,20 @@ TEST(BcfConductance, EqualTransmissivitiesAgreeAcrossCodes) {
 TEST(BcfConductance, LogarithmicMeanSwitchesToArithmeticWithinHalfAPercent) {
     // Ratios of exactly 1.005 and 0.995 (as 4-byte reals) take the arithmetic
     // mean: CR = 2*1*M/(1+1) = M. Just outside, the logarithmic mean.
-    struct Case { float v1, v2; double mean; };
+    struct Case {
+        float v1, v2;
+        double mean;
+    };
     const Case cases[] = {
         {1000.0f, 1005.0f, 1002.5},
         {1000.0f, 995.0f, 997.5},
-        {1000.0f, 1006.0f, 6.0 / std::log(static_cast<double>(static_cast<float>(1006.0 / 1000.0)))},
+        {1000.0f, 1006.0f,
+         6.0 / std::log(static_cast<double>(static_cast<float>(1006.0 / 1000.0)))},
     };
     for (const auto& c : cases) {
         Grid g(GridSpec{2, 1, {20}});
-        g.cc(1, 1, 1) = c.v1; g.cc(1, 1, 2) = c.v2;
+        g.cc(1, 1, 1) = c.v1;
+        g.cc(1, 1, 2) = c.v2;
         SBCF5L(g.m, 1);
         EXPECT_EQ(g.cr(1, 1, 1), static_cast<float>(c.mean)) << c.v2;
     }
@@ -119,8 +135,8 @@ TEST(BcfPreparation, BlockOfThreeByThreeByTwo) {
             g.stor1(2, i, j) = 2e-4f;
             g.stor2(1, i, j) = 0.1f;
         }
-    g.cc(2, 1, 1) = 0;  // kept: it has a vertical conductance
-    g.cc(2, 3, 3) = 0;  // eliminated: no transmissivity, no leakance above
+    g.cc(2, 1, 1) = 0;      // kept: it has a vertical conductance
+    g.cc(2, 3, 3) = 0;      // eliminated: no transmissivity, no leakance above
     g.ibound(1, 2, 2) = 0;  // inactive, wettable: CVWET keeps its link
     g.wetdry(1, 2, 2) = 1;
     g.ibound(1, 1, 3) = 0;  // inactive, wettable, no conductance at all: eliminated
@@ -140,8 +156,12 @@ TEST(BcfPreparation, BlockOfThreeByThreeByTwo) {
 
     const auto lst = g.listing();
     ASSERT_EQ(lst.size(), 2u);
-    EXPECT_EQ(lst[0], " NODE (LAYER,ROW,COL)   1   1   3 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
-    EXPECT_EQ(lst[1], " NODE (LAYER,ROW,COL)   2   3   3 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
+    EXPECT_EQ(
+        lst[0],
+        " NODE (LAYER,ROW,COL)   1   1   3 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
+    EXPECT_EQ(
+        lst[1],
+        " NODE (LAYER,ROW,COL)   2   3   3 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0");
     EXPECT_EQ(g.ibound(2, 3, 3), 0);
     EXPECT_EQ(g.hnew(2, 3, 3), 888.8800048828125);
     EXPECT_EQ(g.wetdry(1, 1, 3), 0.0f) << "an eliminated cell is never wetted";
@@ -151,9 +171,11 @@ TEST(BcfPreparation, BlockOfThreeByThreeByTwo) {
     // Layer 2 conductances (harmonic, T 100): CR(1,2) = 2*100*100*5/(100*20+100*10) = 33.333;
     // next to the zero cell (1,1) it is 0; CC(2,1) = 2*1*100*100*20/(100*5+100*5) = 400.
     EXPECT_EQ(g.cr(2, 1, 1), 0.0f);
-    EXPECT_FLOAT_EQ(g.cr(2, 1, 2), static_cast<float>(2.0 * 100 * 100 * 5 / (100 * 30.0 + 100 * 20)));
+    EXPECT_FLOAT_EQ(g.cr(2, 1, 2),
+                    static_cast<float>(2.0 * 100 * 100 * 5 / (100 * 30.0 + 100 * 20)));
     EXPECT_FLOAT_EQ(g.cc(2, 1, 2), 400.0f);
-    EXPECT_FLOAT_EQ(g.cr(2, 2, 1), static_cast<float>(2.0 * 100 * 100 * 5 / (100 * 20.0 + 100 * 10)));
+    EXPECT_FLOAT_EQ(g.cr(2, 2, 1),
+                    static_cast<float>(2.0 * 100 * 100 * 5 / (100 * 20.0 + 100 * 10)));
 
     // Storage capacities: coefficient times DELR x DELC.
     EXPECT_FLOAT_EQ(g.stor1(1, 3, 3), 1e-4f * 30 * 10);
@@ -165,25 +187,36 @@ TEST(BcfPreparation, BlockOfThreeByThreeByTwo) {
 // either side of the top 10. Area 2 x 3, STOR1 0.01 and STOR2 0.2 give
 // capacities 0.06 and 1.2; DELT 2 gives rates S1 0.03 and S2 0.6.
 TEST(BcfStorage, FormulationAndBudgetAgreeAcrossTheTop) {
-    struct Case { float hprev; double h; double q; float hcof; };
+    struct Case {
+        float hprev;
+        double h;
+        double q;
+        float hcof;
+    };
     const Case cases[] = {
-        {12.0f, 11.0, 0.03 * 1, -0.03f},               // both above: S1*(12-11)
-        {9.0f, 8.0, 0.6 * 1, -0.6f},                   // both below: S2*(9-8)
-        {12.0f, 8.0, 0.03 * 2 + 0.6 * 2, -0.6f},       // crossing: S1*(12-10) + S2*(10-8)
-        {10.0f, 11.0, -0.03, -0.03f},                  // previous head at the top uses S2
-        {12.0f, 10.0 + 1e-9, 0.03 * 2, -0.6f},         // rounds to the top as 4 bytes: S2
+        {12.0f, 11.0, 0.03 * 1, -0.03f},          // both above: S1*(12-11)
+        {9.0f, 8.0, 0.6 * 1, -0.6f},              // both below: S2*(9-8)
+        {12.0f, 8.0, 0.03 * 2 + 0.6 * 2, -0.6f},  // crossing: S1*(12-10) + S2*(10-8)
+        {10.0f, 11.0, -0.03, -0.03f},             // previous head at the top uses S2
+        {12.0f, 10.0 + 1e-9, 0.03 * 2, -0.6f},    // rounds to the top as 4 bytes: S2
     };
     const int n = static_cast<int>(std::size(cases));
     Grid g(GridSpec{n, 1, {2}, true});
     Model& m = g.m;
     m.DELT = 2.0f;
     for (int j = 1; j <= n; ++j) {
-        g.delr(j) = 2; g.stor1(1, 1, j) = 0.01f; g.stor2(1, 1, j) = 0.2f; g.top(1, 1, j) = 10;
+        g.delr(j) = 2;
+        g.stor1(1, 1, j) = 0.01f;
+        g.stor2(1, 1, j) = 0.2f;
+        g.top(1, 1, j) = 10;
         g.cc(1, 1, j) = 1;
     }
     g.delc(1) = 3;
     SBCF5N(m);
-    for (int j = 1; j <= n; ++j) { g.hprev(1, 1, j) = cases[j - 1].hprev; g.hnew(1, 1, j) = cases[j - 1].h; }
+    for (int j = 1; j <= n; ++j) {
+        g.hprev(1, 1, j) = cases[j - 1].hprev;
+        g.hnew(1, 1, j) = cases[j - 1].h;
+    }
     BCF5FM(m);
     double in = 0, out = 0;
     for (int j = 1; j <= n; ++j) {
@@ -195,7 +228,8 @@ TEST(BcfStorage, FormulationAndBudgetAgreeAcrossTheTop) {
     }
     m.NBUD = 1;
     SBCF5S(m);
-    for (int j = 1; j <= n; ++j) EXPECT_NEAR(g.buff(1, 1, j), cases[j - 1].q, 2e-6) << "column " << j;
+    for (int j = 1; j <= n; ++j)
+        EXPECT_NEAR(g.buff(1, 1, j), cases[j - 1].q, 2e-6) << "column " << j;
     ASSERT_EQ(m.NBUD, 2);
     EXPECT_EQ(m.BUDLBL[0], "         STORAGE");
     EXPECT_NEAR(m.BUDVAL[0][2], in, 1e-5);
@@ -205,11 +239,17 @@ TEST(BcfStorage, FormulationAndBudgetAgreeAcrossTheTop) {
 
 TEST(BcfStorage, InactiveAndConstantCellsAndSteadyStateGetNone) {
     Grid g(GridSpec{3, 1, {0}, true});
-    for (int j = 1; j <= 3; ++j) { g.stor1(1, 1, j) = 0.5f; g.cc(1, 1, j) = 1; }
+    for (int j = 1; j <= 3; ++j) {
+        g.stor1(1, 1, j) = 0.5f;
+        g.cc(1, 1, j) = 1;
+    }
     SBCF5N(g.m);
     g.ibound(1, 1, 2) = 0;
     g.ibound(1, 1, 3) = -1;
-    for (int j = 1; j <= 3; ++j) { g.hprev(1, 1, j) = 4; g.hnew(1, 1, j) = 3; }
+    for (int j = 1; j <= 3; ++j) {
+        g.hprev(1, 1, j) = 4;
+        g.hnew(1, 1, j) = 3;
+    }
     BCF5FM(g.m);
     EXPECT_FLOAT_EQ(g.hcof(1, 1, 1), -0.5f);
     EXPECT_FLOAT_EQ(g.rhs(1, 1, 1), -2.0f);
@@ -230,13 +270,16 @@ TEST(BcfStorage, InactiveAndConstantCellsAndSteadyStateGetNone) {
 TEST(BcfVerticalFlow, LowerCellBelowItsTopTakesFlowFromTheTop) {
     Grid g(GridSpec{1, 1, {0, 2}});
     Model& m = g.m;
-    g.delr(1) = 2; g.delc(1) = 2;
-    g.cc(1, 1, 1) = 1; g.cc(2, 1, 1) = 1;
+    g.delr(1) = 2;
+    g.delc(1) = 2;
+    g.cc(1, 1, 1) = 1;
+    g.cc(2, 1, 1) = 1;
     g.cv(1, 1, 1) = 0.5f;
     g.top(1, 1, 1) = 5;
     SBCF5N(m);
     ASSERT_FLOAT_EQ(g.cv(1, 1, 1), 2.0f);
-    g.hnew(1, 1, 1) = 8; g.hnew(2, 1, 1) = 3;
+    g.hnew(1, 1, 1) = 8;
+    g.hnew(2, 1, 1) = 3;
     BCF5FM(m);
     // Upper: RHS -= (5-3)*2; lower: RHS += (5-3)*2. The flow into the upper
     // cell, CV*(h2-h1) - RHS1 = 2*(3-8) + 4 = -6 = CV*(top - h1).
@@ -268,7 +311,10 @@ TEST(BcfVerticalFlow, LowerCellBelowItsTopTakesFlowFromTheTop) {
 // A strip of two constant-head cells and a variable-head cell, CR 2 each:
 // heads 10, 9, 5, then an inactive cell. Without CHTOCH the constant-head pair exchanges nothing.
 TEST(BcfConstantHead, FlowBetweenConstantHeadCellsOnlyWithTheOption) {
-    struct Case { int ichflow; float rate1, rate2, rin, rout, face1, face2; };
+    struct Case {
+        int ichflow;
+        float rate1, rate2, rin, rout, face1, face2;
+    };
     const Case cases[] = {
         {0, 0.0f, 8.0f, 8.0f, 0.0f, 0.0f, 8.0f},
         {1, 2.0f, 6.0f, 10.0f, 2.0f, 2.0f, 8.0f},
@@ -277,9 +323,15 @@ TEST(BcfConstantHead, FlowBetweenConstantHeadCellsOnlyWithTheOption) {
         Grid g(GridSpec{4, 1, {0}});
         Model& m = g.m;
         m.ICHFLOW = c.ichflow;
-        g.cr(1, 1, 1) = 2; g.cr(1, 1, 2) = 2;  // CR 0 towards the inactive cell 4
-        g.ibound(1, 1, 1) = -1; g.ibound(1, 1, 2) = -1; g.ibound(1, 1, 4) = 0;
-        g.hnew(1, 1, 1) = 10; g.hnew(1, 1, 2) = 9; g.hnew(1, 1, 3) = 5; g.hnew(1, 1, 4) = 1;
+        g.cr(1, 1, 1) = 2;
+        g.cr(1, 1, 2) = 2;  // CR 0 towards the inactive cell 4
+        g.ibound(1, 1, 1) = -1;
+        g.ibound(1, 1, 2) = -1;
+        g.ibound(1, 1, 4) = 0;
+        g.hnew(1, 1, 1) = 10;
+        g.hnew(1, 1, 2) = 9;
+        g.hnew(1, 1, 3) = 5;
+        g.hnew(1, 1, 4) = 1;
         SBCF5F(m);
         const std::string name = "ICHFLOW " + std::to_string(c.ichflow);
         EXPECT_FLOAT_EQ(g.buff(1, 1, 1), c.rate1) << name;
@@ -305,10 +357,15 @@ TEST(BcfConstantHead, ListedOnTheListingWhenTheOptionIsNegative) {
     Grid g(GridSpec{3, 1, {0}, true});
     Model& m = g.m;
     m.bcf5->ICBBCF = -1;
-    m.KPERIOD = 2; m.KSTEP = 7;
-    g.cr(1, 1, 1) = 2; g.cr(1, 1, 2) = 2;
-    g.ibound(1, 1, 1) = -1; g.ibound(1, 1, 2) = -1;
-    g.hnew(1, 1, 1) = 10; g.hnew(1, 1, 2) = 9; g.hnew(1, 1, 3) = 5;
+    m.KPERIOD = 2;
+    m.KSTEP = 7;
+    g.cr(1, 1, 1) = 2;
+    g.cr(1, 1, 2) = 2;
+    g.ibound(1, 1, 1) = -1;
+    g.ibound(1, 1, 2) = -1;
+    g.hnew(1, 1, 1) = 10;
+    g.hnew(1, 1, 2) = 9;
+    g.hnew(1, 1, 3) = 5;
     for (int icbcfl : {0, 1}) {
         m.ICBCFL = icbcfl;
         m.NBUD = 1;
@@ -391,7 +448,8 @@ TEST(BcfWaterTable, CellAtOrBelowItsBottomGoesDry) {
     const auto lst = g.listing();
     ASSERT_EQ(lst.size(), 3u);
     EXPECT_EQ(lst[0], " ");
-    EXPECT_EQ(lst[1], " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)");
+    EXPECT_EQ(lst[1],
+              " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)");
     EXPECT_EQ(lst[2], "    DRY(  1,  2)   DRY(  1,  3)   ");
     for (int j : {2, 3}) {
         EXPECT_EQ(g.ibound(1, 1, j), 0);
@@ -411,13 +469,17 @@ TEST(BcfWaterTable, ConstantHeadCellThatGoesDryStopsTheRun) {
     g.hnew(1, 1, 1) = 3;
     g.hnew(1, 1, 2) = -0.5;
     g.ibound(1, 1, 2) = -1;
-    g.m.ITERNUM = 4; g.m.KSTEP = 2; g.m.KPERIOD = 3;
+    g.m.ITERNUM = 4;
+    g.m.KSTEP = 2;
+    g.m.KPERIOD = 3;
     EXPECT_THROW(SBCF5H(g.m, 1, 1, 0), OrderlyStop);
     const auto lst = g.listing();
     ASSERT_EQ(lst.size(), 3u) << "the pending DRY entry is not printed";
     EXPECT_EQ(lst[0], " ");
     EXPECT_EQ(lst[1], " CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED");
-    EXPECT_EQ(lst[2], " LAYER= 1   ROW=  1   COLUMN=  2   ITERATION=  4   TIME STEP=  2   STRESS PERIOD=  3");
+    EXPECT_EQ(
+        lst[2],
+        " LAYER= 1   ROW=  1   COLUMN=  2   ITERATION=  4   TIME STEP=  2   STRESS PERIOD=  3");
 }
 
 // Seven cells, WETFAC 1 (a wetted cell takes the neighbour's head), bottom 0:
@@ -435,7 +497,10 @@ TEST(BcfWaterTable, WettingByThresholdInSweepOrder) {
     for (int j = 1; j <= 7; ++j) {
         g.hnew(1, 1, j) = heads[j - 1];
         g.wetdry(1, 1, j) = wetdry[j - 1];
-        if (wetdry[j - 1] != 0) { g.ibound(1, 1, j) = 0; g.cv(1, 1, j) = 0; }
+        if (wetdry[j - 1] != 0) {
+            g.ibound(1, 1, j) = 0;
+            g.cv(1, 1, j) = 0;
+        }
     }
     g.hnew(2, 1, 7) = 1.0;
     SBCF5H(m, 1, 1, 0);
@@ -455,10 +520,16 @@ TEST(BcfWaterTable, WettingByThresholdInSweepOrder) {
 
 TEST(BcfWaterTable, WettedHeadFromNeighbourOrThreshold) {
     // Bottom 1, WETDRY 3 (threshold 4), neighbour head 5.
-    struct Case { int iweteq; float wetfac; double head; int ibound; const char* line; };
+    struct Case {
+        int iweteq;
+        float wetfac;
+        double head;
+        int ibound;
+        const char* line;
+    };
     const Case cases[] = {
-        {0, 0.5f, 1 + 0.5 * (5 - 1), 1, "    WET(  1,  2)   "},  // from the neighbour
-        {1, 0.5f, 1 + 0.5 * 3, 1, "    WET(  1,  2)   "},      // from the threshold
+        {0, 0.5f, 1 + 0.5 * (5 - 1), 1, "    WET(  1,  2)   "},      // from the neighbour
+        {1, 0.5f, 1 + 0.5 * 3, 1, "    WET(  1,  2)   "},            // from the threshold
         {0, 0.0f, -999.0, 0, "    WET(  1,  2)   DRY(  1,  2)   "},  // wets and dries again
     };
     for (const auto& c : cases) {
@@ -473,7 +544,8 @@ TEST(BcfWaterTable, WettedHeadFromNeighbourOrThreshold) {
         g.cv(1, 1, 2) = 0;
         g.wetdry(1, 1, 2) = 3;
         SBCF5H(m, 1, 1, 0);
-        const std::string name = "IWETEQ " + std::to_string(c.iweteq) + " WETFAC " + std::to_string(c.wetfac);
+        const std::string name =
+            "IWETEQ " + std::to_string(c.iweteq) + " WETFAC " + std::to_string(c.wetfac);
         EXPECT_EQ(g.hnew(1, 1, 2), c.head) << name;
         EXPECT_EQ(g.ibound(1, 1, 2), c.ibound) << name;
         EXPECT_EQ(g.cv(1, 1, 2), c.ibound ? 1.0f : 0.0f) << name;
@@ -504,7 +576,8 @@ TEST(BcfWaterTable, SixConversionsPrintFiveThenOne) {
     SBCF5H(g.m, 1, 1, 0);
     const auto lst = g.listing();
     ASSERT_EQ(lst.size(), 4u);
-    EXPECT_EQ(lst[2], "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   ");
+    EXPECT_EQ(lst[2],
+              "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   ");
     EXPECT_EQ(lst[3], "    DRY(  1,  6)   ");
 }
 
@@ -512,8 +585,13 @@ TEST(BcfWaterTable, ThicknessOfTypeThreeIsLimitedByTheTop) {
     // Type 3, K 2, bottom 0, top 10: heads 12 and 5 give T 20 and 10;
     // harmonic CR 2*10*20/(20+10) = 13.333 on unit widths.
     Grid g(GridSpec{2, 1, {3}});
-    for (int j = 1; j <= 2; ++j) { g.hydk(1, 1, j) = 2; g.bottom(1, 1, j) = 0; g.top(1, 1, j) = 10; }
-    g.hnew(1, 1, 1) = 12; g.hnew(1, 1, 2) = 5;
+    for (int j = 1; j <= 2; ++j) {
+        g.hydk(1, 1, j) = 2;
+        g.bottom(1, 1, j) = 0;
+        g.top(1, 1, j) = 10;
+    }
+    g.hnew(1, 1, 1) = 12;
+    g.hnew(1, 1, 2) = 5;
     SBCF5H(g.m, 1, 1, 1);
     EXPECT_FLOAT_EQ(g.cr(1, 1, 1), static_cast<float>(2.0 * 10 * 20 / 30));
     EXPECT_EQ(g.hnew(1, 1, 1), 12.0) << "the head itself is not changed";
@@ -523,8 +601,10 @@ TEST(BcfWaterTable, UnconfinedMeanUsesThicknessesInBuff) {
     // Code 31: conductivities 2 and 8, thicknesses 4 and 6 (heads over bottom 0);
     // M = 6/ln 4; CR = M*1*(4+6)/(1+1).
     Grid g(GridSpec{2, 1, {31}});
-    g.hydk(1, 1, 1) = 2; g.hydk(1, 1, 2) = 8;
-    g.hnew(1, 1, 1) = 4; g.hnew(1, 1, 2) = 6;
+    g.hydk(1, 1, 1) = 2;
+    g.hydk(1, 1, 2) = 8;
+    g.hnew(1, 1, 1) = 4;
+    g.hnew(1, 1, 2) = 6;
     SBCF5H(g.m, 1, 1, 0);
     EXPECT_EQ(g.buff(1, 1, 1), 4.0f);
     EXPECT_EQ(g.buff(1, 1, 2), 6.0f);
@@ -533,10 +613,14 @@ TEST(BcfWaterTable, UnconfinedMeanUsesThicknessesInBuff) {
 
 TEST(BcfAdvance, WettableDryCellsStartTheStepAtTheirBottom) {
     Grid g(GridSpec{3, 1, {1}, true, true});
-    for (int j = 1; j <= 3; ++j) { g.bottom(1, 1, j) = static_cast<float>(j); g.hprev(1, 1, j) = 9; }
-    g.ibound(1, 1, 1) = 0; g.wetdry(1, 1, 1) = 1;  // dry, wettable: bottom
-    g.ibound(1, 1, 2) = 0;                          // dry, WETDRY 0: unchanged
-    g.wetdry(1, 1, 3) = 1;                          // active: unchanged
+    for (int j = 1; j <= 3; ++j) {
+        g.bottom(1, 1, j) = static_cast<float>(j);
+        g.hprev(1, 1, j) = 9;
+    }
+    g.ibound(1, 1, 1) = 0;
+    g.wetdry(1, 1, 1) = 1;  // dry, wettable: bottom
+    g.ibound(1, 1, 2) = 0;  // dry, WETDRY 0: unchanged
+    g.wetdry(1, 1, 3) = 1;  // active: unchanged
     BCF5AD(g.m);
     EXPECT_EQ(g.hprev(1, 1, 1), 1.0f);
     EXPECT_EQ(g.hprev(1, 1, 2), 9.0f);
@@ -553,7 +637,9 @@ float f4(double v) { return static_cast<float>(v); }
 // rounded to 4 bytes, the mean itself rounded to 4 bytes.
 float logMeanOf(float v1, float v2) {
     const float r = f4(static_cast<double>(v2) / v1);
-    if (r > 1.005f || r < 0.995f) return f4(static_cast<double>(f4(static_cast<double>(v2) - v1)) / std::log(static_cast<double>(r)));
+    if (r > 1.005f || r < 0.995f)
+        return f4(static_cast<double>(f4(static_cast<double>(v2) - v1)) /
+                  std::log(static_cast<double>(r)));
     return f4((static_cast<double>(v1) + v2) * 0.5);
 }
 
@@ -571,13 +657,17 @@ TEST(BcfArithmetic, ConductancesInDoubleInTheWrittenOrderRoundedOnce) {
     };
     for (int set = 0; set < 50; ++set) {
         float v[2][2], b[2][2], dr[2], dc[2];  // v, b: [row][col]
-        for (auto& row : v) for (float& x : row) x = next(0.1f, 50.0f);
-        for (auto& row : b) for (float& x : row) x = next(0.5f, 20.0f);
+        for (auto& row : v)
+            for (float& x : row) x = next(0.1f, 50.0f);
+        for (auto& row : b)
+            for (float& x : row) x = next(0.5f, 20.0f);
         for (float& x : dr) x = next(1.0f, 300.0f);
         for (float& x : dc) x = next(1.0f, 300.0f);
         const float an = next(0.2f, 3.0f);
         const float a2 = f4(2.0 * an);
-        struct Want { double cr11, cr21, cc11, cc12; };
+        struct Want {
+            double cr11, cr21, cc11, cc12;
+        };
         const auto harmonicRow = [&](int i) {
             const double v1 = v[i][0], v2 = v[i][1];
             return f4(2.0 * v2 * v1 * dc[i] / (v1 * dr[1] + v2 * dr[0]));
@@ -587,24 +677,30 @@ TEST(BcfArithmetic, ConductancesInDoubleInTheWrittenOrderRoundedOnce) {
             return f4(static_cast<double>(a2) * v2 * v1 * dr[j] / (v1 * dc[1] + v2 * dc[0]));
         };
         const auto arithRow = [&](int i) {
-            return f4((static_cast<double>(v[i][0]) + v[i][1]) * dc[i] / (static_cast<double>(dr[1]) + dr[0]));
+            return f4((static_cast<double>(v[i][0]) + v[i][1]) * dc[i] /
+                      (static_cast<double>(dr[1]) + dr[0]));
         };
         const auto arithCol = [&](int j) {
-            return f4((static_cast<double>(v[0][j]) + v[1][j]) * an * dr[j] / (static_cast<double>(dc[1]) + dc[0]));
+            return f4((static_cast<double>(v[0][j]) + v[1][j]) * an * dr[j] /
+                      (static_cast<double>(dc[1]) + dc[0]));
         };
         const auto logRow = [&](int i) {
-            return f4(2.0 * dc[i] * logMeanOf(v[i][0], v[i][1]) / (static_cast<double>(dr[1]) + dr[0]));
+            return f4(2.0 * dc[i] * logMeanOf(v[i][0], v[i][1]) /
+                      (static_cast<double>(dr[1]) + dr[0]));
         };
         const auto logCol = [&](int j) {
-            return f4(static_cast<double>(a2) * dr[j] * logMeanOf(v[0][j], v[1][j]) / (static_cast<double>(dc[1]) + dc[0]));
+            return f4(static_cast<double>(a2) * dr[j] * logMeanOf(v[0][j], v[1][j]) /
+                      (static_cast<double>(dc[1]) + dc[0]));
         };
         const auto unconfRow = [&](int i) {
             return f4(static_cast<double>(logMeanOf(v[i][0], v[i][1])) * dc[i] *
-                      (static_cast<double>(b[i][0]) + b[i][1]) / (static_cast<double>(dr[1]) + dr[0]));
+                      (static_cast<double>(b[i][0]) + b[i][1]) /
+                      (static_cast<double>(dr[1]) + dr[0]));
         };
         const auto unconfCol = [&](int j) {
             return f4(static_cast<double>(an) * dr[j] * logMeanOf(v[0][j], v[1][j]) *
-                      (static_cast<double>(b[0][j]) + b[1][j]) / (static_cast<double>(dc[1]) + dc[0]));
+                      (static_cast<double>(b[0][j]) + b[1][j]) /
+                      (static_cast<double>(dc[1]) + dc[0]));
         };
         const std::pair<int, Want> cases[] = {
             {0, {harmonicRow(0), harmonicRow(1), harmonicCol(0), harmonicCol(1)}},
@@ -651,7 +747,8 @@ TEST(BcfArithmetic, HeadTermsInTheirWidths) {
     m.DELT = 3.0f;
     const double h[2][NC] = {
         {15.123456789012, 10.5, 12.718281828459, 11.414213562373, 9.3183098861837, 13.333333333333},
-        {9.876543210987, 9.99999993, 10.7320508075689, 8.2360679774998, 10.00000003, 4.567890123456}};
+        {9.876543210987, 9.99999993, 10.7320508075689, 8.2360679774998, 10.00000003,
+         4.567890123456}};
     const float hp[2][NC] = {{12.3456f, 8.7654f, 13.1f, 9.2f, 10.05f, 13.0f},
                              {10.4321f, 9.1234f, 10.9f, 7.7f, 9.95f, 5.5f}};
     const float top = 10.0f, s1 = 0.000123f, s2 = 0.0789f, leak = 0.0123f;
@@ -680,13 +777,16 @@ TEST(BcfArithmetic, HeadTermsInTheirWidths) {
     ASSERT_EQ(cv, leak);
     // The lower head as the budget and the formulation see it: the top while
     // the head (4 bytes) is below it.
-    const auto lowerHead = [&](int j) { return f4(h[1][j - 1]) < top ? static_cast<double>(top) : h[1][j - 1]; };
+    const auto lowerHead = [&](int j) {
+        return f4(h[1][j - 1]) < top ? static_cast<double>(top) : h[1][j - 1];
+    };
     for (int k = 1; k <= 2; ++k)
         for (int j = 1; j <= NC; ++j) {
             if (g.ibound(k, 1, j) <= 0) continue;
             const float prev = hp[k - 1][j - 1], hs = f4(h[k - 1][j - 1]);
             const float sp = prev > top ? S1 : S2, sc = hs > top ? S1 : S2;
-            float rhs = f4(0.0 - static_cast<double>(sp) * (static_cast<double>(prev) - top) - static_cast<double>(sc) * top);
+            float rhs = f4(0.0 - static_cast<double>(sp) * (static_cast<double>(prev) - top) -
+                           static_cast<double>(sc) * top);
             if (k == 2 && hs < top) rhs = f4(rhs + (static_cast<double>(top) - hs) * cv);
             const float hsBelow = f4(h[1][j - 1]);
             if (k == 1 && hsBelow < top) rhs = f4(rhs - (static_cast<double>(top) - hsBelow) * cv);
@@ -716,7 +816,8 @@ TEST(BcfArithmetic, HeadTermsInTheirWidths) {
     for (int k = 1; k <= 2; ++k) {
         SBCF5B(m, 1);
         for (int j = 1; j < NC; ++j)
-            EXPECT_EQ(g.buff(k, 1, j), f4(static_cast<double>(f4(h[k - 1][j - 1] - h[k - 1][j])) * g.cr(k, 1, j)))
+            EXPECT_EQ(g.buff(k, 1, j),
+                      f4(static_cast<double>(f4(h[k - 1][j - 1] - h[k - 1][j])) * g.cr(k, 1, j)))
                 << "right face, layer " << k << " column " << j;
     }
     SBCF5B(m, 3);

@@ -26,11 +26,13 @@ struct ModelRun {
 
 // Runs tests/models/<model> on <nameFile> (by default <name>.nam); the
 // listing read back is <name>.lst.
-ModelRun runModel(const std::string& model, const std::string& name, const std::string& nameFile = "") {
+ModelRun runModel(const std::string& model, const std::string& name,
+                  const std::string& nameFile = "") {
     ModelRun run;
     run.dir = vtest::freshDir(model);
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, run.dir);
-    run.status = vtest::runVorlane(run.dir, (nameFile.empty() ? name + ".nam" : nameFile) + "\n").status;
+    run.status =
+        vtest::runVorlane(run.dir, (nameFile.empty() ? name + ".nam" : nameFile) + "\n").status;
     run.listing = vtest::readRecords(run.dir + "/" + name + ".lst");
     return run;
 }
@@ -43,7 +45,8 @@ std::vector<std::string> budgetLabels(const std::vector<std::string>& lst) {
         if (r.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL") != std::string::npos) in = true;
         if (!in) continue;
         if (r.rfind("            TOTAL IN", 0) == 0) break;
-        if (r.size() > 22 && r.rfind("    ", 0) == 0 && r.compare(20, 2, " =") == 0) labels.push_back(r.substr(4, 16));
+        if (r.size() > 22 && r.rfind("    ", 0) == 0 && r.compare(20, 2, " =") == 0)
+            labels.push_back(r.substr(4, 16));
     }
     return labels;
 }
@@ -75,10 +78,13 @@ std::vector<Term> readBudgetFile(const std::string& path, int ncells) {
         if (t.type == 2) {
             const int n = vtest::i32At(recs[r++], 0);
             for (int e = 0; e < n; ++e, ++r)
-                t.values[static_cast<std::size_t>(vtest::i32At(recs[r], 0) - 1)] = vtest::f32At(recs[r], 4);
+                t.values[static_cast<std::size_t>(vtest::i32At(recs[r], 0) - 1)] =
+                    vtest::f32At(recs[r], 4);
         } else {
             const auto& d = recs[r++];
-            for (int n = 0; n < ncells; ++n) t.values[static_cast<std::size_t>(n)] = vtest::f32At(d, 4 * static_cast<std::size_t>(n));
+            for (int n = 0; n < ncells; ++n)
+                t.values[static_cast<std::size_t>(n)] =
+                    vtest::f32At(d, 4 * static_cast<std::size_t>(n));
         }
         terms.push_back(std::move(t));
     }
@@ -91,7 +97,8 @@ std::vector<float> lastHeads(const std::string& path, int ncells, int nlcell) {
     std::vector<float> h;
     const int nlays = ncells / nlcell;
     for (std::size_t r = recs.size() - 2 * static_cast<std::size_t>(nlays); r < recs.size(); r += 2)
-        for (int n = 0; n < nlcell; ++n) h.push_back(vtest::f32At(recs[r + 1], 4 * static_cast<std::size_t>(n)));
+        for (int n = 0; n < nlcell; ++n)
+            h.push_back(vtest::f32At(recs[r + 1], 4 * static_cast<std::size_t>(n)));
     return h;
 }
 
@@ -111,7 +118,8 @@ std::vector<double> cellBalance(const std::vector<Term>& terms, int kper, int ks
         if (term.kper == kper && term.kstp == kstp) t[term.label] = &term.values;
     const auto get = [&](const char* label, int k, int i, int j) -> double {
         auto it = t.find(label);
-        if (it == t.end() || k < 1 || i < 1 || j < 1 || k > d.nl || i > d.nr || j > d.nc) return 0.0;
+        if (it == t.end() || k < 1 || i < 1 || j < 1 || k > d.nl || i > d.nr || j > d.nc)
+            return 0.0;
         return (*it->second)[static_cast<std::size_t>(d.at(k, i, j))];
     };
     std::vector<double> net(static_cast<std::size_t>(d.nc * d.nr * d.nl));
@@ -148,7 +156,8 @@ TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
     const ModelRun run = runModel("bcf_steady", "steady");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, "bcf_steady");
-    EXPECT_EQ(budgetLabels(run.listing), std::vector<std::string>{"   CONSTANT HEAD"}) << "no storage row";
+    EXPECT_EQ(budgetLabels(run.listing), std::vector<std::string>{"   CONSTANT HEAD"})
+        << "no storage row";
 
     const Dims d{5, 3, 2};
     const auto h = lastHeads(run.dir + "/steady.hds", 30, 15);
@@ -159,7 +168,9 @@ TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
         if ((k == 1 && j == 1) || (k == 2 && j == 5)) return -1;
         return 1;
     };
-    const auto head = [&](int k, int i, int j) { return static_cast<double>(h[static_cast<std::size_t>(d.at(k, i, j))]); };
+    const auto head = [&](int k, int i, int j) {
+        return static_cast<double>(h[static_cast<std::size_t>(d.at(k, i, j))]);
+    };
     // Transmissivity of a cell: layer 1 from the saturated thickness, limited by the top.
     const auto trans = [&](int k, int i, int j) {
         if (ib(k, i, j) == 0) return 0.0;
@@ -171,7 +182,8 @@ TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
         const double t1 = trans(k, i, j), t2 = trans(k, i2, j2);
         if (t1 == 0 || t2 == 0) return 0.0;
         if (i == i2) {  // along the row
-            return k == 1 ? (t1 + t2) * delc[i] / (2 * delr) : 2 * delc[i] * logMean(t1, t2) / (2 * delr);
+            return k == 1 ? (t1 + t2) * delc[i] / (2 * delr)
+                          : 2 * delc[i] * logMean(t1, t2) / (2 * delr);
         }
         const double aniso = k == 1 ? 1.5 : 1.0;
         return k == 1 ? (t1 + t2) * aniso * delr / (delc[i] + delc[i2])
@@ -183,28 +195,34 @@ TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
             for (int j = 1; j <= 5; ++j) {
                 if (ib(k, i, j) <= 0) continue;
                 double net = 0, gross = 0;
-                const auto add = [&](double c, double hm) { net += c * (hm - head(k, i, j)); gross += std::fabs(c * (hm - head(k, i, j))); };
+                const auto add = [&](double c, double hm) {
+                    net += c * (hm - head(k, i, j));
+                    gross += std::fabs(c * (hm - head(k, i, j)));
+                };
                 if (j > 1) add(cond(k, i, j - 1, i, j), head(k, i, j - 1));
                 if (j < 5) add(cond(k, i, j, i, j + 1), head(k, i, j + 1));
                 if (i > 1) add(cond(k, i - 1, j, i, j), head(k, i - 1, j));
                 if (i < 3) add(cond(k, i, j, i + 1, j), head(k, i + 1, j));
                 const int kOther = 3 - k;
                 if (ib(kOther, i, j) != 0) add(0.001 * delr * delc[i], head(kOther, i, j));
-                EXPECT_LT(std::fabs(net), 1e-4 * gross) << "layer " << k << " row " << i << " column " << j;
+                EXPECT_LT(std::fabs(net), 1e-4 * gross)
+                    << "layer " << k << " row " << i << " column " << j;
                 ++checked;
             }
     EXPECT_EQ(checked, 23);
-    EXPECT_GT(head(1, 2, 2), 15.0) << "the model must have confined and unconfined parts in layer 1";
+    EXPECT_GT(head(1, 2, 2), 15.0)
+        << "the model must have confined and unconfined parts in layer 1";
     EXPECT_LT(head(1, 2, 3), 15.0);
 
     const auto terms = readBudgetFile(run.dir + "/steady.cbc", 30);
     std::vector<std::string> labels;
     for (const auto& t : terms) labels.push_back(t.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"   CONSTANT HEAD", "FLOW RIGHT FACE ", "FLOW FRONT FACE ",
-                                                "FLOW LOWER FACE "}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"   CONSTANT HEAD", "FLOW RIGHT FACE ",
+                                                "FLOW FRONT FACE ", "FLOW LOWER FACE "}));
     const auto net = cellBalance(terms, 1, 1, d);
     const double scale = sumAbs(terms[1].values);
-    for (std::size_t n = 0; n < net.size(); ++n) EXPECT_LT(std::fabs(net[n]), 1e-4 * scale) << "cell " << n;
+    for (std::size_t n = 0; n < net.size(); ++n)
+        EXPECT_LT(std::fabs(net[n]), 1e-4 * scale) << "cell " << n;
 }
 
 // Layer 1 type 3 (stays above its top: confined storage), layer 2 type 2
@@ -214,8 +232,10 @@ TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
     const ModelRun run = runModel("bcf_transient", "transient");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, "bcf_transient");
-    EXPECT_EQ(vtest::budgetDiscrepancies(run.listing).size(), 16u) << "a budget in each of the 8 steps";
-    EXPECT_EQ(budgetLabels(run.listing), (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD"}));
+    EXPECT_EQ(vtest::budgetDiscrepancies(run.listing).size(), 16u)
+        << "a budget in each of the 8 steps";
+    EXPECT_EQ(budgetLabels(run.listing),
+              (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD"}));
 
     const Dims d{6, 2, 2};
     const auto h = lastHeads(run.dir + "/transient.hds", 24, 12);
@@ -252,8 +272,10 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
     int dried = 0, wetted = 0;
     std::string period;
     for (const auto& r : run.listing) {
-        if (r.rfind(" CELL CONVERSIONS FOR ITER.=", 0) == 0) period = r.substr(r.find("PERIOD=") + 7, 3);
-        if (r.rfind("    ", 0) == 0 && (r.find("DRY(") != std::string::npos || r.find("WET(") != std::string::npos)) {
+        if (r.rfind(" CELL CONVERSIONS FOR ITER.=", 0) == 0)
+            period = r.substr(r.find("PERIOD=") + 7, 3);
+        if (r.rfind("    ", 0) == 0 &&
+            (r.find("DRY(") != std::string::npos || r.find("WET(") != std::string::npos)) {
             for (std::size_t p = r.find("DRY("); p != std::string::npos; p = r.find("DRY(", p + 1))
                 dried += period == "  1";
             for (std::size_t p = r.find("WET("); p != std::string::npos; p = r.find("WET(", p + 1))
@@ -267,7 +289,8 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
     const auto h = lastHeads(run.dir + "/wetting.hds", 12, 6);
     ASSERT_EQ(h.size(), 12u);
     EXPECT_EQ(h[0], -555.0f) << "the cell over the constant head stays dry";
-    for (int j = 4; j <= 6; ++j) EXPECT_GT(h[static_cast<std::size_t>(j - 1)], 10.0f) << "column " << j;
+    for (int j = 4; j <= 6; ++j)
+        EXPECT_GT(h[static_cast<std::size_t>(j - 1)], 10.0f) << "column " << j;
 
     // Cell balance at the end of the second period: the well adds 2000 to
     // layer 2, column 6.
@@ -275,8 +298,8 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
     std::vector<std::string> labels;
     for (const auto& t : terms)
         if (t.kper == 2) labels.push_back(t.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD", "FLOW RIGHT FACE ",
-                                                "FLOW LOWER FACE "}))
+    EXPECT_EQ(labels, (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD",
+                                                "FLOW RIGHT FACE ", "FLOW LOWER FACE "}))
         << "one row: no front-face record";
     auto net = cellBalance(terms, 2, 6, d);
     net[static_cast<std::size_t>(d.at(2, 1, 6))] += 2000.0;
@@ -299,7 +322,8 @@ TEST(BcfModels, StorageRatesAreTheEightByteSumsOfTheSavedCellFlows) {
     for (const auto& r : run.listing) {
         const auto at = r.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP");
         if (at != std::string::npos) {
-            step = {std::stoi(r.substr(r.find("STRESS PERIOD") + 13)), std::stoi(r.substr(at + 54, 3))};
+            step = {std::stoi(r.substr(r.find("STRESS PERIOD") + 13)),
+                    std::stoi(r.substr(at + 54, 3))};
             outSection = false;
         }
         if (r.find("OUT:") != std::string::npos) outSection = true;
@@ -317,12 +341,15 @@ TEST(BcfModels, StorageRatesAreTheEightByteSumsOfTheSavedCellFlows) {
         double rin = 0.0, rout = 0.0;
         for (std::size_t b = 0; b < recs[n + 1].size(); b += 4) {
             const float q = vtest::f32At(recs[n + 1], b);
-            if (q > 0.0f) rin += q;
-            else if (q < 0.0f) rout -= q;
+            if (q > 0.0f)
+                rin += q;
+            else if (q < 0.0f)
+                rout -= q;
         }
         EXPECT_EQ(printed[key].first, budgetValueText(static_cast<float>(rin), 9.99999E11f, false))
             << "period " << key.first << " step " << key.second;
-        EXPECT_EQ(printed[key].second, budgetValueText(static_cast<float>(rout), 9.99999E11f, false))
+        EXPECT_EQ(printed[key].second,
+                  budgetValueText(static_cast<float>(rout), 9.99999E11f, false))
             << "period " << key.first << " step " << key.second;
         ++checked;
     }

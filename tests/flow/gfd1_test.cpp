@@ -33,8 +33,8 @@ struct GfdGrid {
     std::unique_ptr<Model> mp;
     Model& m;
 
-    GfdGrid(int ncols, int nrows, const std::vector<int>& types, bool transient, const std::string& arrays,
-            const std::vector<int>& ibound = {}, int icb = 0)
+    GfdGrid(int ncols, int nrows, const std::vector<int>& types, bool transient,
+            const std::string& arrays, const std::vector<int>& ibound = {}, int icb = 0)
         : mp(std::make_unique<Model>(units, 100000)), m(*mp) {
         units.openMemory(kList, "list", "", Form::Formatted);
         m.LSTUNIT = kList;
@@ -84,7 +84,10 @@ struct GfdGrid {
     }
 };
 
-float logMean(float t1, float t2) { return static_cast<float>(static_cast<double>(t2 - t1) / std::log(static_cast<double>(t2 / t1))); }
+float logMean(float t1, float t2) {
+    return static_cast<float>(static_cast<double>(t2 - t1) /
+                              std::log(static_cast<double>(t2 / t1)));
+}
 
 }  // namespace
 
@@ -155,18 +158,33 @@ TEST(GfdInput, NegativeValuesOfActiveCellsAreRefused) {
     // Transient, 3 columns, 1 row, 2 layers; cell (1,1,1) is no-flow.
     const std::string noflowNeg = "INTERNAL 1.0 (FREE) -1\n-5 1 1\n";
     const Case cases[] = {
-        {"CR", {0, 0}, "CONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-5 -2 -7\nCONSTANT 1.0\n" + noflowNeg,
-         " GFD: CR (CONDUCTANCE ALONG ROWS) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
-        {"CV", {0, 0}, "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-5 -2 1\n",
-         " GFD: CV (VERTICAL CONDUCTANCE) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
-        {"STOR1", {0, 0}, noflowNeg.substr(0, 23) + "-5 1 -2\n",
-         " GFD: STOR1 (PRIMARY STORAGE CAPACITY) OF LAYER 1 ROW 1 COLUMN 3 IS -2.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
-        {"CONDTR", {1, 0}, "CONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-5 -2 1\n",
-         " GFD: CONDTR (COND/THICK ALONG ROWS) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
-        {"STOR2", {0, 2},
-         "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\n"
+        {"CR",
+         {0, 0},
+         "CONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-5 -2 -7\nCONSTANT 1.0\n" + noflowNeg,
+         " GFD: CR (CONDUCTANCE ALONG ROWS) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF "
+         "0 OR MORE ARE ALLOWED"},
+        {"CV",
+         {0, 0},
+         "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-5 -2 1\n",
+         " GFD: CV (VERTICAL CONDUCTANCE) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 "
+         "OR MORE ARE ALLOWED"},
+        {"STOR1",
+         {0, 0},
+         noflowNeg.substr(0, 23) + "-5 1 -2\n",
+         " GFD: STOR1 (PRIMARY STORAGE CAPACITY) OF LAYER 1 ROW 1 COLUMN 3 IS -2.00000; ONLY "
+         "VALUES OF 0 OR MORE ARE ALLOWED"},
+        {"CONDTR",
+         {1, 0},
+         "CONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-5 -2 1\n",
+         " GFD: CONDTR (COND/THICK ALONG ROWS) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES "
+         "OF 0 OR MORE ARE ALLOWED"},
+        {"STOR2",
+         {0, 2},
+         "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT "
+         "1.0\nCONSTANT 0.0\n"
          "INTERNAL 1.0 (FREE) -1\n1 -2 1\n",
-         " GFD: STOR2 (SEC. STORAGE CAPACITY) OF LAYER 2 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
+         " GFD: STOR2 (SEC. STORAGE CAPACITY) OF LAYER 2 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES "
+         "OF 0 OR MORE ARE ALLOWED"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +194,9 @@ TEST(GfdInput, NegativeValuesOfActiveCellsAreRefused) {
     // A column pair: CC of row 1 joins rows 1 and 2; it is checked only
     // when both are active (row 2 of column 1 is no-flow here).
     GfdGrid g(2, 2, {0}, false, "CONSTANT 1.0\nINTERNAL 1.0 (FREE) -1\n-3 -2\n0 0\n", {1, 1, 0, 1});
-    g.expectStop(" GFD: CC (CONDUCTANCE ALONG COLS) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 OR MORE ARE ALLOWED");
+    g.expectStop(
+        " GFD: CC (CONDUCTANCE ALONG COLS) OF LAYER 1 ROW 1 COLUMN 2 IS -2.00000; ONLY VALUES OF 0 "
+        "OR MORE ARE ALLOWED");
 }
 
 // ------------------------------------------------------- cell preparation ----
@@ -263,8 +283,9 @@ TEST(GfdWaterTable, CellsDryForGoodWithTheirLineAndCutTheirConnections) {
     g.m.KPERIOD = 3;
     GFD1FM(g.m);
     EXPECT_EQ(g.lines("WENT DRY"),
-              std::vector<std::string>{"0**********NODE   1   1   1 (LAYER,ROW,COL) WENT DRY AT ITERATION =  4"
-                                       "  TIME STEP =  2  STRESS PERIOD =  3"});
+              std::vector<std::string>{
+                  "0**********NODE   1   1   1 (LAYER,ROW,COL) WENT DRY AT ITERATION =  4"
+                  "  TIME STEP =  2  STRESS PERIOD =  3"});
     EXPECT_EQ(g.ibound(1, 1, 1), 0) << "a constant-head cell dries without stopping the run";
     EXPECT_EQ(g.hnew(1, 1, 1), static_cast<double>(1.0E30f));
     EXPECT_EQ(g.cv(1, 1, 1), 0.0f);
@@ -285,8 +306,8 @@ TEST(GfdWaterTable, CellsDryForGoodWithTheirLineAndCutTheirConnections) {
 // DELT 2: STOR1 4 and 8, STOR2 of layer 2 is 1, CV 0.5.
 TEST(GfdFormulation, StorageSwitchesAtTheTopAndFlowFromAboveStopsAtIt) {
     struct Case {
-        double hLower;       // head of the lower cell
-        float hprevLower;    // its head at the end of the last step
+        double hLower;     // head of the lower cell
+        float hprevLower;  // its head at the end of the last step
         float hcofLower, rhsLower, rhsUpper;
     };
     // RD = 0.5; S1 = 4 (layer 2: 8 x 0.5), S2 = 0.5; upper S = 2, HPREV 20.
@@ -363,8 +384,10 @@ TEST(GfdBudget, SteadyStateStorageRowOfZerosAndListedConstantHeads) {
     EXPECT_FLOAT_EQ(g.m.BUDVAL[1][2], 4.0f);  // (9 - 7) x 2
     EXPECT_EQ(g.lines("CONSTANT HEAD   PERIOD"),
               (std::vector<std::string>{
-                  "0   CONSTANT HEAD   PERIOD  1   STEP  1   LAYER  1   ROW   1   COL   1   RATE " + fmtG(0.0, 15, 7, false),
-                  "0   CONSTANT HEAD   PERIOD  1   STEP  1   LAYER  1   ROW   1   COL   2   RATE " + fmtG(4.0, 15, 7, false)}));
+                  "0   CONSTANT HEAD   PERIOD  1   STEP  1   LAYER  1   ROW   1   COL   1   RATE " +
+                      fmtG(0.0, 15, 7, false),
+                  "0   CONSTANT HEAD   PERIOD  1   STEP  1   LAYER  1   ROW   1   COL   2   RATE " +
+                      fmtG(4.0, 15, 7, false)}));
 }
 
 // ----------------------------------------------------------- whole runs ----
@@ -403,7 +426,8 @@ void expectBalanced(const std::vector<std::string>& lst, int budgets) {
 
 // {cumulative, rate} of every printed row with this label, in listing order:
 // the IN row and then the OUT row of each budget.
-std::vector<std::pair<double, double>> budgetRows(const std::vector<std::string>& lst, const std::string& label) {
+std::vector<std::pair<double, double>> budgetRows(const std::vector<std::string>& lst,
+                                                  const std::string& label) {
     std::vector<std::pair<double, double>> rows;
     for (const auto& r : lst)
         if (r.rfind("    " + label + " =", 0) == 0 && r.size() >= 80)
@@ -431,7 +455,8 @@ std::vector<std::pair<std::string, std::vector<float>>> fullArrayTerms(const std
 // the two thicknesses (heads), the mean as the package forms it along rows
 // or along columns. Solved by repeating the linear solve with the means of
 // the last heads until they no longer change.
-std::vector<double> solveStrip(std::vector<double> h, const std::vector<double>& c, bool alongRows) {
+std::vector<double> solveStrip(std::vector<double> h, const std::vector<double>& c,
+                               bool alongRows) {
     const auto mean = [&](double t1, double t2) {
         const double r = t2 / t1;
         const bool logarithmic = r >= 1.25 || (alongRows ? r <= 0.8 : r < 0.8);
@@ -455,7 +480,8 @@ std::vector<double> solveStrip(std::vector<double> h, const std::vector<double>&
             rhs[k] -= f * rhs[k - 1];
         }
         std::vector<double> x(h);
-        for (std::size_t k = n - 2; k >= 1; --k) x[k] = (rhs[k] - (k + 2 < n ? C[k] * x[k + 1] : 0.0)) / diag[k];
+        for (std::size_t k = n - 2; k >= 1; --k)
+            x[k] = (rhs[k] - (k + 2 < n ? C[k] * x[k + 1] : 0.0)) / diag[k];
         h = x;
     }
     return h;
@@ -478,7 +504,8 @@ TEST(GfdModels, ConfinedStripFollowsTheSeriesResistances) {
     char total[64];
     std::snprintf(total, sizeof total, " %8ld ELEMENTS OF X ARRAY USED OUT OF 1500000", before);
     const std::vector<std::string> block{
-        "0GFD1 -- GENERAL FINITE-DIFFERENCE FLOW PACKAGE, VERSION 1, 9/19/89 INPUT READ FROM UNIT 11",
+        "0GFD1 -- GENERAL FINITE-DIFFERENCE FLOW PACKAGE, VERSION 1, 9/19/89 INPUT READ FROM UNIT "
+        "11",
         " STEADY-STATE SIMULATION",
         " CELL BUDGET WILL BE SAVED ON UNIT 40",
         "      LAYER  AQUIFER TYPE",
@@ -486,17 +513,22 @@ TEST(GfdModels, ConfinedStripFollowsTheSeriesResistances) {
         "         1         0",
         "        0 ELEMENTS IN X ARRAY ARE USED BY GFD",
         total};
-    EXPECT_EQ(std::vector<std::string>(run.listing.begin() + static_cast<long>(b), run.listing.begin() + static_cast<long>(b) + 8), block);
+    EXPECT_EQ(std::vector<std::string>(run.listing.begin() + static_cast<long>(b),
+                                       run.listing.begin() + static_cast<long>(b) + 8),
+              block);
     int eliminated = 0;
     for (const auto& r : run.listing)
-        if (r == " NODE (LAYER,ROW,COL)   1   2   3 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0") ++eliminated;
+        if (r ==
+            " NODE (LAYER,ROW,COL)   1   2   3 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0")
+            ++eliminated;
     EXPECT_EQ(eliminated, 1);
 
     const double Q = 16.0 / 3.0;
     const auto heads = vtest::savedLayers(run.dir + "/confined.hds");
     ASSERT_EQ(heads.size(), 1u);
     const double want[] = {10, 10 - Q, 10 - 1.5 * Q, 10 - 1.75 * Q, 0};
-    for (int j = 0; j < 5; ++j) EXPECT_NEAR(heads[0][static_cast<std::size_t>(j)], want[j], 1e-4) << "column " << j + 1;
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(heads[0][static_cast<std::size_t>(j)], want[j], 1e-4) << "column " << j + 1;
     EXPECT_FLOAT_EQ(heads[0][7], 888.88f) << "the cell with no connection";
     EXPECT_FLOAT_EQ(heads[0][5], 999.99f);
 
@@ -607,7 +639,8 @@ TEST(GfdModels, TransientStripDrainsStepByStep) {
         h[1] = (r[0] - C * h[2]) / d[0];
         double released = 0;
         for (int k = 1; k <= 3; ++k) {
-            EXPECT_NEAR(heads[static_cast<std::size_t>(step)][static_cast<std::size_t>(k)], h[k], 1e-4)
+            EXPECT_NEAR(heads[static_cast<std::size_t>(step)][static_cast<std::size_t>(k)], h[k],
+                        1e-4)
                 << "step " << step + 1 << ", column " << k + 1;
             released += S * (hp[k] - h[k]);
         }
@@ -654,7 +687,8 @@ TEST(GfdModels, DryCellStaysDry) {
     for (const auto& r : run.listing)
         if (r.rfind("0   CONSTANT HEAD   PERIOD", 0) == 0) listed.push_back(r);
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[1].substr(0, 78), "0   CONSTANT HEAD   PERIOD  2   STEP  1   LAYER  1   ROW   1   COL   1   RATE ");
+    EXPECT_EQ(listed[1].substr(0, 78),
+              "0   CONSTANT HEAD   PERIOD  2   STEP  1   LAYER  1   ROW   1   COL   1   RATE ");
     EXPECT_EQ(listed[1].size(), 78u + 15u);
     EXPECT_NEAR(std::stod(listed[1].substr(78)), -26.0, 1e-3);
     const auto wells = budgetRows(run.listing, "           WELLS");
@@ -665,8 +699,10 @@ TEST(GfdModels, DryCellStaysDry) {
 TEST(GfdBudget, ConstantHeadBelowItsTopGivesFlowFromTheTop) {
     // Layer 1 type 0 at 20 over a constant head 5 of a type-2 layer, top 10,
     // CV 2: the flow from above is (10 - 20) x 2 = -20, not (5 - 20) x 2.
-    GfdGrid g(1, 1, {0, 2}, false, "CONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 10.0\n",
-              {1, -1});
+    GfdGrid g(
+        1, 1, {0, 2}, false,
+        "CONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 10.0\n",
+        {1, -1});
     g.read();
     g.hnew(1, 1, 1) = 20.0;
     g.hnew(2, 1, 1) = 5.0;

@@ -50,7 +50,8 @@ struct Grid {
     std::unique_ptr<Model> mp;
     Model& m;
 
-    Grid(int nrows, int ncols, const std::vector<int>& laycon, const std::vector<std::string>& input)
+    Grid(int nrows, int ncols, const std::vector<int>& laycon,
+         const std::vector<std::string>& input)
         : mp(std::make_unique<Model>(units, 100000)), m(*mp) {
         units.openMemory(kList, "list", "", Form::Formatted);
         m.LSTUNIT = kList;
@@ -96,17 +97,20 @@ void expectRel(double got, double want, const std::string& what) {
 // layer type that is none of 0 to 3 (no heading), an empty layer and a
 // negative count (heading, no records). NBARR leaves one spare entry.
 TEST(HfbEcho, ListingRecordsOfEveryLayerKind) {
-    Grid g(3, 5, {1, 0, 5, 2, 3},
-           {count(5), count(1), barrier(1, 1, 1, 2, "2.5E-5"), count(2), barrier(2, 3, 1, 3, "12.5"),
-            barrier(3, 5, 3, 4, "25"), count(1), barrier(1, 4, 1, 5, "0.1"), count(0), count(-3)});
+    Grid g(
+        3, 5, {1, 0, 5, 2, 3},
+        {count(5), count(1), barrier(1, 1, 1, 2, "2.5E-5"), count(2), barrier(2, 3, 1, 3, "12.5"),
+         barrier(3, 5, 3, 4, "25"), count(1), barrier(1, 4, 1, 5, "0.1"), count(0), count(-3)});
     const int64 before = g.m.XNEXT;
     g.readAll();
     EXPECT_EQ(g.m.XNEXT, before + 25);
 
     const std::string lead(21, ' ');
     const std::string hyphens = lead + std::string(71, '-');
-    const std::string confined = lead + "IROW1     ICOL1     IROW2     ICOL2   TRANSMIS./WIDTH   BARRIER NO.";
-    const std::string unconfined = lead + "IROW1     ICOL1     IROW2     ICOL2  HYD. COND./WIDTH  BARRIER NO.";
+    const std::string confined =
+        lead + "IROW1     ICOL1     IROW2     ICOL2   TRANSMIS./WIDTH   BARRIER NO.";
+    const std::string unconfined =
+        lead + "IROW1     ICOL1     IROW2     ICOL2  HYD. COND./WIDTH  BARRIER NO.";
     const std::vector<std::string> want = {
         "0HFB1 -- HORIZONTAL FLOW BARRIER PACKAGE, VERSION 1, 06/13/86 INPUT READ FROM UNIT 15",
         " A TOTAL OF    5 HORIZONTAL FLOW BARRIERS",
@@ -115,8 +119,10 @@ TEST(HfbEcho, ListingRecordsOfEveryLayerKind) {
         "",
         "",
         "",
-        " HORIZONTAL FLOW BARRIERS -- LISTED BY LAYERS.  WITHIN EACH LAYER, THE LOCATION OF A BARRIER IS IDENTIFIED BY",
-        " THE 2 CELLS ON BOTH SIDES OF THE BARRIER.  THE ROW AND COLUMN NUMBER OF THE TWO CELLS ARE RESPECTIVELY ",
+        " HORIZONTAL FLOW BARRIERS -- LISTED BY LAYERS.  WITHIN EACH LAYER, THE LOCATION OF A "
+        "BARRIER IS IDENTIFIED BY",
+        " THE 2 CELLS ON BOTH SIDES OF THE BARRIER.  THE ROW AND COLUMN NUMBER OF THE TWO CELLS "
+        "ARE RESPECTIVELY ",
         " IROW1, ICOL1, AND IROW2, ICOL2.",
         "0    1 HORIZONTAL FLOW BARRIERS IN LAYER  1",
         unconfined,
@@ -161,15 +167,18 @@ TEST(HfbConfined, CellsOrderedAndFacesLoweredOnce) {
     g.readAll();
 
     const float* e = g.entry(1);
-    EXPECT_EQ((std::vector<float>{e[0], e[1], e[2], e[3], e[4]}), (std::vector<float>{3, 4, 3, 5, 0.5f}));
+    EXPECT_EQ((std::vector<float>{e[0], e[1], e[2], e[3], e[4]}),
+              (std::vector<float>{3, 4, 3, 5, 0.5f}));
     e = g.entry(2);
     EXPECT_EQ((std::vector<float>{e[0], e[1], e[2], e[3]}), (std::vector<float>{1, 1, 2, 1}));
 
-    expectRel(g.cr(1, 3, 4), series(4, 0.5 * 30), "reversed cells act on CR of column 4, width DELC(3)");
+    expectRel(g.cr(1, 3, 4), series(4, 0.5 * 30),
+              "reversed cells act on CR of column 4, width DELC(3)");
     EXPECT_EQ(g.cr(1, 3, 5), 4.0f) << "the other cell's face is untouched";
     expectRel(g.cc(1, 1, 1), series(6, 0.25 * 1), "column barrier acts on CC, width DELR(1)");
     EXPECT_EQ(g.cr(1, 2, 2), 0.0f) << "H = 0 closes the face";
-    expectRel(g.cr(1, 1, 2), 1.0 / (1.0 / 4 + 2.0 / (1.0 * 10)), "two barriers on one face in series");
+    expectRel(g.cr(1, 1, 2), 1.0 / (1.0 / 4 + 2.0 / (1.0 * 10)),
+              "two barriers on one face in series");
     EXPECT_EQ(g.cr(1, 2, 4), 0.0f) << "a face of conductance 0 stays 0 (not 0/0)";
     EXPECT_EQ(g.cr(2, 1, 1), 4.0f) << "water-table layer: left for HFB1FM";
     EXPECT_EQ(g.cc(1, 2, 2), 6.0f);
@@ -179,18 +188,22 @@ TEST(HfbConfined, CellsOrderedAndFacesLoweredOnce) {
 // still examined, and the run stops once the last barrier has been seen.
 TEST(HfbLocation, EveryBadBarrierReportedThenTheStop) {
     Grid g(3, 5, {0},
-           {count(8), count(8), barrier(1, 1, 1, 2, "1"), barrier(2, 2, 3, 3, "1"), barrier(2, 2, 2, 2, "1"),
-            barrier(1, 1, 1, 3, "1"), barrier(0, 1, 1, 1, "1"), barrier(1, 5, 1, 6, "1"),
-            barrier(-999999999, 1, -999999999, 2, "1"), barrier(3, 4, 3, 5, "1")});
+           {count(8), count(8), barrier(1, 1, 1, 2, "1"), barrier(2, 2, 3, 3, "1"),
+            barrier(2, 2, 2, 2, "1"), barrier(1, 1, 1, 3, "1"), barrier(0, 1, 1, 1, "1"),
+            barrier(1, 5, 1, 6, "1"), barrier(-999999999, 1, -999999999, 2, "1"),
+            barrier(3, 4, 3, 5, "1")});
     HFB1AL(g.m);
     EXPECT_EQ(vtest::stopStatus([&] { HFB1RP(g.m); }), kExitErrorStop);
     const auto lst = g.listing();
     ASSERT_GE(lst.size(), 6u);
     const std::vector<std::string> tail(lst.end() - 6, lst.end());
     std::vector<std::string> want;
-    for (int n : {2, 3, 4, 5, 6, 7}) want.push_back(" ERROR DETECTED IN LOCATION DATA OF BARRIER NO." + field(std::to_string(n), 4));
+    for (int n : {2, 3, 4, 5, 6, 7})
+        want.push_back(" ERROR DETECTED IN LOCATION DATA OF BARRIER NO." +
+                       field(std::to_string(n), 4));
     EXPECT_EQ(tail, want);
-    EXPECT_EQ(lst[lst.size() - 7].substr(0, 40), "                        3         4     ") << "barrier 8 echoed";
+    EXPECT_EQ(lst[lst.size() - 7].substr(0, 40), "                        3         4     ")
+        << "barrier 8 echoed";
 }
 
 // The layer counts against the room NBARR reserves: a barrier beyond it stops
@@ -200,20 +213,34 @@ TEST(HfbCounts, RoomReservedAndNegativeCounts) {
     struct Case {
         const char* name;
         std::vector<std::string> input;
-        int stopStatus;         // 0: reads to the end
-        const char* lastRecord; // last listing record
-        int64 reserved;         // elements HFB1AL takes
+        int stopStatus;          // 0: reads to the end
+        const char* lastRecord;  // last listing record
+        int64 reserved;          // elements HFB1AL takes
     };
     const std::string b = barrier(1, 1, 1, 2, "1");
     const Case cases[] = {
-        {"counts past NBARR", {count(2), count(1), b, count(2), b, b}, kExitErrorStop,
-         " HFB1: BARRIER NO. 3 (LAYER 2) IS BEYOND NBARR = 2, THE NUMBER OF BARRIERS FOR WHICH ROOM IS RESERVED", 10},
-        {"NBARR negative, one barrier", {count(-4), count(1), b, count(0)}, kExitErrorStop,
-         " HFB1: BARRIER NO. 1 (LAYER 1) IS BEYOND NBARR = -4, THE NUMBER OF BARRIERS FOR WHICH ROOM IS RESERVED", 0},
-        {"NBARR negative, no barriers", {count(-4), count(0), count(0)}, 0,
-         "0    0 HORIZONTAL FLOW BARRIERS IN LAYER  2", 0},
-        {"negative count skips no record", {count(1), count(-2), count(1), barrier(2, 1, 2, 2, "1")}, 0,
-         "                        2         1         2         2        1.000              1", 5},
+        {"counts past NBARR",
+         {count(2), count(1), b, count(2), b, b},
+         kExitErrorStop,
+         " HFB1: BARRIER NO. 3 (LAYER 2) IS BEYOND NBARR = 2, THE NUMBER OF BARRIERS FOR WHICH "
+         "ROOM IS RESERVED",
+         10},
+        {"NBARR negative, one barrier",
+         {count(-4), count(1), b, count(0)},
+         kExitErrorStop,
+         " HFB1: BARRIER NO. 1 (LAYER 1) IS BEYOND NBARR = -4, THE NUMBER OF BARRIERS FOR WHICH "
+         "ROOM IS RESERVED",
+         0},
+        {"NBARR negative, no barriers",
+         {count(-4), count(0), count(0)},
+         0,
+         "0    0 HORIZONTAL FLOW BARRIERS IN LAYER  2",
+         0},
+        {"negative count skips no record",
+         {count(1), count(-2), count(1), barrier(2, 1, 2, 2, "1")},
+         0,
+         "                        2         1         2         2        1.000              1",
+         5},
     };
     for (const Case& c : cases) {
         Grid g(2, 2, {0, 0}, c.input);
@@ -241,13 +268,18 @@ TEST(HfbCounts, RoomReservedAndNegativeCounts) {
 // DELR 2, 3; DELC 5, 7.
 TEST(HfbWaterTable, ThicknessFromTheHeadsOfEachIteration) {
     Grid g(2, 2, {1, 2, 2, 3},
-           {count(4), count(1), barrier(1, 2, 1, 1, "0.5"), count(1), barrier(2, 1, 2, 2, "0.25"), count(0),
-            count(2), barrier(2, 2, 1, 2, "0.2"), barrier(1, 1, 2, 1, "0.2")});
-    g.delr(1) = 2; g.delr(2) = 3;
-    g.delc(1) = 5; g.delc(2) = 7;
-    g.bottom(1, 1, 1) = 2; g.bottom(1, 1, 2) = 4;
-    g.bottom(2, 1, 2) = 5; g.bottom(2, 2, 2) = 3;
-    g.top(3, 1, 2) = 15; g.top(3, 2, 2) = 12;
+           {count(4), count(1), barrier(1, 2, 1, 1, "0.5"), count(1), barrier(2, 1, 2, 2, "0.25"),
+            count(0), count(2), barrier(2, 2, 1, 2, "0.2"), barrier(1, 1, 2, 1, "0.2")});
+    g.delr(1) = 2;
+    g.delr(2) = 3;
+    g.delc(1) = 5;
+    g.delc(2) = 7;
+    g.bottom(1, 1, 1) = 2;
+    g.bottom(1, 1, 2) = 4;
+    g.bottom(2, 1, 2) = 5;
+    g.bottom(2, 2, 2) = 3;
+    g.top(3, 1, 2) = 15;
+    g.top(3, 2, 2) = 12;
     for (int slot : {1, 2})
         for (int i = 1; i <= 2; ++i)
             for (int j = 1; j <= 2; ++j) g.top(slot, i, j) = 1;
@@ -260,8 +292,10 @@ TEST(HfbWaterTable, ThicknessFromTheHeadsOfEachIteration) {
         g.cr(1, 1, 1) = 10;
         g.cc(4, 1, 2) = 6;
         g.cc(4, 1, 1) = 0;  // a dry cell beside the barrier
-        g.hnew(1, 1, 1) = h11; g.hnew(1, 1, 2) = h12;
-        g.hnew(4, 1, 2) = h42top; g.hnew(4, 2, 2) = h42bottom;
+        g.hnew(1, 1, 1) = h11;
+        g.hnew(1, 1, 2) = h12;
+        g.hnew(4, 1, 2) = h42top;
+        g.hnew(4, 2, 2) = h42bottom;
         HFB1FM(g.m);
     };
     iterate(12, 8, 20, 9);
@@ -307,7 +341,8 @@ std::vector<float> budgetArray(const std::string& path, const std::string& label
     for (std::size_t r = 0; r + 1 < recs.size(); r += 2)
         if (std::string(reinterpret_cast<const char*>(recs[r].data()) + 8, 16) == label) {
             std::vector<float> v;
-            for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4) v.push_back(vtest::f32At(recs[r + 1], b));
+            for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4)
+                v.push_back(vtest::f32At(recs[r + 1], b));
             return v;
         }
     return {};
@@ -337,7 +372,8 @@ TEST(HfbModels, ConfinedStripFollowsSeriesResistances) {
         std::vector<double> h = {12.0};
         for (double x : R) h.push_back(h.back() - Q * x);
         ASSERT_EQ(r.heads.size(), 5u) << c.name;
-        for (int j = 0; j < 5; ++j) EXPECT_NEAR(r.heads[j], h[j], 1e-5) << c.name << " column " << j + 1;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(r.heads[j], h[j], 1e-5) << c.name << " column " << j + 1;
 
         const auto right = budgetArray(r.dir + "/" + c.name + ".cbc", "FLOW RIGHT FACE ");
         ASSERT_EQ(right.size(), 5u) << c.name;
@@ -392,12 +428,14 @@ TEST(HfbModels, WaterTableStripFollowsTheSaturatedThickness) {
                 d[j] -= f * -C[j - 1];
                 rhs[j] -= f * rhs[j - 1];
             }
-            for (int j = n - 2; j >= 1; --j) x[j] = (rhs[j] + (j + 1 < n - 1 ? C[j] * x[j + 1] : 0)) / d[j];
+            for (int j = n - 2; j >= 1; --j)
+                x[j] = (rhs[j] + (j + 1 < n - 1 ? C[j] * x[j + 1] : 0)) / d[j];
             h = x;
         }
         const double Q = conductances(h)[0] * (h[0] - h[1]);
         ASSERT_EQ(r.heads.size(), 6u) << c.name;
-        for (int j = 0; j < n; ++j) EXPECT_NEAR(r.heads[j], h[j], 1e-4) << c.name << " column " << j + 1;
+        for (int j = 0; j < n; ++j)
+            EXPECT_NEAR(r.heads[j], h[j], 1e-4) << c.name << " column " << j + 1;
         const auto ch = vtest::lastBudgetRates(r.listing, "   CONSTANT HEAD");
         ASSERT_EQ(ch.size(), 2u) << c.name;
         EXPECT_NEAR(ch[0], Q, 1e-4) << c.name;

@@ -102,7 +102,9 @@ TEST(IbsAllocation, EchoLayerListAndWorkArrayReport) {
 
 TEST(IbsAllocation, NoLayerFlaggedStillAppendsAZeroBudgetRow) {
     // Nothing reserved, nothing read at preparation but the settings record.
-    Ibs t(3, 2, 2, "         0         1\n 0 0 0\n         0         0         0         0         0         0\n");
+    Ibs t(3, 2, 2,
+          "         0         1\n 0 0 0\n         0         0         0         0         0        "
+          " 0\n");
     const int64 xnext0 = t.m.XNEXT;
     IBS1AL(t.m);
     const auto lst = t.listing();
@@ -137,7 +139,8 @@ TEST(IbsAllocation, SteadyStateWithdrawsAfterTheBanner) {
     IBS1AL(t.m);
     const std::vector<std::string> want = {
         "0IBS1 -- INTERBED STORAGE PACKAGE, VERSION 1, 06/07/96 INPUT READ FROM UNIT 14",
-        " INTERBED STORAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.", " OPTION CANCELLED, SIMULATION CONTINUING."};
+        " INTERBED STORAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.",
+        " OPTION CANCELLED, SIMULATION CONTINUING."};
     EXPECT_EQ(t.listing(), want);
     EXPECT_EQ(t.m.PKGUNIT[SLOT_IBS], 0);
     EXPECT_EQ(t.m.XNEXT, xnext0);
@@ -293,7 +296,8 @@ TEST(IbsBudget, VolumesCompactionCriticalHeadAndCellByCellRecord) {
     EXPECT_EQ(vtest::i32At(recs[0], 32), 1) << "full-array form: a positive layer count";
     ASSERT_EQ(recs[1].size(), 20u);
     for (int j = 0; j < 5; ++j)
-        EXPECT_EQ(vtest::f32At(recs[1], 4 * j), static_cast<float>(static_cast<double>(v[j]) * rd)) << j + 1;
+        EXPECT_EQ(vtest::f32At(recs[1], 4 * j), static_cast<float>(static_cast<double>(v[j]) * rd))
+            << j + 1;
     EXPECT_EQ(t.listing().back(),
               " UBUDSV SAVING \"INTERBED STORAGE\" ON UNIT 40 AT TIME STEP  1, STRESS PERIOD  1");
 
@@ -321,26 +325,36 @@ TEST(IbsRefusals, StopWithAMessageNamingTheEntryAndValue) {
     const auto noSetup = [](Ibs&) {};
     const Case cases[] = {
         {"negative elastic storage",
-         "         0         0\n 1\nCONSTANT 5.0\nINTERNAL 1.0 (FREE) -1\n1.0E-4 -0.05\nCONSTANT 1.0E-3\nCONSTANT 0.0\n",
-         noSetup, " IBS1: ELASTIC INTERBED STORAGE OF LAYER 1 ROW 1 COLUMN 2 IS -5.000000E-02; ONLY VALUES OF 0 OR MORE ARE ALLOWED"},
+         "         0         0\n 1\nCONSTANT 5.0\nINTERNAL 1.0 (FREE) -1\n1.0E-4 -0.05\nCONSTANT "
+         "1.0E-3\nCONSTANT 0.0\n",
+         noSetup,
+         " IBS1: ELASTIC INTERBED STORAGE OF LAYER 1 ROW 1 COLUMN 2 IS -5.000000E-02; ONLY VALUES "
+         "OF 0 OR MORE ARE ALLOWED"},
         {"negative virgin storage",
-         "         0         0\n 1\nCONSTANT 5.0\nCONSTANT 1.0E-4\nINTERNAL 1.0 (FREE) -1\n-1.0 1.0\nCONSTANT 0.0\n",
+         "         0         0\n 1\nCONSTANT 5.0\nCONSTANT 1.0E-4\nINTERNAL 1.0 (FREE) -1\n-1.0 "
+         "1.0\nCONSTANT 0.0\n",
          noSetup, " IBS1: VIRGIN INTERBED STORAGE OF LAYER 1 ROW 1 COLUMN 1 IS -1.00000"},
         {"budget unit not opened", "        40         0\n 1\n" + good, noSetup,
          " IBS1: CELL-BY-CELL UNIT 40 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
         {"save unit formatted",
-         "         0         1\n 1\n" + good + "         0         0         0         0         0        53\n",
+         "         0         1\n 1\n" + good +
+             "         0         0         0         0         0        53\n",
          [](Ibs& t) { t.units.openMemory(53, "crh", "", Form::Formatted); },
-         " IBS1: CRITICAL HEAD IS TO BE SAVED ON UNIT 53, WHICH IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"},
+         " IBS1: CRITICAL HEAD IS TO BE SAVED ON UNIT 53, WHICH IS NOT A FILE OPENED UNFORMATTED "
+         "AND SEQUENTIAL BY THE NAME FILE"},
         {"save unit direct access",
-         "         0         1\n 1\n" + good + "         0         0         0        51         0         0\n",
+         "         0         1\n 1\n" + good +
+             "         0         0         0        51         0         0\n",
          [](Ibs& t) { t.units.openMemory(51, "sub", "", Form::Unformatted, Access::Direct, 4); },
-         " IBS1: SUBSIDENCE IS TO BE SAVED ON UNIT 51, WHICH IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"},
+         " IBS1: SUBSIDENCE IS TO BE SAVED ON UNIT 51, WHICH IS NOT A FILE OPENED UNFORMATTED AND "
+         "SEQUENTIAL BY THE NAME FILE"},
         {"save asked without a unit",
-         "         0         1\n 1\n" + good + "         0         0         0         0         0         0\n"
-         "         0         1         0         0         1         0\n",
+         "         0         1\n 1\n" + good +
+             "         0         0         0         0         0         0\n"
+             "         0         1         0         0         1         0\n",
          noSetup,
-         " IBS1: COMPACTION IS TO BE SAVED IN TIME STEP 1 OF STRESS PERIOD 1, BUT IUNCOM = 0 NAMES NO SAVE UNIT"},
+         " IBS1: COMPACTION IS TO BE SAVED IN TIME STEP 1 OF STRESS PERIOD 1, BUT IUNCOM = 0 NAMES "
+         "NO SAVE UNIT"},
     };
     for (const Case& c : cases) {
         Ibs t(1, 1, 2, c.input);
@@ -352,14 +366,16 @@ TEST(IbsRefusals, StopWithAMessageNamingTheEntryAndValue) {
             IBS1OT(t.m);
         });
         EXPECT_EQ(status, kExitErrorStop) << c.name;
-        EXPECT_EQ(t.listing().back().rfind(c.message, 0), 0u) << c.name << ": " << t.listing().back();
+        EXPECT_EQ(t.listing().back().rfind(c.message, 0), 0u)
+            << c.name << ": " << t.listing().back();
     }
 }
 
 TEST(IbsRefusals, NegativeStorageWhereInterbedsNeverTakePartIsAccepted) {
     // A no-flow cell (no wetting) and a constant-head cell.
-    Ibs t(1, 1, 3, "         0         0\n 1\nCONSTANT 5.0\nINTERNAL 1.0 (FREE) -1\n1.0E-4 -0.05 -1\n"
-                   "INTERNAL 1.0 (FREE) -1\n1.0E-3 -1 -0.05\nCONSTANT 0.0\n");
+    Ibs t(1, 1, 3,
+          "         0         0\n 1\nCONSTANT 5.0\nINTERNAL 1.0 (FREE) -1\n1.0E-4 -0.05 -1\n"
+          "INTERNAL 1.0 (FREE) -1\n1.0E-3 -1 -0.05\nCONSTANT 0.0\n");
     t.m.I(t.m.LXIBOUND)[1] = 0;
     t.m.I(t.m.LXIBOUND)[2] = -1;
     IBS1AL(t.m);
@@ -409,10 +425,17 @@ std::vector<SavedLayer> savedRecords(const std::string& path) {
         const auto& h = recs[r];
         EXPECT_EQ(h.size(), 44u) << path;
         if (h.size() != 44u) break;
-        SavedLayer s{vtest::i32At(h, 0), vtest::i32At(h, 4), vtest::i32At(h, 32), vtest::i32At(h, 36),
-                     vtest::i32At(h, 40), vtest::f32At(h, 8), vtest::f32At(h, 12),
-                     std::string(h.begin() + 16, h.begin() + 32), {}};
-        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4) s.values.push_back(vtest::f32At(recs[r + 1], b));
+        SavedLayer s{vtest::i32At(h, 0),
+                     vtest::i32At(h, 4),
+                     vtest::i32At(h, 32),
+                     vtest::i32At(h, 36),
+                     vtest::i32At(h, 40),
+                     vtest::f32At(h, 8),
+                     vtest::f32At(h, 12),
+                     std::string(h.begin() + 16, h.begin() + 32),
+                     {}};
+        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4)
+            s.values.push_back(vtest::f32At(recs[r + 1], b));
         out.push_back(std::move(s));
     }
     EXPECT_EQ(recs.size() % 2, 0u) << path;
@@ -486,7 +509,8 @@ TEST(IbsModels, PumpedInterbedsCompactInelasticallyAndRecoverElastically) {
             const float flow = vtest::f32At(cbc[2 * (n - 1) + 1], 4 * j);
             if (pairOf[j] < 0) {
                 EXPECT_EQ(com[n - 1].values[j], 0.01f) << cell;
-                EXPECT_EQ(crh[n - 1].values[j], 98.0f) << cell << ": no-flow cell keeps the value read";
+                EXPECT_EQ(crh[n - 1].values[j], 98.0f)
+                    << cell << ": no-flow cell keeps the value read";
                 EXPECT_EQ(flow, 0.0f) << cell;
                 continue;
             }
@@ -495,7 +519,8 @@ TEST(IbsModels, PumpedInterbedsCompactInelasticallyAndRecoverElastically) {
             const auto before = c.at(W[n - 1], std::max(W[n - 1], 100.0 * (n - 1 > 4)));
             EXPECT_NEAR(heads[n - 1][j], now.head, 1e-4) << cell;
             EXPECT_NEAR(com[n - 1].values[j], 0.01 + now.released / area, 1e-6) << cell;
-            EXPECT_NEAR(sub[n - 1].values[j], com[n - 1].values[j], 0.0) << cell << ": one interbed layer";
+            EXPECT_NEAR(sub[n - 1].values[j], com[n - 1].values[j], 0.0)
+                << cell << ": one interbed layer";
             EXPECT_NEAR(crh[n - 1].values[j], std::min(c.hc, now.lowest), 1e-4) << cell;
             EXPECT_NEAR(flow, (now.released - before.released) / dt[n - 1], 1e-3) << cell;
         }
@@ -506,7 +531,9 @@ TEST(IbsModels, PumpedInterbedsCompactInelasticallyAndRecoverElastically) {
     for (int j : {0, 1, 3, 4}) {
         const InterbedCell& c = pairs[pairOf[j]];
         const double h = heads[3][j];
-        EXPECT_NEAR(com[3].values[j] - 0.01, (c.Se * (c.h0 - c.hc) + c.Sv * (c.hc - h)) / area, 1e-6) << j + 1;
+        EXPECT_NEAR(com[3].values[j] - 0.01, (c.Se * (c.h0 - c.hc) + c.Sv * (c.hc - h)) / area,
+                    1e-6)
+            << j + 1;
     }
 
     // Cumulative interbed volumes: in, the compaction of the decline times
@@ -542,7 +569,8 @@ TEST(IbsModels, ElasticInterbedsActAsExtraAquiferStorage) {
     ASSERT_EQ(a.size(), 5u);
     ASSERT_EQ(b.size(), 5u);
     for (std::size_t n = 0; n < a.size(); ++n)
-        for (std::size_t j = 0; j < 5; ++j) EXPECT_NEAR(a[n][j], b[n][j], 1e-4) << "step " << n + 1 << " column " << j + 1;
+        for (std::size_t j = 0; j < 5; ++j)
+            EXPECT_NEAR(a[n][j], b[n][j], 1e-4) << "step " << n + 1 << " column " << j + 1;
     for (const auto& run : {with, combined})
         for (double x : vtest::budgetDiscrepancies(run.listing)) EXPECT_LT(std::fabs(x), 0.01);
 
@@ -554,7 +582,8 @@ TEST(IbsModels, ElasticInterbedsActAsExtraAquiferStorage) {
         if (with.listing[r].find("SUBSIDENCE IN LAYER") != std::string::npos) titles.push_back(r);
     ASSERT_EQ(titles.size(), 1u) << "subsidence printed in other steps too";
     const std::size_t at = titles[0];
-    EXPECT_EQ(with.listing[at], "        SUBSIDENCE IN LAYER  1 AT END OF TIME STEP  5 IN STRESS PERIOD  1");
+    EXPECT_EQ(with.listing[at],
+              "        SUBSIDENCE IN LAYER  1 AT END OF TIME STEP  5 IN STRESS PERIOD  1");
     ASSERT_LT(at + 5, with.listing.size());
     EXPECT_EQ(with.listing[at + 3], " " + std::string(11, ' ') + "1" + std::string(11, ' ') + "2" +
                                         std::string(11, ' ') + "3" + std::string(11, ' ') + "4" +
@@ -578,38 +607,72 @@ TEST(IbsModels, PrintedAndSavedOutputOfTwoInterbedLayers) {
     const auto& lst = run.listing;
     const auto find = [&](const std::vector<std::string>& block) {
         for (std::size_t r = 0; r + block.size() <= lst.size(); ++r)
-            if (std::equal(block.begin(), block.end(), lst.begin() + static_cast<long>(r))) return static_cast<long>(r);
+            if (std::equal(block.begin(), block.end(), lst.begin() + static_cast<long>(r)))
+                return static_cast<long>(r);
         return -1L;
     };
-    const std::string flagsHead = "0FLAGS FOR PRINTING AND STORING SUBSIDENCE, COMPACTION, AND CRITICAL HEAD:";
+    const std::string flagsHead =
+        "0FLAGS FOR PRINTING AND STORING SUBSIDENCE, COMPACTION, AND CRITICAL HEAD:";
     const std::string flagsNames = "   ISUBPR    ICOMPR    IHCPR     ISUBSV    ICOMSV    IHCSV   ";
     const std::string rule = " " + std::string(60, '-');
     // Only the flags heading and line in step 1: the solver's lines of step
     // 2 follow at once.
-    EXPECT_GE(find({flagsHead, flagsNames, rule, "     0         0         0         0         0         0",
+    EXPECT_GE(find({flagsHead, flagsNames, rule,
+                    "     0         0         0         0         0         0",
                     "     1 CALLS TO PCG ROUTINE FOR TIME STEP   2 IN STRESS PERIOD  1"}),
               0);
     const std::string dashes = "  " + std::string(71, '-');
     const auto title = [&](const std::string& text, int layer) {
-        return "  " + text + " IN LAYER  " + std::to_string(layer) + " AT END OF TIME STEP  2 IN STRESS PERIOD  1";
+        return "  " + text + " IN LAYER  " + std::to_string(layer) +
+               " AT END OF TIME STEP  2 IN STRESS PERIOD  1";
     };
-    const std::string narrow = "           1       2       3", narrowDots = " " + std::string(27, '.');
-    const std::string wide = "            1           2           3", wideDots = " " + std::string(36, '.');
+    const std::string narrow = "           1       2       3",
+                      narrowDots = " " + std::string(27, '.');
+    const std::string wide = "            1           2           3",
+                      wideDots = " " + std::string(36, '.');
     const std::vector<std::string> step2 = {
-        flagsHead, flagsNames, rule, "     1         1         1         1         1         1",
-        "1", title("      SUBSIDENCE", 1), dashes, " ", narrow, narrowDots,
+        flagsHead,
+        flagsNames,
+        rule,
+        "     1         1         1         1         1         1",
+        "1",
+        title("      SUBSIDENCE", 1),
+        dashes,
+        " ",
+        narrow,
+        narrowDots,
         "   1   0.6250  0.3750  0.2500",
         "   2   1.1250  2.1250  0.8750",
-        "1", title("      COMPACTION", 2), dashes, " ", narrow, narrowDots,
+        "1",
+        title("      COMPACTION", 2),
+        dashes,
+        " ",
+        narrow,
+        narrowDots,
         "   1     0.50    0.25    0.13",
         "   2     1.00    2.00    0.75",
-        "1", title("      COMPACTION", 3), dashes, " ", narrow, narrowDots,
+        "1",
+        title("      COMPACTION", 3),
+        dashes,
+        " ",
+        narrow,
+        narrowDots,
         "   1     0.13    0.13    0.13",
         "   2     0.13    0.13    0.13",
-        "1", title("   CRITICAL HEAD", 2), dashes, " ", wide, wideDots,
+        "1",
+        title("   CRITICAL HEAD", 2),
+        dashes,
+        " ",
+        wide,
+        wideDots,
         "   1    5.000       10.00       7.500    ",
         "   2    9.250       3.000       10.00    ",
-        "1", title("   CRITICAL HEAD", 3), dashes, " ", wide, wideDots,
+        "1",
+        title("   CRITICAL HEAD", 3),
+        dashes,
+        " ",
+        wide,
+        wideDots,
         "   1    10.00       10.00       10.00    ",
         "   2    10.00       10.00       10.00    ",
     };
@@ -646,7 +709,8 @@ TEST(IbsModels, PrintedAndSavedOutputOfTwoInterbedLayers) {
         EXPECT_EQ(w.saved.ncol, 3) << w.label;
         EXPECT_EQ(w.saved.nrow, 2) << w.label;
         ASSERT_EQ(w.saved.values.size(), 6u) << w.label;
-        for (int c = 0; c < 6; ++c) EXPECT_NEAR(w.saved.values[c], w.values[c], w.tolerance) << w.label << " " << c;
+        for (int c = 0; c < 6; ++c)
+            EXPECT_NEAR(w.saved.values[c], w.values[c], w.tolerance) << w.label << " " << c;
     }
     for (double x : vtest::budgetDiscrepancies(lst)) EXPECT_LT(std::fabs(x), 0.01);
 }
@@ -657,14 +721,16 @@ TEST(IbsModels, SteadyStateModelCancelsThePackageAndRunsAsWithoutIt) {
     ASSERT_EQ(with.status, 0);
     ASSERT_EQ(without.status, 0);
     const auto& lst = with.listing;
-    const auto banner = std::find(lst.begin(), lst.end(),
-                                  "0IBS1 -- INTERBED STORAGE PACKAGE, VERSION 1, 06/07/96 INPUT READ FROM UNIT 14");
+    const auto banner =
+        std::find(lst.begin(), lst.end(),
+                  "0IBS1 -- INTERBED STORAGE PACKAGE, VERSION 1, 06/07/96 INPUT READ FROM UNIT 14");
     ASSERT_NE(banner, lst.end()) << "no banner";
     ASSERT_GE(std::distance(banner, lst.end()), 3);
     EXPECT_EQ(banner[1], " INTERBED STORAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.");
     EXPECT_EQ(banner[2], " OPTION CANCELLED, SIMULATION CONTINUING.");
     for (const auto& r : lst) EXPECT_EQ(r.find("    INTERBED STORAGE ="), std::string::npos) << r;
-    EXPECT_EQ(vtest::readFile(with.dir + "/with_ibs.hds"), vtest::readFile(without.dir + "/without_ibs.hds"));
+    EXPECT_EQ(vtest::readFile(with.dir + "/with_ibs.hds"),
+              vtest::readFile(without.dir + "/without_ibs.hds"));
     EXPECT_FALSE(vtest::readFile(with.dir + "/with_ibs.hds").empty());
     for (double x : vtest::budgetDiscrepancies(lst)) EXPECT_LT(std::fabs(x), 0.01);
 }

@@ -36,7 +36,8 @@ struct ModelRun {
     std::vector<std::string> listing;
 };
 
-ModelRun runIn(const std::string& dir, const std::string& nameFile, const std::string& listingFile) {
+ModelRun runIn(const std::string& dir, const std::string& nameFile,
+               const std::string& listingFile) {
     ModelRun r;
     r.dir = dir;
     const vtest::RunResult res = vtest::runVorlane(dir, nameFile + "\n");
@@ -63,9 +64,10 @@ std::vector<StepHeads> stepHeads(const std::string& path) {
     const auto recs = vtest::readBinaryRecords(path);
     std::vector<StepHeads> steps;
     for (std::size_t r = 0; r + 3 < recs.size(); r += 4) {
-        StepHeads s{vtest::i32At(recs[r], 4), vtest::i32At(recs[r], 0), vtest::f32At(recs[r], 12), {}};
-        s.h = {vtest::f32At(recs[r + 1], 0), vtest::f32At(recs[r + 1], 4), vtest::f32At(recs[r + 3], 0),
-               vtest::f32At(recs[r + 3], 4)};
+        StepHeads s{
+            vtest::i32At(recs[r], 4), vtest::i32At(recs[r], 0), vtest::f32At(recs[r], 12), {}};
+        s.h = {vtest::f32At(recs[r + 1], 0), vtest::f32At(recs[r + 1], 4),
+               vtest::f32At(recs[r + 3], 0), vtest::f32At(recs[r + 3], 4)};
         steps.push_back(s);
     }
     return steps;
@@ -82,14 +84,18 @@ std::vector<Flows> budgetRecords(const std::string& path) {
     const auto recs = vtest::readBinaryRecords(path);
     std::vector<Flows> out;
     for (std::size_t r = 0; r + 1 < recs.size(); r += 2) {
-        Flows f{vtest::i32At(recs[r], 4), vtest::i32At(recs[r], 0),
-                std::string(reinterpret_cast<const char*>(recs[r].data()) + 8, 16), {}};
-        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4) f.v.push_back(vtest::f32At(recs[r + 1], b));
+        Flows f{vtest::i32At(recs[r], 4),
+                vtest::i32At(recs[r], 0),
+                std::string(reinterpret_cast<const char*>(recs[r].data()) + 8, 16),
+                {}};
+        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4)
+            f.v.push_back(vtest::f32At(recs[r + 1], b));
         out.push_back(std::move(f));
     }
     return out;
 }
-const std::vector<float>* flowsOf(const std::vector<Flows>& all, int kper, int kstp, const std::string& label) {
+const std::vector<float>* flowsOf(const std::vector<Flows>& all, int kper, int kstp,
+                                  const std::string& label) {
     for (const auto& f : all)
         if (f.kper == kper && f.kstp == kstp && f.label == label) return &f.v;
     return nullptr;
@@ -121,7 +127,8 @@ constexpr double kB2[2] = {10.764, 19.805};
 // side's. ha[0], hb[0] are the heads the unit starts in equilibrium with.
 struct Convolution {
     double C, rate, dt;
-    std::array<double, 2> step(const std::vector<double>& ha, const std::vector<double>& hb, int k) const {
+    std::array<double, 2> step(const std::vector<double>& ha, const std::vector<double>& hb,
+                               int k) const {
         const double x = rate * dt;
         // Average over step k of the response to a jump at the start of step j.
         const auto avg = [x](double A, double B, int age) {
@@ -256,7 +263,8 @@ TEST(TlkPair, FlowsOfTheFirstStepsFollowTheSeriesConvolution) {
         EXPECT_NEAR((*stor)[1], q[0] + q[1], 2e-5) << "step " << k;
         // Column 1 is left out of the unit, layer 2 carries nothing.
         for (const auto* rec : {top, base, stor})
-            for (int n : {0, 2, 3}) EXPECT_EQ((*rec)[static_cast<std::size_t>(n)], 0.0f) << "step " << k;
+            for (int n : {0, 2, 3})
+                EXPECT_EQ((*rec)[static_cast<std::size_t>(n)], 0.0f) << "step " << k;
     }
     // The first step's storage flow is far from 0: the test sees the series.
     EXPECT_LT(conv.step(ha, hb, 1)[0] + conv.step(ha, hb, 1)[1], -0.1);
@@ -271,7 +279,8 @@ Restart readRestart(const std::string& path, int cells, int m1, std::size_t& byt
     const auto recs = vtest::readBinaryRecords(path);
     Restart r;
     bytes = recs.size() == 1 ? recs[0].size() : 0;
-    if (recs.size() != 1 || recs[0].size() != static_cast<std::size_t>(8 + 8 * cells * (m1 + 2))) return r;
+    if (recs.size() != 1 || recs[0].size() != static_cast<std::size_t>(8 + 8 * cells * (m1 + 2)))
+        return r;
     std::size_t at = 0;
     const auto next = [&] {
         const float v = vtest::f32At(recs[0], at);
@@ -305,7 +314,8 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
     const ModelRun one = runIn(first, "pair.nam", "pair.lst");
     ASSERT_EQ(one.status, 0) << one.err;
     // The package clock after 40 steps of 0.01, general form 15.7.
-    const std::string created = " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN CREATED FOR TIME=";
+    const std::string created =
+        " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN CREATED FOR TIME=";
     ASSERT_EQ(one.listing.back().size(), created.size() + 15);
     EXPECT_EQ(one.listing.back().substr(0, created.size()), created);
     const std::string clock = one.listing.back().substr(created.size());
@@ -368,17 +378,18 @@ TEST(TlkPair, RunSplitByTheRestartRecordContinuesTheRun) {
     fs::copy_file(first + "/pair.rst", second + "/first.rst");
     const ModelRun two = runIn(second, "pair.nam", "pair.lst");
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_TRUE(hasRecord(two.listing, " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" +
-                                           clock));
     EXPECT_TRUE(hasRecord(
-        two.listing, " TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A PREVIOUS SIMULATION."));
+        two.listing, " A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" + clock));
+    EXPECT_TRUE(hasRecord(two.listing,
+                          " TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A "
+                          "PREVIOUS SIMULATION."));
 
     const auto secondHeads = stepHeads(second + "/pair.hds");
     ASSERT_EQ(secondHeads.size(), 6u);
     for (std::size_t n = 0; n < 6; ++n)
         for (int c : {1, 3})
-            EXPECT_NEAR(secondHeads[n].h[static_cast<std::size_t>(c)], wholeHeads[40 + n].h[static_cast<std::size_t>(c)],
-                        1e-6)
+            EXPECT_NEAR(secondHeads[n].h[static_cast<std::size_t>(c)],
+                        wholeHeads[40 + n].h[static_cast<std::size_t>(c)], 1e-6)
                 << "step " << n + 1 << " value " << c;
     // Both runs end with the same package clock and last step.
     std::size_t b1 = 0, b2 = 0;
@@ -399,7 +410,8 @@ TEST(TlkPair, SteadyStateModelCancelsThePackage) {
     ASSERT_EQ(without.status, 0) << without.err;
     const auto& lst = withTlk.listing;
     std::size_t at = 0;
-    while (at < lst.size() && lst[at] != "0TLK1--TRANSIENT LEAKAGE PACKAGE, VERSION 1, 04/07/93") ++at;
+    while (at < lst.size() && lst[at] != "0TLK1--TRANSIENT LEAKAGE PACKAGE, VERSION 1, 04/07/93")
+        ++at;
     ASSERT_LT(at + 2, lst.size());
     EXPECT_EQ(lst[at + 1], " TRANSIENT-LEAKAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.");
     EXPECT_EQ(lst[at + 2], " OPTION CANCELLED, SIMULATION CONTINUING.");
@@ -529,10 +541,10 @@ TEST(TlkAllocation, ListingAndArraysInTheirStorageOrder) {
     EXPECT_EQ(s.ITKLAY, (std::vector<int>{0, 1, 2}));
     // Storage order TKC, TKD, TKCB, TKCA, TKSA, TKSB, TKA1, TKA2, TKB1, TKB2,
     // TKP1, TKP2, TKQ1, TKQ2.
-    const std::pair<int64, int64> order[] = {{s.LXTKC, 0},   {s.LXTKD, 12},  {s.LXTKCB, 24}, {s.LXTKCA, 36},
-                                             {s.LXTKSA, 48}, {s.LXTKSB, 60}, {s.LXTKA1, 72}, {s.LXTKA2, 75},
-                                             {s.LXTKB1, 77}, {s.LXTKB2, 80}, {s.LXTKP1, 82}, {s.LXTKP2, 118},
-                                             {s.LXTKQ1, 142}, {s.LXTKQ2, 178}};
+    const std::pair<int64, int64> order[] = {
+        {s.LXTKC, 0},   {s.LXTKD, 12},   {s.LXTKCB, 24},  {s.LXTKCA, 36}, {s.LXTKSA, 48},
+        {s.LXTKSB, 60}, {s.LXTKA1, 72},  {s.LXTKA2, 75},  {s.LXTKB1, 77}, {s.LXTKB2, 80},
+        {s.LXTKP1, 82}, {s.LXTKP2, 118}, {s.LXTKQ1, 142}, {s.LXTKQ2, 178}};
     for (const auto& [lx, offset] : order) EXPECT_EQ(lx, before + 1 + offset);
 }
 
@@ -553,8 +565,9 @@ TEST(TlkAllocation, TermsOfTheFirstSeries) {
         {5, 5, " NUMBER OF TERMS IN M1 SERIES IS 5", 0.2243858f, 631121.0f},
     };
     for (const Case& c : cases) {
-        Hand h(2, 1, 1, {0, 0},
-               fixedInts({1, 0, c.given, 0, 0}) + "\n 1\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+        Hand h(
+            2, 1, 1, {0, 0},
+            fixedInts({1, 0, c.given, 0, 0}) + "\n 1\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
         TLK1AL(h.m);
         TLK1RP(h.m);
         const auto lst = h.listing();
@@ -582,7 +595,8 @@ TEST(TlkAllocation, SameUpperLayerTwiceStops) {
     Hand h(3, 1, 1, {0, 0, 0}, fixedInts({2, 0, 3, 0, 0}) + "\n 2 2\n");
     EXPECT_THROW(TLK1AL(h.m), OrderlyStop);
     EXPECT_EQ(h.listing().back(),
-              " TLK1: CONFINING UNIT 2: UPPER LAYER ITKLAY = 2 IS ALREADY THE UPPER LAYER OF CONFINING UNIT 1");
+              " TLK1: CONFINING UNIT 2: UPPER LAYER ITKLAY = 2 IS ALREADY THE UPPER LAYER OF "
+              "CONFINING UNIT 1");
 }
 
 TEST(TlkPrepare, TableOfUnitsAndCellsLeftOut) {
@@ -613,8 +627,8 @@ TEST(TlkPrepare, TableOfUnitsAndCellsLeftOut) {
               table);
     const float* TKC = h.X(h.s().LXTKC);
     const float* TKD = h.X(h.s().LXTKD);
-    EXPECT_FLOAT_EQ(TKC[0], 6.0f * 2.0f / 4.0f);              // area K / b
-    EXPECT_FLOAT_EQ(TKD[0], 2.0f / (4.0f * 4.0f * 0.25f));   // K / (b^2 Ss)
+    EXPECT_FLOAT_EQ(TKC[0], 6.0f * 2.0f / 4.0f);            // area K / b
+    EXPECT_FLOAT_EQ(TKD[0], 2.0f / (4.0f * 4.0f * 0.25f));  // K / (b^2 Ss)
     for (int c = 1; c < 4; ++c) {
         EXPECT_EQ(TKC[c], 0.0f) << c;
         EXPECT_EQ(TKD[c], 0.0f) << c;
@@ -629,13 +643,15 @@ TEST(TlkSeriesFunction, PolynomialUpToOneTenthThenTheExponential) {
         float y;
         bool polynomial;
     };
-    for (const Case& c : {Case{0.0f, true}, Case{0.05f, true}, Case{0.1f, true}, Case{0.1000001f, false},
-                          Case{2.0f, false}}) {
+    for (const Case& c : {Case{0.0f, true}, Case{0.05f, true}, Case{0.1f, true},
+                          Case{0.1000001f, false}, Case{2.0f, false}}) {
         const double y = c.y;
         const double want = c.polynomial ? taylor(y) : 1.0 - std::exp(-y);
         EXPECT_NEAR(STLK1E(c.y), want, 1e-7 * want) << c.y;  // within a float step
     }
-    EXPECT_GT(std::fabs(static_cast<double>(STLK1E(0.1f)) - (1.0 - std::exp(-static_cast<double>(0.1f)))), 5e-8);
+    EXPECT_GT(
+        std::fabs(static_cast<double>(STLK1E(0.1f)) - (1.0 - std::exp(-static_cast<double>(0.1f)))),
+        5e-8);
 }
 
 // One unit between two layers of six cells, area 6, conductance 3, rate
@@ -646,7 +662,8 @@ struct SixCells : Hand {
     SixCells()
         : Hand(2, 1, 6, {0, 0},
                fixedInts({1, 40, 3, 0, 0}) +
-                   "\n 1\nCONSTANT 2.0\nCONSTANT 4.0\nINTERNAL 1.0 (FREE) -1\n0.25 0.25 0.25 0.25 0 0.25\n") {
+                   "\n 1\nCONSTANT 2.0\nCONSTANT 4.0\nINTERNAL 1.0 (FREE) -1\n0.25 0.25 0.25 0.25 "
+                   "0 0.25\n") {
         units.openMemory(40, "hand.cbc", "", Form::Unformatted);
         m.R(m.LXDELC)[0] = 6.0f;
         TLK1AL(m);
@@ -658,7 +675,7 @@ struct SixCells : Hand {
             m.D(m.LXHNEW)[n] = head[n];
         }
         for (int c = 0; c < 6; ++c) {
-            m.R(m.LXCV)[c] = 7.0f;                  // the flow package's own values
+            m.R(m.LXCV)[c] = 7.0f;                       // the flow package's own values
             X(s().LXTKSA)[c] = X(s().LXTKSB)[c] = 9.0f;  // terms of an earlier step
         }
     }
@@ -726,7 +743,8 @@ TEST(TlkStep, CellsTakingPartInAdvanceFormulationAndBudget) {
         }
         p += 8 + n;
     }
-    ASSERT_EQ(labels, (std::vector<std::string>{"    C.B. STORAGE", "     FLOW IN TOP", "    FLOW IN BASE"}));
+    ASSERT_EQ(labels, (std::vector<std::string>{"    C.B. STORAGE", "     FLOW IN TOP",
+                                                "    FLOW IN BASE"}));
     ASSERT_EQ(data.size(), 3u);
     const float top[6] = {3, 6, 0, 0, 0, 3}, base[6] = {-3, -6, 0, 0, 0, -3};
     for (int c = 0; c < 6; ++c) {
@@ -745,7 +763,8 @@ TEST(TlkStep, StepFarBeyondTheTimeConstantIsTheSteadyLimit) {
         bool series;
     };
     for (const Case& c : {Case{1000.0f, true}, Case{1001.0f, false}}) {
-        Hand h(2, 1, 1, {0, 0}, fixedInts({1, 0, 3, 0, 0}) + "\n 1\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+        Hand h(2, 1, 1, {0, 0},
+               fixedInts({1, 0, 3, 0, 0}) + "\n 1\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
         TLK1AL(h.m);
         TLK1RP(h.m);
         Tlk1State& s = h.s();

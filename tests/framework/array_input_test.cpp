@@ -48,12 +48,15 @@ protected:
 
 // Text right-justified in w columns.
 std::string rj(const std::string& s, int w) {
-    return std::string(static_cast<std::size_t>(w > static_cast<int>(s.size()) ? w - static_cast<int>(s.size()) : 0), ' ') + s;
+    return std::string(static_cast<std::size_t>(
+                           w > static_cast<int>(s.size()) ? w - static_cast<int>(s.size()) : 0),
+                       ' ') +
+           s;
 }
 
 // A fixed-form control record: location, multiplier, format, print code.
-std::string fixedRecord(const std::string& loc, const std::string& mult, const std::string& fmt = "",
-                        const std::string& iprn = "") {
+std::string fixedRecord(const std::string& loc, const std::string& mult,
+                        const std::string& fmt = "", const std::string& iprn = "") {
     return rj(loc, 10) + rj(mult, 10) + fixedText(fmt, 20) + rj(iprn, 10);
 }
 
@@ -94,11 +97,13 @@ TEST_F(ArrayInput, ConstantFormsFillTheArrayAndEcho) {
     const std::vector<ConstantCase> cases = {
         {"CONSTANT 2.5", 'R', 0, 2.5f, " " + kName + " =   2.500000    "},
         {"         0       7.0", 'R', 3, 7.0f, " " + kName + " =" + g7 + " FOR LAYER   3"},
-        {"", 'R', -1, 0.0f, " " + kName + " =" + g0},           // blank record: fixed zeros
+        {"", 'R', -1, 0.0f, " " + kName + " =" + g0},  // blank record: fixed zeros
         {"constant", 'R', 2, 0.0f, " " + kName + " =" + g0 + " FOR LAYER   2"},  // no multiplier
-        {"Constant -4 (BINARY) 3", 'I', 1, -4.0f, " " + kName + " =" + rj("-4", 15) + " FOR LAYER   1"},
+        {"Constant -4 (BINARY) 3", 'I', 1, -4.0f,
+         " " + kName + " =" + rj("-4", 15) + " FOR LAYER   1"},
         {"         0        12", 'I', 0, 12.0f, " " + kName + " =" + rj("12", 15)},
-        {"       -30       1.5", '1', 0, 1.5f, " " + kName + " =   1.500000    "},  // no binary in 1-D
+        {"       -30       1.5", '1', 0, 1.5f,
+         " " + kName + " =   1.500000    "},  // no binary in 1-D
         {"CONSTANT 1.5E3", '1', 0, 1500.0f, " " + kName + " =   1500.000    "},
     };
     std::string text;
@@ -112,8 +117,10 @@ TEST_F(ArrayInput, ConstantFormsFillTheArrayAndEcho) {
         if (c.kind == 'I') U2DINT(units, ia.data(), kName, 2, 3, c.layer, kIn, kLst);
         if (c.kind == '1') U1DREL(units, a.data(), kName, 6, kIn, kLst);
         for (int k = 0; k < 6; ++k) {
-            if (c.kind == 'I') EXPECT_EQ(ia[k], static_cast<int>(c.value)) << c.record;
-            else EXPECT_EQ(a[k], c.value) << c.record;
+            if (c.kind == 'I')
+                EXPECT_EQ(ia[k], static_cast<int>(c.value)) << c.record;
+            else
+                EXPECT_EQ(a[k], c.value) << c.record;
         }
         expected.push_back(" ");
         expected.push_back(c.echo);
@@ -131,10 +138,12 @@ TEST_F(ArrayInput, FixedRecordFreeFormFromAnotherUnit) {
     // Row 1 continues over two records; row 2's empty field and slash keep
     // what was there before.
     EXPECT_EQ(a, (std::vector<float>{1.5f, 2.0f, -1.0f, 40.0f, 5.0f, 5.0f, 7.0f, 8.0f, 9.0f}));
-    std::vector<std::string> expected = cat(kHead, {blanks(11) + kName + " FOR LAYER   1",
-                                                     " READING ON UNIT  15 WITH FORMAT: (FREE)              "});
+    std::vector<std::string> expected =
+        cat(kHead, {blanks(11) + kName + " FOR LAYER   1",
+                    " READING ON UNIT  15 WITH FORMAT: (FREE)              "});
     expected = cat(expected, header(3, 3, 8));
-    expected = cat(expected, {row(1, {"    1.5", "    2.0", "   -1.0"}), row(2, {"   40.0", "    5.0", "    5.0"}),
+    expected = cat(expected, {row(1, {"    1.5", "    2.0", "   -1.0"}),
+                              row(2, {"   40.0", "    5.0", "    5.0"}),
                               row(3, {"    7.0", "    8.0", "    9.0"})});
     EXPECT_EQ(listing(), expected);
     EXPECT_EQ(units.read(kIn), "NEXT");  // the control record was the only record taken
@@ -146,8 +155,9 @@ TEST_F(ArrayInput, InternalFormattedWithMultiplierAndCrossSection) {
     std::vector<float> a(6, 0.0f);
     U2DREL(units, a.data(), kName, 2, 3, -1, kIn, kLst);
     EXPECT_EQ(a, (std::vector<float>{-1.0f, -2.0f, -3.5f, -4.0f, 5.0f, -6.0f}));
-    std::vector<std::string> expected = cat(kHead, {blanks(11) + kName + " FOR CROSS SECTION",
-                                                     " READING ON UNIT   5 WITH FORMAT: (2F4.1)             "});
+    std::vector<std::string> expected =
+        cat(kHead, {blanks(11) + kName + " FOR CROSS SECTION",
+                    " READING ON UNIT   5 WITH FORMAT: (2F4.1)             "});
     expected = cat(expected, header(3, 0, 11));
     expected = cat(expected, {row(1, {gf("-1.00", 10), gf("-2.00", 10), gf("-3.50", 10)}),
                               row(2, {gf("-4.00", 10), gf("5.00", 10), gf("-6.00", 10)})});
@@ -156,7 +166,8 @@ TEST_F(ArrayInput, InternalFormattedWithMultiplierAndCrossSection) {
 }
 
 // A layer file as the head save writes it: header record, then the values.
-void writeLayer(Units& units, const std::string& file, const std::vector<float>& v, int ncol, int nrow) {
+void writeLayer(Units& units, const std::string& file, const std::vector<float>& v, int ncol,
+                int nrow) {
     units.open(40, file, Form::Unformatted, Access::Sequential, 0, Status::Replace);
     ULASAV(units, v.data(), "            HEAD", 1, 1, 1.0f, 1.0f, ncol, nrow, 1, 40);
     units.close(40);
@@ -171,9 +182,8 @@ TEST_F(ArrayInput, BinaryRecordsForRealAndIntegerArrays) {
     units.writeRecord(41, iv, sizeof iv);
     units.close(41);
 
-    input(std::string("EXTERNAL 30 1.0 (BINARY) -1\r\n")
-          + fixedRecord("-30", "2.0", "", "-1") + "\r\n"
-          + "external 31 3 (binary) -1\r\n");
+    input(std::string("EXTERNAL 30 1.0 (BINARY) -1\r\n") + fixedRecord("-30", "2.0", "", "-1") +
+          "\r\n" + "external 31 3 (binary) -1\r\n");
     units.open(30, path("layer.bin"), Form::Unformatted, Access::Sequential, 0, Status::Old);
     units.open(31, path("int.bin"), Form::Unformatted, Access::Sequential, 0, Status::Old);
     std::vector<float> a(6), b(6);
@@ -187,9 +197,11 @@ TEST_F(ArrayInput, BinaryRecordsForRealAndIntegerArrays) {
     EXPECT_EQ(ia, (std::vector<std::int32_t>{3, -6, 9, 0, 15, 210000}));
     std::vector<std::string> expected = cat(kHead, {" " + kName, " READING BINARY ON UNIT  30"});
     expected = cat(expected, kHead);
-    expected = cat(expected, {blanks(11) + kName + " FOR LAYER   4", " READING BINARY ON UNIT  30"});
+    expected =
+        cat(expected, {blanks(11) + kName + " FOR LAYER   4", " READING BINARY ON UNIT  30"});
     expected = cat(expected, kHead);
-    expected = cat(expected, {blanks(11) + kName + " FOR CROSS SECTION", " READING BINARY ON UNIT  31"});
+    expected =
+        cat(expected, {blanks(11) + kName + " FOR CROSS SECTION", " READING BINARY ON UNIT  31"});
     EXPECT_EQ(listing(), expected);
 }
 
@@ -200,7 +212,8 @@ TEST_F(ArrayInput, OpenCloseBinaryPrintsWithDefaultCode) {
     U2DREL(units, a.data(), kName, 2, 3, 0, kIn, kLst);
     EXPECT_FALSE(units.isOpen(99));
     EXPECT_EQ(a, (std::vector<float>{1.5f, -2.25f, 300.0f, 4.0f, 0.5f, 6.0f}));
-    std::vector<std::string> expected = {" ", " OPENING FILE ON UNIT  99:", " " + fixedText("Layer One.bin", 80)};
+    std::vector<std::string> expected = {
+        " ", " OPENING FILE ON UNIT  99:", " " + fixedText("Layer One.bin", 80)};
     expected = cat(expected, kHead);
     expected = cat(expected, {" " + kName, " READING BINARY ON UNIT  99"});
     expected = cat(expected, header(3, 0, 12));  // print code 0 prints as 12
@@ -212,7 +225,8 @@ TEST_F(ArrayInput, OpenCloseBinaryPrintsWithDefaultCode) {
 TEST_F(ArrayInput, IntegerArrayFormatsAndDefaultPrintCode) {
     // The record ends after the format: print code 0, printed with code 6.
     vtest::writeFile(path("ints.txt"), "1 2 3\n-4 5 60\n");
-    input(fixedRecord("0", "3") + "\r\n"
+    input(fixedRecord("0", "3") +
+          "\r\n"
           "INTERNAL 2 (3I3)\r\n  1  2  3\r\n -4  5 60\r\n"
           "open/close ints.txt 0 (FREE) 3\r\n");
     std::vector<std::int32_t> ia(6);
@@ -225,7 +239,8 @@ TEST_F(ArrayInput, IntegerArrayFormatsAndDefaultPrintCode) {
     EXPECT_FALSE(units.isOpen(99));
     std::vector<std::string> expected = {" ", " " + kName + " =" + rj("3", 15)};
     expected = cat(expected, kHead);
-    expected = cat(expected, {blanks(11) + kName, " READING ON UNIT   5 WITH FORMAT: " + fixedText("(3I3)", 20)});
+    expected = cat(expected, {blanks(11) + kName,
+                              " READING ON UNIT   5 WITH FORMAT: " + fixedText("(3I3)", 20)});
     expected = cat(expected, header(3, 4, 12));
     expected = cat(expected, {row(1, {rj("2", 11), rj("4", 11), rj("6", 11)}),
                               row(2, {rj("-8", 11), rj("10", 11), rj("120", 11)})});
@@ -240,8 +255,9 @@ TEST_F(ArrayInput, IntegerArrayFormatsAndDefaultPrintCode) {
 
 TEST_F(ArrayInput, OneDimensionalReadsAndPrintsFiveOrTenALine) {
     vtest::writeFile(path("delr.txt"), "12*100.\n");
-    input("INTERNAL 2.0 (FREE) 0\r\n1 2 3 4 5\r\n6 7 8 9 10 11 12\r\n"
-          "OPEN/CLOSE delr.txt 1.0 (FREE) 1\r\n");
+    input(
+        "INTERNAL 2.0 (FREE) 0\r\n1 2 3 4 5\r\n6 7 8 9 10 11 12\r\n"
+        "OPEN/CLOSE delr.txt 1.0 (FREE) 1\r\n");
     std::vector<float> a(12);
     U1DREL(units, a.data(), kName, 12, kIn, kLst);
     for (int k = 0; k < 12; ++k) EXPECT_EQ(a[k], 2.0f * (k + 1));
@@ -250,17 +266,19 @@ TEST_F(ArrayInput, OneDimensionalReadsAndPrintsFiveOrTenALine) {
     EXPECT_FALSE(units.isOpen(99));
     auto g = [](const char* t) { return std::string(" ") + t + "    "; };  // one G12.5 value
     std::string ten, five, rest;
-    const char* doubles[] = {"  2.0000", "  4.0000", "  6.0000", "  8.0000", "  10.000", "  12.000",
-                             "  14.000", "  16.000", "  18.000", "  20.000", "  22.000", "  24.000"};
+    const char* doubles[] = {"  2.0000", "  4.0000", "  6.0000", "  8.0000",
+                             "  10.000", "  12.000", "  14.000", "  16.000",
+                             "  18.000", "  20.000", "  22.000", "  24.000"};
     for (int k = 0; k < 10; ++k) ten += g(doubles[k]);
     for (int k = 0; k < 5; ++k) five += g("  100.00");
-    std::vector<std::string> expected = cat(kHead, {blanks(11) + kName,
-                                                     " READING ON UNIT   5 WITH FORMAT: (FREE)              ",
-                                                     ten, g(doubles[10]) + g(doubles[11])});
+    std::vector<std::string> expected =
+        cat(kHead, {blanks(11) + kName, " READING ON UNIT   5 WITH FORMAT: (FREE)              ",
+                    ten, g(doubles[10]) + g(doubles[11])});
     expected = cat(expected, {" ", " OPENING FILE ON UNIT  99:", " " + fixedText("delr.txt", 80)});
     expected = cat(expected, kHead);
-    expected = cat(expected, {blanks(11) + kName, " READING ON UNIT  99 WITH FORMAT: (FREE)              ",
-                              five, five, g("  100.00") + g("  100.00")});
+    expected =
+        cat(expected, {blanks(11) + kName, " READING ON UNIT  99 WITH FORMAT: (FREE)              ",
+                       five, five, g("  100.00") + g("  100.00")});
     EXPECT_EQ(listing(), expected);
 }
 
@@ -277,40 +295,87 @@ struct RefusalCase {
 TEST_F(ArrayInput, RefusalsAndErrorsNameTheArray) {
     const std::string padded = fixedText("ABC       1.0", 80);
     const std::vector<RefusalCase> cases = {
-        {"unreadable fixed field, layer", "abc       1.0", 'R',
-         {" ", " ERROR READING ARRAY CONTROL RECORD FOR " + kName + " FOR LAYER   2:", " " + padded}, true},
-        {"unreadable fixed field, 1-D", "abc       1.0", '1',
-         {" ", " ERROR READING ARRAY CONTROL RECORD FOR " + kName + ":", " " + padded}, true},
-        {"integer multiplier with a point", fixedRecord("30", "1.5"), 'I',
+        {"unreadable fixed field, layer",
+         "abc       1.0",
+         'R',
+         {" ",
+          " ERROR READING ARRAY CONTROL RECORD FOR " + kName + " FOR LAYER   2:", " " + padded},
+         true},
+        {"unreadable fixed field, 1-D",
+         "abc       1.0",
+         '1',
+         {" ", " ERROR READING ARRAY CONTROL RECORD FOR " + kName + ":", " " + padded},
+         true},
+        {"integer multiplier with a point",
+         fixedRecord("30", "1.5"),
+         'I',
          {" ", " ERROR READING ARRAY CONTROL RECORD FOR " + kName + " FOR LAYER   2:",
-          " " + fixedText(fixedRecord("30", "1.5"), 80)}, true},
-        {"multiplier beyond the range of 4 bytes", fixedRecord("0", "1E39"), 'R',
+          " " + fixedText(fixedRecord("30", "1.5"), 80)},
+         true},
+        {"multiplier beyond the range of 4 bytes",
+         fixedRecord("0", "1E39"),
+         'R',
          {" ", " ERROR READING ARRAY CONTROL RECORD FOR " + kName + " FOR LAYER   2:",
-          " " + fixedText(fixedRecord("0", "1E39"), 80)}, true},
-        {"word that is no integer", "EXTERNAL x30 1.0", 'R',
+          " " + fixedText(fixedRecord("0", "1E39"), 80)},
+         true},
+        {"word that is no integer",
+         "EXTERNAL x30 1.0",
+         'R',
          {" ", " FILE UNIT   5 : ERROR CONVERTING \"x30\" TO AN INTEGER IN LINE:",
-          " " + fixedText("EXTERNAL x30 1.0", 80)}, false},
-        {"unit not open", "EXTERNAL 33 1.0 (10F8.0) 1", 'R',
-         {" ", " ERROR READING INITIAL HEAD: UNIT 33 IS NOT OPEN"}, false},
-        {"negative fixed location on a formatted unit", fixedRecord("-15", ""), 'I',
-         {" ", " ERROR READING INITIAL HEAD: UNIT 15 IS NOT OPEN AS AN UNFORMATTED FILE"}, false},
-        {"formatted read of an unformatted unit", "EXTERNAL 30 1.0 (FREE) 1", '1',
-         {" ", " ERROR READING INITIAL HEAD: UNIT 30 IS NOT OPEN AS A FORMATTED SEQUENTIAL FILE"}, false},
-        {"open/close of a missing file", "OPEN/CLOSE nothere.dat 1.0 (FREE) 1", 'R',
-         {" ", " ERROR READING INITIAL HEAD: FILE nothere.dat DOES NOT EXIST"}, false},
-        {"open/close of a missing file, 1-D", "OPEN/CLOSE nothere.dat 1.0 (FREE) 1", '1',
-         {" ", " ERROR READING INITIAL HEAD: FILE nothere.dat DOES NOT EXIST"}, false},
-        {"binary 1-D array", "INTERNAL 1.0 (BINARY) 1", '1',
-         {" ", " ERROR READING INITIAL HEAD: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)"},
+          " " + fixedText("EXTERNAL x30 1.0", 80)},
          false},
-        {"binary 1-D array, fixed form", fixedRecord("15", "1.0", "(BINARY)", "1"), '1',
-         {" ", " ERROR READING INITIAL HEAD: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)"},
+        {"unit not open",
+         "EXTERNAL 33 1.0 (10F8.0) 1",
+         'R',
+         {" ", " ERROR READING INITIAL HEAD: UNIT 33 IS NOT OPEN"},
          false},
-        {"binary 1-D array from open/close", "OPEN/CLOSE rows.dat 1.0 (BINARY) 1", '1',
-         {" ", " ERROR READING INITIAL HEAD: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT (BINARY)"},
+        {"negative fixed location on a formatted unit",
+         fixedRecord("-15", ""),
+         'I',
+         {" ", " ERROR READING INITIAL HEAD: UNIT 15 IS NOT OPEN AS AN UNFORMATTED FILE"},
+         false},
+        {"formatted read of an unformatted unit",
+         "EXTERNAL 30 1.0 (FREE) 1",
+         '1',
+         {" ", " ERROR READING INITIAL HEAD: UNIT 30 IS NOT OPEN AS A FORMATTED SEQUENTIAL FILE"},
+         false},
+        {"open/close of a missing file",
+         "OPEN/CLOSE nothere.dat 1.0 (FREE) 1",
+         'R',
+         {" ", " ERROR READING INITIAL HEAD: FILE nothere.dat DOES NOT EXIST"},
+         false},
+        {"open/close of a missing file, 1-D",
+         "OPEN/CLOSE nothere.dat 1.0 (FREE) 1",
+         '1',
+         {" ", " ERROR READING INITIAL HEAD: FILE nothere.dat DOES NOT EXIST"},
+         false},
+        {"binary 1-D array",
+         "INTERNAL 1.0 (BINARY) 1",
+         '1',
+         {" ",
+          " ERROR READING INITIAL HEAD: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT "
+          "(BINARY)"},
+         false},
+        {"binary 1-D array, fixed form",
+         fixedRecord("15", "1.0", "(BINARY)", "1"),
+         '1',
+         {" ",
+          " ERROR READING INITIAL HEAD: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT "
+          "(BINARY)"},
+         false},
+        {"binary 1-D array from open/close",
+         "OPEN/CLOSE rows.dat 1.0 (BINARY) 1",
+         '1',
+         {" ",
+          " ERROR READING INITIAL HEAD: A ONE-DIMENSIONAL ARRAY CANNOT BE READ WITH FORMAT "
+          "(BINARY)"},
          false},
         {"lower-case (free) is a format text", fixedRecord("15", "", "(free)", "1"), 'R', {}, true},
-        {"(FREE) from column 22 is a format text", fixedRecord("15", "", " (FREE)", "1"), 'R', {}, true},
+        {"(FREE) from column 22 is a format text",
+         fixedRecord("15", "", " (FREE)", "1"),
+         'R',
+         {},
+         true},
         {"missing values", "INTERNAL 1.0 (FREE) 1", 'R', {}, true},
         {"missing unformatted records", "EXTERNAL 30 1 (BINARY) 1", 'I', {}, true},
     };
@@ -338,7 +403,8 @@ TEST_F(ArrayInput, RefusalsAndErrorsNameTheArray) {
                 if (!c.tail.empty()) {  // the control record: unit, file and record named
                     EXPECT_NE(std::string(e.what()).find("UNIT 5"), std::string::npos) << e.what();
                     EXPECT_NE(std::string(e.what()).find("in.dat"), std::string::npos) << e.what();
-                    EXPECT_NE(std::string(e.what()).find("RECORD 1"), std::string::npos) << e.what();
+                    EXPECT_NE(std::string(e.what()).find("RECORD 1"), std::string::npos)
+                        << e.what();
                 }
             } catch (const OrderlyStop&) {
                 ADD_FAILURE() << "an orderly stop where a run-time error was due";
@@ -348,7 +414,8 @@ TEST_F(ArrayInput, RefusalsAndErrorsNameTheArray) {
         }
         const auto lst = listing();
         ASSERT_GE(lst.size(), c.tail.size());
-        EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(c.tail.size()), lst.end()), c.tail);
+        EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(c.tail.size()), lst.end()),
+                  c.tail);
         EXPECT_FALSE(vtest::fileExists(path("nothere.dat")));
         EXPECT_FALSE(units.isOpen(99));
     }
@@ -360,8 +427,9 @@ TEST_F(ArrayInput, OpenCloseRefusesUnit99InUse) {
     input("OPEN/CLOSE a.txt 1.0 (FREE) 1\r\n");
     std::vector<float> a(2);
     EXPECT_THROW(U2DREL(units, a.data(), kName, 1, 2, 0, kIn, kLst), OrderlyStop);
-    EXPECT_EQ(listing().back(), " ERROR READING INITIAL HEAD: UNIT 99 FOR FILE a.txt IS ALREADY IN USE BY FILE " +
-                                    path("model.sav"));
+    EXPECT_EQ(listing().back(),
+              " ERROR READING INITIAL HEAD: UNIT 99 FOR FILE a.txt IS ALREADY IN USE BY FILE " +
+                  path("model.sav"));
     EXPECT_EQ(units.fileName(99), path("model.sav"));  // the model's file stays open
 }
 

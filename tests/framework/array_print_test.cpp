@@ -40,7 +40,10 @@ protected:
 };
 
 std::string rj(const std::string& s, int w) {
-    return std::string(static_cast<std::size_t>(w > static_cast<int>(s.size()) ? w - static_cast<int>(s.size()) : 0), ' ') + s;
+    return std::string(static_cast<std::size_t>(
+                           w > static_cast<int>(s.size()) ? w - static_cast<int>(s.size()) : 0),
+                       ' ') +
+           s;
 }
 
 // Column header: labels first..last, each right-justified in `cols`
@@ -64,12 +67,24 @@ struct Layout {
     int w, d, lead, cols;
 };
 const Layout kReal[19] = {{},
-                          {11, 'G', 10, 3, 0, 11}, {9, 'G', 13, 6, 0, 14},  {15, 'F', 7, 1, 3, 8},
-                          {15, 'F', 7, 2, 3, 8},   {15, 'F', 7, 3, 3, 8},   {15, 'F', 7, 4, 3, 8},
-                          {20, 'F', 5, 0, 3, 6},   {20, 'F', 5, 1, 3, 6},   {20, 'F', 5, 2, 3, 6},
-                          {20, 'F', 5, 3, 3, 6},   {20, 'F', 5, 4, 3, 6},   {10, 'G', 11, 4, 0, 12},
-                          {10, 'F', 6, 0, 3, 7},   {10, 'F', 6, 1, 3, 7},   {10, 'F', 6, 2, 3, 7},
-                          {10, 'F', 6, 3, 3, 7},   {10, 'F', 6, 4, 3, 7},   {10, 'F', 6, 5, 3, 7}};
+                          {11, 'G', 10, 3, 0, 11},
+                          {9, 'G', 13, 6, 0, 14},
+                          {15, 'F', 7, 1, 3, 8},
+                          {15, 'F', 7, 2, 3, 8},
+                          {15, 'F', 7, 3, 3, 8},
+                          {15, 'F', 7, 4, 3, 8},
+                          {20, 'F', 5, 0, 3, 6},
+                          {20, 'F', 5, 1, 3, 6},
+                          {20, 'F', 5, 2, 3, 6},
+                          {20, 'F', 5, 3, 3, 6},
+                          {20, 'F', 5, 4, 3, 6},
+                          {10, 'G', 11, 4, 0, 12},
+                          {10, 'F', 6, 0, 3, 7},
+                          {10, 'F', 6, 1, 3, 7},
+                          {10, 'F', 6, 2, 3, 7},
+                          {10, 'F', 6, 3, 3, 7},
+                          {10, 'F', 6, 4, 3, 7},
+                          {10, 'F', 6, 5, 3, 7}};
 
 // The field of a whole number v (|v| < 100) in a layout, by C's printf:
 // fixed w.d keeps its point with d = 0; general shows d significant digits
@@ -122,10 +137,12 @@ TEST_F(ArrayPrint, EveryRealCodeWrapsAndStrips) {
         for (int j1 = 1; j1 <= ncol; j1 += p.perLine) {
             const int j2 = std::min(ncol, j1 + p.perLine - 1);
             strips.push_back("1");
-            strips.push_back("              HEAD IN LAYER  2 AT END OF TIME STEP  3 IN STRESS PERIOD  4");
+            strips.push_back(
+                "              HEAD IN LAYER  2 AT END OF TIME STEP  3 IN STRESS PERIOD  4");
             strips.push_back("  " + std::string(71, '-'));
             for (const auto& h : header(j1, j2, p.lead, p.perLine, p.cols)) strips.push_back(h);
-            for (int i = 0; i < nrow; ++i) strips.push_back(rowLine(i + 1, fields[i], j1 - 1, j2, true));
+            for (int i = 0; i < nrow; ++i)
+                strips.push_back(rowLine(i + 1, fields[i], j1 - 1, j2, true));
         }
         EXPECT_EQ(listing(), strips);
     }
@@ -152,8 +169,8 @@ TEST_F(ArrayPrint, TitlesAndFieldsTooWide) {
 struct IntLayout {
     int perLine, w, cols;
 };
-const IntLayout kInt[10] = {{}, {60, 1, 2}, {40, 2, 3}, {30, 3, 4}, {25, 4, 5}, {20, 5, 6},
-                            {10, 11, 12}, {25, 2, 3}, {15, 4, 5}, {10, 6, 7}};
+const IntLayout kInt[10] = {{},         {60, 1, 2},   {40, 2, 3}, {30, 3, 4}, {25, 4, 5},
+                            {20, 5, 6}, {10, 11, 12}, {25, 2, 3}, {15, 4, 5}, {10, 6, 7}};
 
 TEST_F(ArrayPrint, EveryIntegerCodeWraps) {
     const int codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10};
@@ -168,7 +185,8 @@ TEST_F(ArrayPrint, EveryIntegerCodeWraps) {
                 const int v = p.w == 1 ? j % 10 : (i == 0 ? j : -j);
                 ia.push_back(v);
                 const std::string t = std::to_string(v);
-                fields[i].push_back(static_cast<int>(t.size()) > p.w ? std::string(p.w, '*') : rj(t, p.w));
+                fields[i].push_back(static_cast<int>(t.size()) > p.w ? std::string(p.w, '*')
+                                                                     : rj(t, p.w));
             }
         ULAPRI(units, ia.data(), ncol, nrow, code, kLst);
         std::vector<std::string> expected = header(1, ncol, 4, p.perLine, p.cols);
@@ -202,11 +220,14 @@ TEST_F(ArrayPrint, HeaderDigitsOfNarrowAndWideLayouts) {
     // A layout wider than 130 columns: only the blank record and 130 dots.
     UCOLNO(units, 1, 20, 0, 20, 7, kLst);
     std::string first = "     ", second = "     ";
-    for (int j = 1; j <= 60; ++j) first += std::to_string(j % 10).insert(0, j >= 10 ? std::to_string(j / 10) : " ");
+    for (int j = 1; j <= 60; ++j)
+        first += std::to_string(j % 10).insert(0, j >= 10 ? std::to_string(j / 10) : " ");
     for (int j = 61; j <= 98; ++j) second += std::to_string(j);
-    second += "9" "1010101010105";
-    const std::vector<std::string> expected = {" ", first, second, " " + std::string(124, '.'), " ",
-                                               " " + std::string(130, '.')};
+    second +=
+        "9"
+        "1010101010105";
+    const std::vector<std::string> expected = {
+        " ", first, second, " " + std::string(124, '.'), " ", " " + std::string(130, '.')};
     EXPECT_EQ(listing(), expected);
 }
 

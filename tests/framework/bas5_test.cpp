@@ -98,11 +98,19 @@ TEST_F(BasModel, WordFormBlocksOverStepsAndPeriods) {
     const Expected steps[] = {
         {1, 1, 0, 0, {"", none + "  1   TIME STEP  1"}},
         {1, 2, 0, 0, {"", none + "  1   TIME STEP  2"}},
-        {1, 3, 0, 1, {"", " OUTPUT CONTROL FOR STRESS PERIOD  1   TIME STEP  3", "    PRINT BUDGET"}},
-        {2, 1, 1, 0,
+        {1,
+         3,
+         0,
+         1,
+         {"", " OUTPUT CONTROL FOR STRESS PERIOD  1   TIME STEP  3", "    PRINT BUDGET"}},
+        {2,
+         1,
+         1,
+         0,
          {"", " OUTPUT CONTROL WAS SPECIFIED FOR A NONEXISTENT TIME STEP",
           " OR OUTPUT CONTROL DATA ARE NOT ENTERED IN ASCENDING ORDER",
-          " OUTPUT CONTROL STRESS PERIOD  1   TIME STEP  2", " MODEL STRESS PERIOD  2   TIME STEP  1",
+          " OUTPUT CONTROL STRESS PERIOD  1   TIME STEP  2",
+          " MODEL STRESS PERIOD  2   TIME STEP  1",
           " APPLYING THE SPECIFIED OUTPUT CONTROL TO THE CURRENT TIME STEP", "",
           " OUTPUT CONTROL FOR STRESS PERIOD  2   TIME STEP  1", "    PRINT HEAD FOR ALL LAYERS"}},
         {2, 2, 0, 0, {"", none + "  2   TIME STEP  2"}},
@@ -135,23 +143,48 @@ TEST_F(BasModel, OptionWordsAndTimeUnit) {
     const std::string periods = "   1 STRESS PERIOD(S) IN SIMULATION";
     const std::string xsect = " CROSS SECTION OPTION IS SPECIFIED";
     const Case cases[] = {
-        {"free,xsection", 4, 1, 1, 0, 4, {freeLine, dims, periods, " MODEL TIME UNIT IS DAYS", xsect}},
-        {"  XSECTION , , free", 5, 1, 1, 0, 5, {freeLine, dims, periods, " MODEL TIME UNIT IS YEARS", xsect}},
+        {"free,xsection",
+         4,
+         1,
+         1,
+         0,
+         4,
+         {freeLine, dims, periods, " MODEL TIME UNIT IS DAYS", xsect}},
+        {"  XSECTION , , free",
+         5,
+         1,
+         1,
+         0,
+         5,
+         {freeLine, dims, periods, " MODEL TIME UNIT IS YEARS", xsect}},
         // A word that merely begins with FREE is no option; each FREE is listed.
-        {"FREEDOM chtoch", 9, 0, 0, 1, 0,
-         {dims, periods, " MODEL TIME UNITS ARE UNDEFINED", " CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS"}},
-        {"FREE FREE", -1, 1, 0, 0, 0, {freeLine, freeLine, dims, periods, " MODEL TIME UNITS ARE UNDEFINED"}},
+        {"FREEDOM chtoch",
+         9,
+         0,
+         0,
+         1,
+         0,
+         {dims, periods, " MODEL TIME UNITS ARE UNDEFINED",
+          " CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS"}},
+        {"FREE FREE",
+         -1,
+         1,
+         0,
+         0,
+         0,
+         {freeLine, freeLine, dims, periods, " MODEL TIME UNITS ARE UNDEFINED"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         units.closeAll();
         seen = 0;
         const bool free = c.ifree != 0;  // the options decide the form of records 3 and 5
-        const std::string record3 = free ? "1 1 2 1 " + std::to_string(c.itunit)
-                                         : "         1         1         2         1" + fmtI(c.itunit, 10);
+        const std::string record3 =
+            free ? "1 1 2 1 " + std::to_string(c.itunit)
+                 : "         1         1         2         1" + fmtI(c.itunit, 10);
         const std::string record5 = free ? "0 0" : "         0         0";
-        build("LIST 6 m.lst\nBAS 1 m.bas\n", "title\ntitle\n" + record3 + "\n" + c.options + "\n" + record5 +
-                                                 "\nCONSTANT 1\n0.\nCONSTANT 10.\n");
+        build("LIST 6 m.lst\nBAS 1 m.bas\n", "title\ntitle\n" + record3 + "\n" + c.options + "\n" +
+                                                 record5 + "\nCONSTANT 1\n0.\nCONSTANT 10.\n");
         const Model& m = *model;
         EXPECT_EQ(m.IFREE, c.ifree);
         EXPECT_EQ(m.IXSECT, c.ixsect);
@@ -160,7 +193,8 @@ TEST_F(BasModel, OptionWordsAndTimeUnit) {
         const auto all = vtest::readRecords("m.lst");
         // Name-file echo (5), banner (2), an empty record and the two titles.
         ASSERT_GT(all.size(), 10u + c.lines.size());
-        EXPECT_EQ(std::vector<std::string>(all.begin() + 10, all.begin() + 10 + static_cast<long>(c.lines.size())),
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 10,
+                                           all.begin() + 10 + static_cast<long>(c.lines.size())),
                   c.lines);
         EXPECT_EQ(all[10 + c.lines.size()], "");  // the basic package's allocation lines follow
     }
@@ -169,27 +203,41 @@ TEST_F(BasModel, OptionWordsAndTimeUnit) {
 TEST_F(BasModel, NumericFormFlagCodes) {
     // Two layers; step 1 gives one flags record for all layers, step 2 reuses
     // them, step 3 gives one record per layer.
-    build(kNames, "title\ntitle\n2 1 2 1 4\nFREE\n0 1\nCONSTANT 1\nCONSTANT 1\n0.\nCONSTANT 10.\nCONSTANT 10.\n3. 3 1.\n",
+    build(kNames,
+          "title\ntitle\n2 1 2 1 4\nFREE\n0 1\nCONSTANT 1\nCONSTANT 1\n0.\nCONSTANT 10.\nCONSTANT "
+          "10.\n3. 3 1.\n",
           "0 0 0 0\n0 1 0 1\n1 0 1 0\n-1 1 1 0\n1 0 0 0\n1 1 0 0\n0 0 1 1\n");
     Model& m = *model;
     const std::string flagsHead = "   HEAD    DRAWDOWN  HEAD  DRAWDOWN";
     struct Expected {
         int ihdout, ibudprt, icbcfl;
-        std::vector<int> flags;  // IOFLG: print head, print drawdown, save head, save drawdown; layer fastest
+        std::vector<int>
+            flags;  // IOFLG: print head, print drawdown, save head, save drawdown; layer fastest
         std::vector<std::string> lines;
     };
     const Expected steps[] = {
-        {1, 0, 1, {1, 1, 0, 0, 1, 1, 0, 0},
-         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 1     TOTAL BUDGET PRINTOUT FLAG = 0", " CELL-BY-CELL FLOW TERM FLAG = 1",
-          "", " OUTPUT FLAGS FOR ALL LAYERS ARE THE SAME:", flagsHead, " PRINTOUT  PRINTOUT  SAVE    SAVE",
-          " " + std::string(34, '-'), "     1         0       1       0"}},
-        {1, 1, 0, {1, 1, 0, 0, 1, 1, 0, 0},
-         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 1     TOTAL BUDGET PRINTOUT FLAG = 1", " CELL-BY-CELL FLOW TERM FLAG = 0",
-          " REUSING PREVIOUS VALUES OF IOFLG"}},
+        {1,
+         0,
+         1,
+         {1, 1, 0, 0, 1, 1, 0, 0},
+         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 1     TOTAL BUDGET PRINTOUT FLAG = 0",
+          " CELL-BY-CELL FLOW TERM FLAG = 1", "", " OUTPUT FLAGS FOR ALL LAYERS ARE THE SAME:",
+          flagsHead, " PRINTOUT  PRINTOUT  SAVE    SAVE", " " + std::string(34, '-'),
+          "     1         0       1       0"}},
+        {1,
+         1,
+         0,
+         {1, 1, 0, 0, 1, 1, 0, 0},
+         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 1     TOTAL BUDGET PRINTOUT FLAG = 1",
+          " CELL-BY-CELL FLOW TERM FLAG = 0", " REUSING PREVIOUS VALUES OF IOFLG"}},
         // The last step of the period prints the budget whatever the record says.
-        {0, 1, 0, {1, 0, 1, 0, 0, 1, 0, 1},
-         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 0     TOTAL BUDGET PRINTOUT FLAG = 0", " CELL-BY-CELL FLOW TERM FLAG = 0",
-          "", " OUTPUT FLAGS FOR EACH LAYER:", B(10) + "HEAD    DRAWDOWN  HEAD  DRAWDOWN",
+        {0,
+         1,
+         0,
+         {1, 0, 1, 0, 0, 1, 0, 1},
+         {"", " HEAD/DRAWDOWN PRINTOUT FLAG = 0     TOTAL BUDGET PRINTOUT FLAG = 0",
+          " CELL-BY-CELL FLOW TERM FLAG = 0", "",
+          " OUTPUT FLAGS FOR EACH LAYER:", B(10) + "HEAD    DRAWDOWN  HEAD  DRAWDOWN",
           " LAYER  PRINTOUT  PRINTOUT  SAVE    SAVE", " " + std::string(41, '-'),
           "    1       1         1       0       0", "    2       0         0       1       1"}},
     };
@@ -231,7 +279,8 @@ TEST_F(BasModel, BudgetTableAndTimeSummaryOfAConvergedStep) {
         "  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP  2 IN STRESS PERIOD  1",
         "  " + std::string(77, '-'),
         "",
-        B(5) + "CUMULATIVE VOLUMES" + B(6) + "L**3" + B(7) + "RATES FOR THIS TIME STEP" + B(6) + "L**3/T",
+        B(5) + "CUMULATIVE VOLUMES" + B(6) + "L**3" + B(7) + "RATES FOR THIS TIME STEP" + B(6) +
+            "L**3/T",
         B(5) + std::string(18, '-') + B(17) + std::string(24, '-'),
         "",
         B(11) + "IN:" + B(38) + "IN:",
@@ -244,36 +293,47 @@ TEST_F(BasModel, BudgetTableAndTimeSummaryOfAConvergedStep) {
         B(10) + "OUT:" + B(37) + "OUT:",
         B(10) + "----" + B(37) + "----",
         B(4) + "         STORAGE =" + v0 + B(6) + "         STORAGE =" + v0,
-        B(4) + "           WELLS =" + "         392.0000" + B(6) + "           WELLS =" + "          98.0000",
+        B(4) + "           WELLS =" + "         392.0000" + B(6) +
+            "           WELLS =" + "          98.0000",
         "",
         B(11) + "TOTAL OUT =" + "         392.0000" + B(13) + "TOTAL OUT =" + "          98.0000",
         "",
         B(12) + "IN - OUT =" + "           8.0000" + B(14) + "IN - OUT =" + "           2.0000",
         "",
         " PERCENT DISCREPANCY =" + B(11) + "2.02" + B(5) + "PERCENT DISCREPANCY =" + B(11) + "2.02",
-        "", "", "",
-        "", "", "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
         B(10) + "TIME SUMMARY AT END OF TIME STEP  2 IN STRESS PERIOD  1",
         B(19) + " SECONDS     MINUTES      HOURS" + B(7) + "DAYS        YEARS",
         B(20) + std::string(59, '-'),
-        "   TIME STEP LENGTH 1.72800E+05  2880.0      48.000      2.0000    " + std::string(" 5.47570E-03"),
-        " STRESS PERIOD TIME 3.45600E+05  5760.0      96.000      4.0000    " + std::string(" 1.09514E-02"),
-        "         TOTAL TIME 3.45600E+05  5760.0      96.000      4.0000    " + std::string(" 1.09514E-02"),
+        "   TIME STEP LENGTH 1.72800E+05  2880.0      48.000      2.0000    " +
+            std::string(" 5.47570E-03"),
+        " STRESS PERIOD TIME 3.45600E+05  5760.0      96.000      4.0000    " +
+            std::string(" 1.09514E-02"),
+        "         TOTAL TIME 3.45600E+05  5760.0      96.000      4.0000    " +
+            std::string(" 1.09514E-02"),
         "1",
     };
     const auto lines = newRecords();
     // The reused-flags line and the output-control lines of step 2 come first.
     ASSERT_GE(lines.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()),
+        expected);
 }
 
 TEST_F(BasModel, DrawdownIsStartingHeadMinusHeadExceptAtNoFlowCells) {
     build("LIST 6 m.lst\nBAS 1 m.bas\nOC 22 m.oc\nDATA(BINARY) 31 m.ddn\n",
-          "title\ntitle\n1 1 3 1 1\nFREE\n1 1\nINTERNAL 1 (FREE) -1\n-1 1 0\n999.\nCONSTANT 10.\n2. 1 1.\n",
+          "title\ntitle\n1 1 3 1 1\nFREE\n1 1\nINTERNAL 1 (FREE) -1\n-1 1 0\n999.\nCONSTANT "
+          "10.\n2. 1 1.\n",
           "0 0 0 31\n0 1 0 0\n0 0 0 1\n");
     Model& m = *model;
     stepToOutputControl(1, 1);
-    m.D(m.LXHNEW)[1] = 7.25;      // the solver lowered the head of the active cell
+    m.D(m.LXHNEW)[1] = 7.25;       // the solver lowered the head of the active cell
     m.D(m.LXHNEW)[0] = 10.000001;  // the difference is made in 8 bytes, then rounded
     BAS5OT(m);
     units.close(31);
@@ -415,7 +475,9 @@ TEST(BasBudget, CellByCellUnitMustBeSequentialUnformatted) {
         int unit;
         const char* message;
     } refused[] = {
-        {51, " WEL5: CELL-BY-CELL UNIT 51 IS A DIRECT-ACCESS FILE; CELL-BY-CELL FLOWS NEED A SEQUENTIAL FILE"},
+        {51,
+         " WEL5: CELL-BY-CELL UNIT 51 IS A DIRECT-ACCESS FILE; CELL-BY-CELL FLOWS NEED A "
+         "SEQUENTIAL FILE"},
         {52, " WEL5: CELL-BY-CELL UNIT 52 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
         {53, " WEL5: CELL-BY-CELL UNIT 53 IS NOT A FILE OPENED UNFORMATTED IN THE NAME FILE"},
     };
@@ -438,9 +500,10 @@ TEST(BasOutputControl, LayerListsWrapAfterFifteenLayers) {
     int icol = 11;
     SBAS5L(m, 3, line, icol, "SAVE HEAD");
     units.flush(6);
-    EXPECT_EQ(vtest::readRecords(dir + "/l.lst"),
-              (std::vector<std::string>{"    SAVE HEAD FOR LAYERS:  17  1  2  3  4  5  6  7  8  9 10 11 12 13 14",
-                                        "  15 16"}));
+    EXPECT_EQ(
+        vtest::readRecords(dir + "/l.lst"),
+        (std::vector<std::string>{
+            "    SAVE HEAD FOR LAYERS:  17  1  2  3  4  5  6  7  8  9 10 11 12 13 14", "  15 16"}));
     // 18 is beyond the grid and ends the list, so layer 4 is set only as listed.
     for (int k = 1; k <= 17; ++k) EXPECT_EQ(m.I(1)[2 * 17 + k - 1], 1) << k;
     EXPECT_EQ(m.I(1)[0], 0);  // print-head flags untouched
@@ -464,30 +527,41 @@ TEST(BasFailedStep, OutputOfTheFailedStepIsWrittenBeforeTheStop) {
         auto bas = vtest::readRecords(dir + "/strip.bas");
         bas.back() = "       1.0         2       1.0";  // two steps in the period
         vtest::writeFile(dir + "/strip.bas", vtest::crlf(bas));
-        vtest::writeFile(dir + "/strip.sip", vtest::crlf({"         1         5",
-                                                          "       1.0    1.0E-6         1       0.0       999"}));
-        std::string nam = "LIST 6 strip.lst\r\nBAS 1 strip.bas\r\nBCF 11 strip.bcf\r\nWEL 12 strip.wel\r\n"
-                          "SIP 23 strip.sip\r\nDATA(BINARY) 30 strip.hds\r\n";
+        vtest::writeFile(dir + "/strip.sip",
+                         vtest::crlf({"         1         5",
+                                      "       1.0    1.0E-6         1       0.0       999"}));
+        std::string nam =
+            "LIST 6 strip.lst\r\nBAS 1 strip.bas\r\nBCF 11 strip.bcf\r\nWEL 12 strip.wel\r\n"
+            "SIP 23 strip.sip\r\nDATA(BINARY) 30 strip.hds\r\n";
         if (c.withOc) nam += "OC 22 strip.oc\r\n";
         vtest::writeFile(dir + "/strip.nam", nam);
-        vtest::writeFile(dir + "/strip.oc", vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 2", "    PRINT BUDGET"}));
+        vtest::writeFile(dir + "/strip.oc",
+                         vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 2", "    PRINT BUDGET"}));
 
         const vtest::RunResult r = vtest::runVorlane(dir, "strip.nam\n");
         EXPECT_EQ(r.status, 2) << c.name;
         const std::string listing = vtest::readFile(dir + "/strip.lst");
-        const auto failed = listing.find("****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD  1****");
+        const auto failed =
+            listing.find("****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD  1****");
         ASSERT_NE(failed, std::string::npos) << c.name;
         const std::string after = listing.substr(failed);
-        EXPECT_EQ(after.find("HEAD IN LAYER  1 AT END OF TIME STEP  1 IN STRESS PERIOD  1") != std::string::npos, c.headsPrinted)
+        EXPECT_EQ(after.find("HEAD IN LAYER  1 AT END OF TIME STEP  1 IN STRESS PERIOD  1") !=
+                      std::string::npos,
+                  c.headsPrinted)
             << c.name;
-        EXPECT_NE(after.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP  1 IN STRESS PERIOD  1"),
-                  std::string::npos)
+        EXPECT_NE(
+            after.find(
+                "VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP  1 IN STRESS PERIOD  1"),
+            std::string::npos)
             << c.name;
         EXPECT_EQ(listing.find("TIME STEP  2"), std::string::npos) << c.name;
         // The console line names the step and its largest head change (10 to 6.5 in column 3).
-        EXPECT_EQ(r.err, "vorlane: stopped: a time step did not converge (exit 2): strip.lst: TIME STEP 1 OF STRESS "
-                         "PERIOD 1 DID NOT CONVERGE IN 1 ITERATION; LARGEST HEAD CHANGE -3.5000 AT LAYER 1, ROW 1, "
-                         "COLUMN 3\n")
+        EXPECT_EQ(r.err,
+                  "vorlane: stopped: a time step did not converge (exit 2): strip.lst: TIME STEP 1 "
+                  "OF STRESS "
+                  "PERIOD 1 DID NOT CONVERGE IN 1 ITERATION; LARGEST HEAD CHANGE -3.5000 AT LAYER "
+                  "1, ROW 1, "
+                  "COLUMN 3\n")
             << c.name;
     }
 }

@@ -19,7 +19,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 // ------------------------------------------------------------ number forms
 
 struct FormCase {
-    char form;     // I, F, E (scaled), e (unscaled), G (scaled), g (unscaled)
+    char form;  // I, F, E (scaled), e (unscaled), G (scaled), g (unscaled)
     double v;
     int w, d;
     const char* text;
@@ -27,12 +27,12 @@ struct FormCase {
 
 std::string write(const FormCase& c) {
     switch (c.form) {
-    case 'I': return fmtI(static_cast<std::int64_t>(c.v), c.w);
-    case 'F': return fmtF(c.v, c.w, c.d);
-    case 'E': return fmtE(c.v, c.w, c.d, true);
-    case 'e': return fmtE(c.v, c.w, c.d, false);
-    case 'G': return fmtG(c.v, c.w, c.d, true);
-    default: return fmtG(c.v, c.w, c.d, false);
+        case 'I': return fmtI(static_cast<std::int64_t>(c.v), c.w);
+        case 'F': return fmtF(c.v, c.w, c.d);
+        case 'E': return fmtE(c.v, c.w, c.d, true);
+        case 'e': return fmtE(c.v, c.w, c.d, false);
+        case 'G': return fmtG(c.v, c.w, c.d, true);
+        default: return fmtG(c.v, c.w, c.d, false);
     }
 }
 
@@ -69,13 +69,13 @@ TEST(NumberForms, TableOfValuesAndForms) {
         {'E', 0.05, 12, 4, "  5.0000E-02"},
         {'E', 9.99995, 11, 4, " 1.0000E+01"},  // the double lies above 9.99995
         {'E', 9.99994, 11, 4, " 9.9999E+00"},
-        {'E', 8.5, 6, 0, "9.E+00"},            // exact ties, away from zero
+        {'E', 8.5, 6, 0, "9.E+00"},  // exact ties, away from zero
         {'E', 9.5, 6, 0, "1.E+01"},
-        {'E', 25.0, 6, 0, "3.E+01"},            // a tie in the tens
+        {'E', 25.0, 6, 0, "3.E+01"},  // a tie in the tens
         {'E', 35.0, 7, 0, " 4.E+01"},
         {'E', 0.125, 9, 1, "  1.3E-01"},
         {'E', -2.5e-7, 10, 3, "-2.500E-07"},
-        {'E', 1.234e100, 9, 3, "1.234+100"},   // three-digit exponent drops the E
+        {'E', 1.234e100, 9, 3, "1.234+100"},  // three-digit exponent drops the E
         {'E', 1.234e-100, 10, 3, " 1.234-100"},
         {'E', 0, 11, 4, " 0.0000E+00"},
         {'E', -0.0, 11, 4, " 0.0000E+00"},
@@ -123,8 +123,8 @@ TEST(NumberForms, TableOfValuesAndForms) {
 // The time summary of a 1.5-day step in days: five general 12.5 fields.
 TEST(NumberForms, TimeSummaryRow) {
     const float s = 86400.0f * 1.5f, mi = s / 60.0f, h = mi / 60.0f, d = h / 24.0f, y = d / 365.25f;
-    EXPECT_EQ(fmtG(s, 12, 5, true) + fmtG(mi, 12, 5, true) + fmtG(h, 12, 5, true) + fmtG(d, 12, 5, true) +
-                  fmtG(y, 12, 5, true),
+    EXPECT_EQ(fmtG(s, 12, 5, true) + fmtG(mi, 12, 5, true) + fmtG(h, 12, 5, true) +
+                  fmtG(d, 12, 5, true) + fmtG(y, 12, 5, true),
               " 1.29600E+05  2160.0      36.000      1.5000     4.10678E-03");
 }
 
@@ -157,12 +157,23 @@ TEST(FieldInput, RealFields) {
         double v;
     };
     const Case cases[] = {
-        {"", 0, 0.0},           {"          ", 3, 0.0},     {"  1.5E3  ", 0, 1500.0},
-        {"125", 2, 1.25},       {"  12 5  ", 2, 1.25},      {"1.25", 5, 1.25},  // a point overrides d
-        {"-7", 0, -7.0},        {"+.5", 0, 0.5},            {"5.", 0, 5.0},
-        {"1.5d-2", 0, 0.015},   {"1.5e+2", 0, 150.0},       {"1.5-2", 0, 0.015},  // sign alone starts the exponent
-        {"1.234+100", 0, 1.234e100}, {"123E2", 2, 123.0},   {"1 . 5 E 1", 0, 15.0},
-        {"0000.0001", 0, 1e-4}, {"1E-400", 0, 0.0},
+        {"", 0, 0.0},
+        {"          ", 3, 0.0},
+        {"  1.5E3  ", 0, 1500.0},
+        {"125", 2, 1.25},
+        {"  12 5  ", 2, 1.25},
+        {"1.25", 5, 1.25},  // a point overrides d
+        {"-7", 0, -7.0},
+        {"+.5", 0, 0.5},
+        {"5.", 0, 5.0},
+        {"1.5d-2", 0, 0.015},
+        {"1.5e+2", 0, 150.0},
+        {"1.5-2", 0, 0.015},  // sign alone starts the exponent
+        {"1.234+100", 0, 1.234e100},
+        {"123E2", 2, 123.0},
+        {"1 . 5 E 1", 0, 15.0},
+        {"0000.0001", 0, 1e-4},
+        {"1E-400", 0, 0.0},
     };
     for (const Case& c : cases) {
         double v = -99;
@@ -180,8 +191,13 @@ TEST(FieldInput, IntegerFields) {
         const char* field;
         std::int32_t v;
     };
-    const Case cases[] = {{"", 0}, {"     ", 0}, {"  42", 42}, {" - 1 2", -12}, {"+7", 7},
-                          {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    const Case cases[] = {{"", 0},
+                          {"     ", 0},
+                          {"  42", 42},
+                          {" - 1 2", -12},
+                          {"+7", 7},
+                          {"2147483647", 2147483647},
+                          {"-2147483648", -2147483647 - 1}};
     for (const Case& c : cases) {
         std::int32_t v = -99;
         EXPECT_TRUE(parseIntField(c.field, v)) << c.field;
@@ -203,11 +219,12 @@ TEST(FieldInput, ColumnsAndFailures) {
     EXPECT_EQ(fieldInt(units, 11, rec, 1, 10), 3);
     EXPECT_FLOAT_EQ(fieldReal(units, 11, rec, 11, 10), 2.5f);
     EXPECT_FLOAT_EQ(fieldReal(units, 11, rec, 21, 10, 2), 1.0f);  // runs past the end
-    EXPECT_EQ(fieldInt(units, 11, rec, 61, 10), 0);                // wholly beyond the record
+    EXPECT_EQ(fieldInt(units, 11, rec, 61, 10), 0);               // wholly beyond the record
     const std::string msg = runTimeMessage([&] { fieldInt(units, 11, rec, 21, 10); });
     for (const char* part : {"\"  1.0\"", "INTEGER", "UNIT 11", "model.bcf", "RECORD 2"})
         EXPECT_NE(msg.find(part), std::string::npos) << msg;
-    EXPECT_NE(runTimeMessage([&] { fieldReal(units, 11, "   x", 1, 10); }).find("REAL"), std::string::npos);
+    EXPECT_NE(runTimeMessage([&] { fieldReal(units, 11, "   x", 1, 10); }).find("REAL"),
+              std::string::npos);
 }
 
 // ------------------------------------------------------------ format texts
@@ -221,15 +238,16 @@ TEST(FormatTexts, WriteRecords) {
     // A list of 10 fields takes a row of 25 values over three records.
     std::vector<float> row(25);
     for (int i = 0; i < 25; ++i) row[i] = static_cast<float>(i + 1);
-    EXPECT_EQ(writeReals("(10F5.1)", row),
-              (R{"  1.0  2.0  3.0  4.0  5.0  6.0  7.0  8.0  9.0 10.0",
-                 " 11.0 12.0 13.0 14.0 15.0 16.0 17.0 18.0 19.0 20.0", " 21.0 22.0 23.0 24.0 25.0"}));
+    EXPECT_EQ(writeReals("(10F5.1)", row), (R{"  1.0  2.0  3.0  4.0  5.0  6.0  7.0  8.0  9.0 10.0",
+                                              " 11.0 12.0 13.0 14.0 15.0 16.0 17.0 18.0 19.0 20.0",
+                                              " 21.0 22.0 23.0 24.0 25.0"}));
     // Reversion takes the last top-level group again with its repeat count,
     // not the items before it; the scale factor stays in force.
     EXPECT_EQ(writeReals("(1X,2(1PE10.2))", {1, 2, 3, 4, 5}),
               (R{"   1.00E+00  2.00E+00", "  3.00E+00  4.00E+00", "  5.00E+00"}));
     // kP scales a fixed field that follows it; 0P ends it.
-    EXPECT_EQ(writeReals("(1PE9.2,F7.2,0PF6.2)", {0.5f, 0.5f, 0.5f}), (R{" 5.00E-01   5.00  0.50"}));
+    EXPECT_EQ(writeReals("(1PE9.2,F7.2,0PF6.2)", {0.5f, 0.5f, 0.5f}),
+              (R{" 5.00E-01   5.00  0.50"}));
     EXPECT_EQ(writeReals("(-1PE10.2)", {0.5f}), (R{"  0.05E+01"}));
     EXPECT_EQ(writeReals("(-2PF6.1,2PF8.1)", {25, 0.125f}), (R{"   0.3    12.5"}));
     // Nested groups with counts; nX writes blanks; slash ends a record.
@@ -250,9 +268,9 @@ TEST(FormatTexts, WriteRecords) {
 TEST(FormatTexts, InvalidTextsAndKinds) {
     const float v[] = {1, 2};
     const std::int32_t iv[] = {1, 2};
-    for (const char* bad : {"10F8.2", "(10F8)", "(F8.2", "(,F8.2)", "(F8.2,)", "(F8.2,,I3)", "(0F8.2)",
-                            "(Q5)", "(F0.2)", "(1X,())", "(-F8.2)", "(P,F8.2)", "(FREE)", "(BINARY)",
-                            "(F2000.2)", ""}) {
+    for (const char* bad :
+         {"10F8.2", "(10F8)", "(F8.2", "(,F8.2)", "(F8.2,)", "(F8.2,,I3)", "(0F8.2)", "(Q5)",
+          "(F0.2)", "(1X,())", "(-F8.2)", "(P,F8.2)", "(FREE)", "(BINARY)", "(F2000.2)", ""}) {
         FormatText f(bad);  // refused when used, not when built
         const std::string msg = runTimeMessage([&] { f.write(v, 2); });
         EXPECT_NE(msg.find("INVALID FORMAT"), std::string::npos) << bad << ": " << msg;
@@ -272,7 +290,8 @@ TEST(FormatTexts, ReadRecords) {
     // Implied decimals, blanks ignored, a short record padded with blanks,
     // reversion and slash each starting a new record.
     units.openMemory(20, "arrays.dat",
-                     "  125  1.5    2  3 4\r\n 7.25\n  1E2  -3\r\n  ignored\r\n99999\r\n", Form::Formatted);
+                     "  125  1.5    2  3 4\r\n 7.25\n  1E2  -3\r\n  ignored\r\n99999\r\n",
+                     Form::Formatted);
     float a[6];
     FormatText("(4F5.2)").read(units, 20, a, 6);
     EXPECT_FLOAT_EQ(a[0], 1.25f);
@@ -317,13 +336,13 @@ TEST(FormatTexts, ReadScaleFactorAndFailures) {
 TEST(ListForm, RepeatsSlashEmptyFieldsAndContinuation) {
     Units units;
     units.openMemory(30, "free.dat",
-                     "1 2,3*4.5 ,, 6\r\n"    // 5 values and an empty field
-                     "\r\n"                  // blank records are passed over
-                     "  7e1, 2*\r\n"         // r* alone: r values left unchanged
+                     "1 2,3*4.5 ,, 6\r\n"  // 5 values and an empty field
+                     "\r\n"                // blank records are passed over
+                     "  7e1, 2*\r\n"       // r* alone: r values left unchanged
                      "10 11 12 13\r\n"
-                     "1.5 / 99\r\n"          // slash ends the read
-                     ",2\r\n"                // a leading comma: first value unchanged
-                     "3 2000000000*8 9\r\n", // a huge count fills only what is left
+                     "1.5 / 99\r\n"           // slash ends the read
+                     ",2\r\n"                 // a leading comma: first value unchanged
+                     "3 2000000000*8 9\r\n",  // a huge count fills only what is left
                      Form::Formatted);
     float a[12];
     std::fill(a, a + 12, -1.0f);
@@ -351,7 +370,8 @@ TEST(ListForm, RepeatsSlashEmptyFieldsAndContinuation) {
 
 TEST(ListForm, MixedKindsAndBadValues) {
     Units units;
-    units.openMemory(31, "mix.dat", "3 2.5 0.1\r\n1.0\r\n0*3\r\n*3\r\nx*3\r\nabc\r\n", Form::Formatted);
+    units.openMemory(31, "mix.dat", "3 2.5 0.1\r\n1.0\r\n0*3\r\n*3\r\nx*3\r\nabc\r\n",
+                     Form::Formatted);
     std::int32_t n = 0;
     float f = 0;
     double d = 0;

@@ -98,9 +98,11 @@ TEST(CheckGridIndex, EachWordingAndBothEndsOfTheRange) {
     vtest::HandModel h(1, 1, 1, 100);
     h.clearListing();
     const GridIndexText layers{", OUTSIDE LAYERS", " 1 TO ", "", true, false};
-    vtest::stopStatus([&] { checkGridIndex(h.m, "RCH5", "IRCH AT ROW 1, COLUMN 2 IS LAYER", 3, 2, layers); });
+    vtest::stopStatus(
+        [&] { checkGridIndex(h.m, "RCH5", "IRCH AT ROW 1, COLUMN 2 IS LAYER", 3, 2, layers); });
     EXPECT_EQ(h.records(),
-              std::vector<std::string>({" RCH5: IRCH AT ROW 1, COLUMN 2 IS LAYER 3, OUTSIDE LAYERS 1 TO 2"}));
+              std::vector<std::string>(
+                  {" RCH5: IRCH AT ROW 1, COLUMN 2 IS LAYER 3, OUTSIDE LAYERS 1 TO 2"}));
 }
 
 TEST(LayerSlotTable, EachLayerHasTheRankOfItsSlotInBothGroups) {

@@ -29,7 +29,9 @@ protected:
         units.open(kLst, path("out.lst"), Form::Formatted, Access::Sequential, 0, Status::Replace);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    void openSave(Form form) { units.open(kSave, path("save.dat"), form, Access::Sequential, 0, Status::Replace); }
+    void openSave(Form form) {
+        units.open(kSave, path("save.dat"), form, Access::Sequential, 0, Status::Replace);
+    }
     std::vector<Record> saved() {
         units.close(kSave);
         return vtest::readBinaryRecords(path("save.dat"));
@@ -75,7 +77,7 @@ TEST_F(SaveRecords, BinaryLayerIsAHeaderAndAValueRecord) {
     EXPECT_EQ(vtest::i32At(recs[0], 36), 2);
     EXPECT_EQ(vtest::i32At(recs[0], 40), 1);
     EXPECT_EQ(floats(recs[1]), std::vector<float>(layer, layer + 6));  // row 1, then row 2
-    EXPECT_EQ(textAt(recs[2], 16, 16), "DRAWDOWN IN THE ");  // cut to 16
+    EXPECT_EQ(textAt(recs[2], 16, 16), "DRAWDOWN IN THE ");            // cut to 16
     EXPECT_EQ(vtest::i32At(recs[2], 40), -1);
     EXPECT_EQ(recs[3].size(), 24u);
     EXPECT_TRUE(listing().empty());  // nothing on the listing
@@ -85,11 +87,14 @@ TEST_F(SaveRecords, FormattedLayerWithAndWithoutLabel) {
     std::vector<float> layer;
     for (int k = 0; k < 50; ++k) layer.push_back(static_cast<float>(k) + 0.5f);
     openSave(Form::Formatted);
-    ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 2, 3, kSave, "(10F6.1)", 1, nullptr);
-    ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 1, 3, kSave, "(10F6.1)", 0, nullptr);
+    ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 2, 3, kSave, "(10F6.1)",
+           1, nullptr);
+    ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 1, 3, kSave, "(10F6.1)",
+           0, nullptr);
     units.close(kSave);
     std::vector<std::string> expected = {
-        "     1    2   5.000000E-01   1.050000E+01             HEAD    25     2     3 (10F6.1)            "};
+        "     1    2   5.000000E-01   1.050000E+01             HEAD    25     2     3 (10F6.1)     "
+        "       "};
     auto rows = [&](int nrow) {
         for (int i = 0; i < nrow; ++i)
             for (int j0 = 0; j0 < 25; j0 += 10) {  // a row of 25 takes three records
@@ -107,8 +112,8 @@ TEST_F(SaveRecords, FormattedLayerWithAndWithoutLabel) {
     EXPECT_EQ(vtest::readFile(path("save.dat")), vtest::crlf(expected));
 
     openSave(Form::Formatted);  // a save format that is no format
-    EXPECT_THROW(ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 2, 3, kSave, "(10Q6.1)", 0,
-                        nullptr),
+    EXPECT_THROW(ULASV2(units, layer.data(), "            HEAD", 1, 2, 0.5f, 10.5f, 25, 2, 3, kSave,
+                        "(10Q6.1)", 0, nullptr),
                  RunTimeError);
 }
 
@@ -119,15 +124,16 @@ TEST_F(SaveRecords, FullArrayAndCompactBudgetRecords) {
     const std::int32_t layerOf[6] = {1, 2, 2, 1, 3, 0};  // 3 and 0 name no layer
     openSave(Form::Unformatted);
     UBUDSV(units, 1, 2, "         STORAGE", kSave, flow.data(), 3, 2, 2, kLst);
-    UBDSV1(units, 1, 2, "         STORAGE", kSave, flow.data(), 3, 2, 2, kLst, 2.0f, 4.0f, 14.0f, nullptr);
+    UBDSV1(units, 1, 2, "         STORAGE", kSave, flow.data(), 3, 2, 2, kLst, 2.0f, 4.0f, 14.0f,
+           nullptr);
     UBDSV2(units, 1, 2, "           WELLS", kSave, 3, 2, 2, 2, kLst, 2.0f, 4.0f, 14.0f, nullptr);
     UBDSVA(units, kSave, 3, 2, 3, 1, 2, -1.5f, nullptr, 2);
     UBDSVA(units, kSave, 3, 2, 1, 2, 1, 2.5f, nullptr, 2);
     UBDSV2(units, 1, 2, "          RIVERS", kSave, 3, 2, 2, 0, 0, 2.0f, 4.0f, 14.0f, nullptr);
-    UBDSV3(units, 1, 2, "        RECHARGE", kSave, flow.data(), layerOf, 2, 3, 2, 2, kLst, 2.0f, 4.0f,
-           14.0f, nullptr);
-    UBDSV3(units, 1, 2, "        RECHARGE", kSave, flow.data(), layerOf, 1, 3, 2, 2, kLst, 2.0f, 4.0f,
-           14.0f, nullptr);
+    UBDSV3(units, 1, 2, "        RECHARGE", kSave, flow.data(), layerOf, 2, 3, 2, 2, kLst, 2.0f,
+           4.0f, 14.0f, nullptr);
+    UBDSV3(units, 1, 2, "        RECHARGE", kSave, flow.data(), layerOf, 1, 3, 2, 2, kLst, 2.0f,
+           4.0f, 14.0f, nullptr);
     const auto recs = saved();
     ASSERT_EQ(recs.size(), 2u + 3u + 5u + 3u + 4u + 3u);
 
@@ -167,18 +173,21 @@ TEST_F(SaveRecords, FullArrayAndCompactBudgetRecords) {
     firstHeader(recs[k++], "        RECHARGE", -2);  // type 3: indicator, then values
     secondHeader(recs[k++], 3);
     EXPECT_EQ(ints(recs[k++]), std::vector<std::int32_t>(layerOf, layerOf + 6));
-    EXPECT_EQ(floats(recs[k++]), (std::vector<float>{flow[0], flow[7], flow[8], flow[3], 0.0f, 0.0f}));
+    EXPECT_EQ(floats(recs[k++]),
+              (std::vector<float>{flow[0], flow[7], flow[8], flow[3], 0.0f, 0.0f}));
     firstHeader(recs[k++], "        RECHARGE", -2);  // type 4: layer 1 only
     secondHeader(recs[k++], 4);
     EXPECT_EQ(floats(recs[k++]), std::vector<float>(flow.begin(), flow.begin() + 6));
 
     // The compact writers skip the message for listing unit 0.
-    EXPECT_EQ(listing(), (std::vector<std::string>{
-                             " UBUDSV SAVING \"         STORAGE\" ON UNIT 40 AT TIME STEP  1, STRESS PERIOD  2",
-                             " UBDSV1 SAVING \"         STORAGE\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2",
-                             " UBDSV2 SAVING \"           WELLS\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2",
-                             " UBDSV3 SAVING \"        RECHARGE\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2",
-                             " UBDSV3 SAVING \"        RECHARGE\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2"}));
+    EXPECT_EQ(
+        listing(),
+        (std::vector<std::string>{
+            " UBUDSV SAVING \"         STORAGE\" ON UNIT 40 AT TIME STEP  1, STRESS PERIOD  2",
+            " UBDSV1 SAVING \"         STORAGE\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2",
+            " UBDSV2 SAVING \"           WELLS\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2",
+            " UBDSV3 SAVING \"        RECHARGE\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2",
+            " UBDSV3 SAVING \"        RECHARGE\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  2"}));
 }
 
 TEST_F(SaveRecords, BudgetMessageUnitWidths) {
@@ -186,9 +195,11 @@ TEST_F(SaveRecords, BudgetMessageUnitWidths) {
     units.open(1000, path("cbc.dat"), Form::Unformatted, Access::Sequential, 0, Status::Replace);
     UBUDSV(units, 12, 345, "           WELLS", 1000, flow, 1, 1, 1, kLst);
     UBDSV1(units, 12, 345, "           WELLS", 1000, flow, 1, 1, 1, kLst, 1, 1, 1, nullptr);
-    EXPECT_EQ(listing(), (std::vector<std::string>{
-                             " UBUDSV SAVING \"           WELLS\" ON UNIT*** AT TIME STEP 12, STRESS PERIOD345",
-                             " UBDSV1 SAVING \"           WELLS\" ON UNIT1000 AT TIME STEP 12, STRESS PERIOD345"}));
+    EXPECT_EQ(
+        listing(),
+        (std::vector<std::string>{
+            " UBUDSV SAVING \"           WELLS\" ON UNIT*** AT TIME STEP 12, STRESS PERIOD345",
+            " UBDSV1 SAVING \"           WELLS\" ON UNIT1000 AT TIME STEP 12, STRESS PERIOD345"}));
 }
 
 // A Python interpreter with numpy, or "" when there is none.
@@ -211,7 +222,8 @@ TEST_F(SaveRecords, NumpySnippetReadsABinaryHeadFile) {
     units.close(kSave);
 
     const std::string script = std::string(VORLANE_TEST_MODELS) + "/../framework/read_heads.py";
-    const std::string cmd = py + " '" + script + "' '" + path("save.dat") + "' > '" + path("py.out") + "' 2>&1";
+    const std::string cmd =
+        py + " '" + script + "' '" + path("save.dat") + "' > '" + path("py.out") + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << vtest::readFile(path("py.out"));
     EXPECT_EQ(vtest::readFile(path("py.out")),
               "7 3 0.5 10.5             HEAD 3 2 1\n"

@@ -16,7 +16,8 @@ namespace {
 using vtest::runTimeMessage;
 
 void expectNames(const std::string& msg, std::initializer_list<const char*> parts) {
-    for (const char* p : parts) EXPECT_NE(msg.find(p), std::string::npos) << "'" << p << "' not in: " << msg;
+    for (const char* p : parts)
+        EXPECT_NE(msg.find(p), std::string::npos) << "'" << p << "' not in: " << msg;
 }
 
 class UnitsTest : public ::testing::Test {
@@ -41,9 +42,9 @@ TEST_F(UnitsTest, FormattedRecordsOnDisk) {
     Units units;
     units.open(8, path("in.txt"), Form::Formatted, Access::Sequential, 0, Status::Old);
     EXPECT_EQ(units.read(8), "unix");
-    EXPECT_EQ(units.read(8, 4), "wind");        // cut
+    EXPECT_EQ(units.read(8, 4), "wind");  // cut
     EXPECT_EQ(units.read(8), "two cr\r");
-    EXPECT_EQ(units.read(8, 3), "   ");         // padded with blanks
+    EXPECT_EQ(units.read(8, 3), "   ");  // padded with blanks
     std::string rec;
     EXPECT_TRUE(units.readLine(8, rec));
     EXPECT_EQ(rec, "last");
@@ -78,10 +79,11 @@ TEST_F(UnitsTest, UnformattedFraming) {
         units.writeRecord(30, nullptr, 0);
         units.writeRecord(30, data, 2);
     }
-    const std::string expect("\x06\0\0\0\x01\x02\x03\x04\x05\x06\x06\0\0\0"
-                             "\0\0\0\0\0\0\0\0"
-                             "\x02\0\0\0\x01\x02\x02\0\0\0",
-                             32);
+    const std::string expect(
+        "\x06\0\0\0\x01\x02\x03\x04\x05\x06\x06\0\0\0"
+        "\0\0\0\0\0\0\0\0"
+        "\x02\0\0\0\x01\x02\x02\0\0\0",
+        32);
     EXPECT_EQ(vtest::readFile(path("b.dat")), expect);
     auto recs = vtest::readBinaryRecords(path("b.dat"));
     ASSERT_EQ(recs.size(), 3u);
@@ -96,7 +98,8 @@ TEST_F(UnitsTest, UnformattedFraming) {
     units.readRecordInto(30, two, 2);
     EXPECT_EQ(two[1], 2);
     EXPECT_FALSE(units.readRecord(30, rec));
-    expectNames(runTimeMessage([&] { units.readRecordInto(30, two, 2); }), {"MISSING", "UNIT 30", "b.dat"});
+    expectNames(runTimeMessage([&] { units.readRecordInto(30, two, 2); }),
+                {"MISSING", "UNIT 30", "b.dat"});
 }
 
 // Damaged frames take the run-time error path, and a length field that
@@ -119,9 +122,11 @@ TEST_F(UnitsTest, DamagedFrames) {
         Units units;
         units.open(31, path("bad.dat"), Form::Unformatted, Access::Sequential, 0, Status::Old);
         unsigned char buf[8];
-        expectNames(runTimeMessage([&] { units.readRecordInto(31, buf, c.need); }), {c.what, "bad.dat"});
+        expectNames(runTimeMessage([&] { units.readRecordInto(31, buf, c.need); }),
+                    {c.what, "bad.dat"});
         units.openMemory(32, "bad.mem", c.bytes, Form::Unformatted);
-        expectNames(runTimeMessage([&] { units.readRecordInto(32, buf, c.need); }), {c.what, "bad.mem"});
+        expectNames(runTimeMessage([&] { units.readRecordInto(32, buf, c.need); }),
+                    {c.what, "bad.mem"});
     }
 }
 
@@ -139,8 +144,10 @@ TEST_F(UnitsTest, DirectAccess) {
         EXPECT_TRUE(units.isDirect(41));
         EXPECT_FALSE(units.isDirect(7));
     }
-    EXPECT_EQ(vtest::readFile(path("d.bin")),
-              std::string("\xff\xff\xff\xff\0\0\0\0" "\0\0\0\0\0\0\0\0" "\x07\0\0\0\x08\0\0\0", 24));
+    EXPECT_EQ(vtest::readFile(path("d.bin")), std::string("\xff\xff\xff\xff\0\0\0\0"
+                                                          "\0\0\0\0\0\0\0\0"
+                                                          "\x07\0\0\0\x08\0\0\0",
+                                                          24));
     // The written record is padded with blanks; record 1 was never written.
     EXPECT_EQ(vtest::readFile(path("d.txt")), std::string("\0\0\0\0\0\0abc   ", 12));
 
@@ -151,13 +158,15 @@ TEST_F(UnitsTest, DirectAccess) {
     EXPECT_EQ(v[1], 8);
     units.readDirect(40, 1, v, 4);
     EXPECT_EQ(v[0], -1);
-    expectNames(runTimeMessage([&] { units.readDirect(40, 4, v, 4); }), {"RECORD 4 IS MISSING", "d.bin"});
+    expectNames(runTimeMessage([&] { units.readDirect(40, 4, v, 4); }),
+                {"RECORD 4 IS MISSING", "d.bin"});
     EXPECT_FALSE(runTimeMessage([&] { units.readDirect(40, 1, v, 12); }).empty());
     EXPECT_FALSE(runTimeMessage([&] { units.readDirect(40, 0, v, 4); }).empty());
     EXPECT_FALSE(runTimeMessage([&] { units.writeDirect(40, 1, v, 12); }).empty());
     EXPECT_FALSE(runTimeMessage([&] { units.read(40); }).empty());
-    EXPECT_FALSE(runTimeMessage([&] { units.open(42, path("z.bin"), Form::Unformatted, Access::Direct, 0); })
-                     .empty());
+    EXPECT_FALSE(runTimeMessage([&] {
+                     units.open(42, path("z.bin"), Form::Unformatted, Access::Direct, 0);
+                 }).empty());
 }
 
 // Opening, asking and closing; reads that cannot happen are run-time errors
@@ -166,7 +175,8 @@ TEST_F(UnitsTest, OpenInquireClose) {
     Units units;
     EXPECT_FALSE(units.isOpen(5));
     expectNames(runTimeMessage([&] {
-                    units.open(5, path("missing.dat"), Form::Formatted, Access::Sequential, 0, Status::Old);
+                    units.open(5, path("missing.dat"), Form::Formatted, Access::Sequential, 0,
+                               Status::Old);
                 }),
                 {"missing.dat"});
     EXPECT_FALSE(vtest::fileExists(path("missing.dat")));

@@ -31,7 +31,9 @@ struct LocateCase {
 TEST(Urword, LocatesWordsAndMovesThePointer) {
     const std::vector<LocateCase> cases = {
         // LIST, 7 and file.lst; then only blanks are left: no word, pointer L.
-        {"mixed separators", rec80("  LIST ,, 7  file.lst"), 1,
+        {"mixed separators",
+         rec80("  LIST ,, 7  file.lst"),
+         1,
          {{3, 6, 8}, {11, 11, 13}, {14, 21, 23}, {80, 80, 80}}},
         // The last column is reserved: a word in 75-80 loses column 80.
         {"last column", std::string(74, ' ') + "abcdef", 1, {{75, 79, 81}}},
@@ -40,7 +42,10 @@ TEST(Urword, LocatesWordsAndMovesThePointer) {
         {"empty quotes", rec80("'' next"), 1, {{80, 80, 3}, {4, 7, 9}}},
         {"unclosed quote", rec80("'runs to the end"), 1, {{2, 79, 81}}},
         // A closing apostrophe needs no separator; an inner one is a character.
-        {"quote then word", rec80("'x'y a'b,c"), 1, {{2, 2, 4}, {4, 4, 6}, {6, 8, 10}, {10, 10, 12}}},
+        {"quote then word",
+         rec80("'x'y a'b,c"),
+         1,
+         {{2, 2, 4}, {4, 4, 6}, {6, 8, 10}, {10, 10, 12}}},
         {"apostrophe in column 79", std::string(78, ' ') + "' ", 1, {{80, 80, 81}}},
         {"pointer 0", rec80("word"), 0, {{80, 80, 0}}},
         {"pointer L", rec80("word"), 80, {{80, 80, 80}}},
@@ -86,9 +91,14 @@ struct ConvertCase {
 
 TEST(Urword, ConvertsIntegersAndReals) {
     const std::vector<ConvertCase> cases = {
-        {"25", 3, 0, 25.0f},          {"2.5E-3", 3, 0, 0.0025f},     {"-17", 2, -17, 0},
-        {"'1 2'", 2, 12, 0},          {"0.1", 3, 0, 0.1f},           {"", 2, 0, 0},
-        {"", 3, 0, 0.0f},             {"2147483647", 2, 2147483647, 0},
+        {"25", 3, 0, 25.0f},
+        {"2.5E-3", 3, 0, 0.0025f},
+        {"-17", 2, -17, 0},
+        {"'1 2'", 2, 12, 0},
+        {"0.1", 3, 0, 0.1f},
+        {"", 2, 0, 0},
+        {"", 3, 0, 0.0f},
+        {"2147483647", 2, 2147483647, 0},
         {"12345678901234567890", 2, 0, 0},  // 20 characters: too large for 4 bytes
     };
     Units units;
@@ -103,8 +113,10 @@ TEST(Urword, ConvertsIntegersAndReals) {
             continue;
         }
         EXPECT_EQ(line.back(), ' ') << c.word;
-        if (c.code == 2) EXPECT_EQ(n, c.n) << c.word;
-        else EXPECT_EQ(r, c.r) << c.word;
+        if (c.code == 2)
+            EXPECT_EQ(n, c.n) << c.word;
+        else
+            EXPECT_EQ(r, c.r) << c.word;
     }
 }
 
@@ -163,8 +175,9 @@ TEST(Urword, MessageUnitZeroIsTheConsole) {
     testing::internal::CaptureStdout();
     EXPECT_THROW(URWORD(units, line, ptr, s, e, 2, n, r, 0, 12), OrderlyStop);
     units.flushAll();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              " \n FILE UNIT  12 : ERROR CONVERTING \"4 x\" TO AN INTEGER IN LINE:\n " + line + "\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        " \n FILE UNIT  12 : ERROR CONVERTING \"4 x\" TO AN INTEGER IN LINE:\n " + line + "\n");
 }
 
 }  // namespace

@@ -52,17 +52,21 @@ TEST(Files, OutputOnAFullDeviceIsAnError) {
         const char* to;
         const char* unitText;
     };
-    for (const Case& c : {Case{"head_file", "DATA(BINARY) 30 strip.hds", "DATA(BINARY) 30 /dev/full",
-                               "WRITE ERROR ON UNIT 30, FILE /dev/full"},
-                          Case{"listing", "LIST 6 strip.lst", "LIST 6 /dev/full", "WRITE ERROR ON UNIT 6, FILE /dev/full"}}) {
+    for (const Case& c :
+         {Case{"head_file", "DATA(BINARY) 30 strip.hds", "DATA(BINARY) 30 /dev/full",
+               "WRITE ERROR ON UNIT 30, FILE /dev/full"},
+          Case{"listing", "LIST 6 strip.lst", "LIST 6 /dev/full",
+               "WRITE ERROR ON UNIT 6, FILE /dev/full"}}) {
         SCOPED_TRACE(c.name);
         const std::string dir = stripCopy(std::string("full_") + c.name);
         setNameFile(dir, c.from, c.to);
         const auto before = inputs(dir);
         const auto r = vtest::runVorlane(dir, "strip.nam\n");
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_NE(r.err.find(std::string("RUN-TIME ERROR: ") + c.unitText), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("vorlane: stopped by a run-time error (exit 3)"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("RUN-TIME ERROR: ") + c.unitText), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("vorlane: stopped by a run-time error (exit 3)"), std::string::npos)
+            << r.err;
         EXPECT_EQ(inputs(dir), before);
     }
 }
@@ -76,7 +80,9 @@ TEST(Files, InputsWithoutRecordEndsAreRefused) {
         setNameFile(dir, "BCF 11 strip.bcf", "BCF 11 /dev/zero");
         const auto r = vtest::runVorlane(dir, "strip.nam\n");
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_NE(r.err.find("INPUT IS NOT A REGULAR FILE (UNIT 11, FILE /dev/zero"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("INPUT IS NOT A REGULAR FILE (UNIT 11, FILE /dev/zero"),
+                  std::string::npos)
+            << r.err;
     }
     {
         const std::string dir = stripCopy("nul_input");
@@ -84,8 +90,9 @@ TEST(Files, InputsWithoutRecordEndsAreRefused) {
         const auto before = inputs(dir);
         const auto r = vtest::runVorlane(dir, "strip.nam\n");
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_NE(r.err.find("RECORD LONGER THAN 1048576 CHARACTERS (UNIT 11, FILE strip.bcf, RECORD 1)"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.err.find("RECORD LONGER THAN 1048576 CHARACTERS (UNIT 11, FILE strip.bcf, RECORD 1)"),
+            std::string::npos)
             << r.err;
         EXPECT_EQ(inputs(dir), before);
     }
@@ -115,8 +122,10 @@ TEST(Files, BatchWithAMissingNameFileEndsNonZero) {
     vtest::writeFile(dir + "/vorlane.bf", "nothere.nam\nstrip.nam\n");
     const auto r = vtest::runVorlane(dir);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "vorlane: stopped with an input error (exit 1): vorbatch.rpt: THE LISTED NAME FILE nothere.nam "
-                     "DOES NOT EXIST\n");
+    EXPECT_EQ(r.err,
+              "vorlane: stopped with an input error (exit 1): vorbatch.rpt: THE LISTED NAME FILE "
+              "nothere.nam "
+              "DOES NOT EXIST\n");
     const auto report = vtest::readRecords(dir + "/vorbatch.rpt");
     ASSERT_EQ(report.size(), 8u);
     EXPECT_EQ(report[3], "  Specified name file does not exist.");
@@ -130,11 +139,11 @@ namespace {
 // files given) as the case writes them, and where its refusal must appear.
 struct RoleCase {
     const char* name;
-    std::string nameFile;                                 // the whole name file
+    std::string nameFile;                                    // the whole name file
     std::vector<std::pair<const char*, const char*>> files;  // other files written before the run
-    bool batch;                                           // run through vorlane.bf
-    bool console;                                         // refused before the listing is open
-    const char* message;                                  // part of the refusal
+    bool batch;                                              // run through vorlane.bf
+    bool console;                                            // refused before the listing is open
+    const char* message;                                     // part of the refusal
 };
 
 const std::string kRest = "BCF 11 strip.bcf\nWEL 12 strip.wel\nOC 22 strip.oc\nSIP 23 strip.sip\n";
@@ -143,35 +152,86 @@ std::vector<RoleCase> roleCases() {
     const std::string list = "LIST 6 strip.lst\nBAS 1 strip.bas\n";
     auto s = [](std::string t) { return t; };
     return {
-        {"listing_is_the_basic_input", s("LIST 6 strip.bas\nBAS 1 strip.bas\n" + kRest), {}, false, true,
+        {"listing_is_the_basic_input",
+         s("LIST 6 strip.bas\nBAS 1 strip.bas\n" + kRest),
+         {},
+         false,
+         true,
          "TWO NAME FILE RECORDS NAME ONE FILE:"},
-        {"listing_is_the_name_file", s("LIST 6 strip.nam\nBAS 1 strip.bas\n" + kRest), {}, false, true,
+        {"listing_is_the_name_file",
+         s("LIST 6 strip.nam\nBAS 1 strip.bas\n" + kRest),
+         {},
+         false,
+         true,
          "NAME FILE RECORD NAMING THE NAME FILE ITSELF:"},
-        {"head_file_is_a_package_input", s(list + kRest + "DATA(BINARY) 30 ./strip.wel\n"), {}, false, false,
+        {"head_file_is_a_package_input",
+         s(list + kRest + "DATA(BINARY) 30 ./strip.wel\n"),
+         {},
+         false,
+         false,
          "TWO NAME FILE RECORDS NAME ONE FILE:"},
-        {"head_and_budget_file_one_file", s(list + kRest + "DATA(BINARY) 30 out.bin\nDATA(BINARY) 40 ./out.bin\n"),
-         {}, false, false, "TWO NAME FILE RECORDS NAME ONE FILE:"},
-        {"basic_input_spelled_twice", s(list + kRest + "DATA 40 ./strip.bas\n"), {}, false, false,
+        {"head_and_budget_file_one_file",
+         s(list + kRest + "DATA(BINARY) 30 out.bin\nDATA(BINARY) 40 ./out.bin\n"),
+         {},
+         false,
+         false,
          "TWO NAME FILE RECORDS NAME ONE FILE:"},
-        {"batch_list_as_model_file", s(list + kRest + "DATA 40 vorlane.bf\n"), {}, true, false,
+        {"basic_input_spelled_twice",
+         s(list + kRest + "DATA 40 ./strip.bas\n"),
+         {},
+         false,
+         false,
+         "TWO NAME FILE RECORDS NAME ONE FILE:"},
+        {"batch_list_as_model_file",
+         s(list + kRest + "DATA 40 vorlane.bf\n"),
+         {},
+         true,
+         false,
          "NAME FILE RECORD NAMING THE BATCH LIST OR THE BATCH REPORT:"},
-        {"package_type_twice", s(list + kRest + "WEL 13 other.wel\n"), {{"other.wel", "         0         0\n"}}, false,
-         false, "FILE TYPE WEL IS LISTED TWICE IN THE NAME FILE:"},
-        {"basic_input_twice", s(list + kRest + "BAS 2 other.bas\n"), {{"other.bas", "x\n"}}, false, false,
+        {"package_type_twice",
+         s(list + kRest + "WEL 13 other.wel\n"),
+         {{"other.wel", "         0         0\n"}},
+         false,
+         false,
+         "FILE TYPE WEL IS LISTED TWICE IN THE NAME FILE:"},
+        {"basic_input_twice",
+         s(list + kRest + "BAS 2 other.bas\n"),
+         {{"other.bas", "x\n"}},
+         false,
+         false,
          "FILE TYPE BAS IS LISTED TWICE IN THE NAME FILE:"},
-        {"carriage_returns_only", s("LIST 6 strip.lst\rBAS 1 strip.bas\r"), {}, false, true,
+        {"carriage_returns_only",
+         s("LIST 6 strip.lst\rBAS 1 strip.bas\r"),
+         {},
+         false,
+         true,
          "NAME FILE RECORD WITH A CONTROL CHARACTER IN ITS FILE NAME:"},
-        {"nul_in_a_file_name", s(list + kRest + std::string("DATA(BINARY) 30 out") + '\0' + "put\n"), {}, false, false,
+        {"nul_in_a_file_name",
+         s(list + kRest + std::string("DATA(BINARY) 30 out") + '\0' + "put\n"),
+         {},
+         false,
+         false,
          "NAME FILE RECORD WITH A CONTROL CHARACTER IN ITS FILE NAME:"},
         // A save unit that an array was read from, and an array read from a
         // save unit: the starting heads from unit 31, which output control
         // also names for the heads; a conductance array from the head unit.
-        {"save_onto_an_array_input", s(list + kRest + "DATA(BINARY) 31 start.bin\n"),
-         {{"strip.oc", "HEAD SAVE UNIT 31\nPERIOD 1 STEP 1\n    SAVE HEAD\n"}}, false, false,
+        {"save_onto_an_array_input",
+         s(list + kRest + "DATA(BINARY) 31 start.bin\n"),
+         {{"strip.oc", "HEAD SAVE UNIT 31\nPERIOD 1 STEP 1\n    SAVE HEAD\n"}},
+         false,
+         false,
          "WHICH IS ALSO ARRAY INPUT (INITIAL HEAD)"},
-        {"array_from_a_save_unit", s(list + kRest + "DATA(BINARY) 30 strip.hds\n"), {}, false, false,
+        {"array_from_a_save_unit",
+         s(list + kRest + "DATA(BINARY) 30 strip.hds\n"),
+         {},
+         false,
+         false,
          "AN OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT"},
-        {"array_from_the_batch_list", s(list + kRest + "DATA(BINARY) 30 strip.hds\n"), {}, true, false,
+        {"array_from_the_batch_list",
+         s(list + kRest + "DATA(BINARY) 30 strip.hds\n"),
+         {},
+         true,
+         false,
          "IS THE BATCH LIST, NOT A FILE OF THE MODEL"},
     };
 }
@@ -203,7 +263,8 @@ TEST_P(FileRoles, SecondRoleIsRefusedAndNoInputChanges) {
     }
     if (name == "array_from_a_save_unit" || name == "array_from_the_batch_list") {
         auto bcf = vtest::readRecords(dir + "/strip.bcf");
-        bcf[2] = name == "array_from_a_save_unit" ? "EXTERNAL 30 1.0 (FREE) 3" : "EXTERNAL 98 1.0 (FREE) 3";
+        bcf[2] = name == "array_from_a_save_unit" ? "EXTERNAL 30 1.0 (FREE) 3"
+                                                  : "EXTERNAL 98 1.0 (FREE) 3";
         vtest::writeFile(dir + "/strip.bcf", vtest::crlf(bcf));
     }
     if (c.batch) vtest::writeFile(dir + "/vorlane.bf", "strip.nam\n");
@@ -223,8 +284,11 @@ TEST_P(FileRoles, SecondRoleIsRefusedAndNoInputChanges) {
     }
     // No file of a cut or control-character name was made.
     for (const auto& e : fs::directory_iterator(dir))
-        for (char ch : e.path().filename().string()) EXPECT_GE(static_cast<unsigned char>(ch), 32u) << e.path();
+        for (char ch : e.path().filename().string())
+            EXPECT_GE(static_cast<unsigned char>(ch), 32u) << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFileOneRole, FileRoles, ::testing::ValuesIn(roleCases()),
-                         [](const ::testing::TestParamInfo<RoleCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<RoleCase>& p) {
+                             return std::string(p.param.name);
+                         });

@@ -73,15 +73,16 @@ Grid sampleGrid(int nc, int nr, int nl) {
                 const float base = 0.5f + 0.1f * static_cast<float>((c * 7) % 11);
                 if (j < nc && g.ibound[c + 1] != 0) g.cr[c] = base;
                 if (i < nr && g.ibound[c + nc] != 0) g.cc[c] = 1.5f * base;
-                if (k < nl && g.ibound[c + static_cast<std::size_t>(nc) * nr] != 0) g.cv[c] = 0.3f * base;
+                if (k < nl && g.ibound[c + static_cast<std::size_t>(nc) * nr] != 0)
+                    g.cv[c] = 0.3f * base;
             }
     return g;
 }
 
 // Heads that satisfy the flow equations exactly (a dense elimination).
 std::vector<double> denseHeads(const Grid& g) {
-    return gridtest::denseSolve(g.nl, g.nr, g.nc, g.ibound.data(), g.h.data(), g.cr.data(), g.cc.data(),
-                                g.cv.data(), g.hcof.data(), g.rhs.data());
+    return gridtest::denseSolve(g.nl, g.nr, g.nc, g.ibound.data(), g.h.data(), g.cr.data(),
+                                g.cc.data(), g.cv.data(), g.hcof.data(), g.rhs.data());
 }
 
 // A model context with the shared arrays reserved by the basic package's
@@ -189,9 +190,11 @@ TEST(De45, ThreeCellRowByHand) {
     EXPECT_NEAR(h[1], 27.0 / 13.0, 1e-6);
     EXPECT_NEAR(h[2], 31.0 / 13.0, 1e-6);
 
-    EXPECT_TRUE(t.listed("       2 UPPER PART EQS.         1 LOWER PART EQS.    BAND WIDTH + 1 =    2"));
-    EXPECT_TRUE(t.listed(" MAXIMUM HEAD CHANGE IN TIME STEP  1 OF STRESS PERIOD  1 =     2.3846    "
-                         " AT LAYER =  1, ROW =  1, COL=  3"));
+    EXPECT_TRUE(
+        t.listed("       2 UPPER PART EQS.         1 LOWER PART EQS.    BAND WIDTH + 1 =    2"));
+    EXPECT_TRUE(
+        t.listed(" MAXIMUM HEAD CHANGE IN TIME STEP  1 OF STRESS PERIOD  1 =     2.3846    "
+                 " AT LAYER =  1, ROW =  1, COL=  3"));
 }
 
 // ------------------------------------------------ elimination, bit for bit ----
@@ -200,10 +203,12 @@ TEST(De45, ThreeCellRowByHand) {
 // into the band one coupling at a time, the band factored column by column
 // with every exact zero skipped, then the four substitution sweeps. Each
 // expression in double in the written order, rounded once on store.
-int referenceEliminate(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U, int L, int E,
-                       int64 MXBW, int w, bool keep, int NAUWID) {
+int referenceEliminate(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, int U,
+                       int L, int E, int64 MXBW, int w, bool keep, int NAUWID) {
     auto al = [&](int k, int i) -> float& { return AL[static_cast<int64>(i - 1) * MXBW + k - 1]; };
-    auto au = [&](int k, int i) -> float& { return AUPPER[static_cast<int64>(i - 1) * NAUWID + k - 1]; };
+    auto au = [&](int k, int i) -> float& {
+        return AUPPER[static_cast<int64>(i - 1) * NAUWID + k - 1];
+    };
     auto col = [&](int k, int i) { return IUPCOL[static_cast<int64>(i - 1) * NAUWID + k - 1]; };
     auto d = [&](int e) -> float& { return D4RHS[e - 1]; };
     if (!keep) {
@@ -245,13 +250,15 @@ int referenceEliminate(float* AUPPER, float* AL, const std::int32_t* IUPCOL, flo
         for (int i = 1; i <= L - 1; ++i) {
             for (int j = 2; j <= w; ++j)
                 if (al(j, i) != 0.0f)
-                    d(U + i + j - 1) = static_cast<float>(double(d(U + i + j - 1)) - double(al(j, i)) * d(U + i));
+                    d(U + i + j - 1) =
+                        static_cast<float>(double(d(U + i + j - 1)) - double(al(j, i)) * d(U + i));
             d(U + i) = static_cast<float>(double(d(U + i)) / al(1, i));
         }
         d(E) = static_cast<float>(double(d(E)) / al(1, L));
         for (int e = E - 1; e >= U + 1; --e)
             for (int j = 2; j <= w; ++j)
-                if (al(j, e - U) != 0.0f) d(e) = static_cast<float>(double(d(e)) - double(al(j, e - U)) * d(e + j - 1));
+                if (al(j, e - U) != 0.0f)
+                    d(e) = static_cast<float>(double(d(e)) - double(al(j, e - U)) * d(e + j - 1));
     }
     for (int i = U; i >= 1; --i)
         for (int j = 2; j <= col(1, i); ++j)
@@ -271,7 +278,8 @@ struct BandSystem {
     std::vector<float> aupper, al, rhs;
     std::vector<std::int32_t> iupcol;
 
-    BandSystem(int u, int l, int band, int64 mxbw, unsigned seed) : U(u), L(l), w(band), MXBW(mxbw) {
+    BandSystem(int u, int l, int band, int64 mxbw, unsigned seed)
+        : U(u), L(l), w(band), MXBW(mxbw) {
         unsigned x = seed;
         auto next = [&x] {
             x = x * 1664525u + 1013904223u;
@@ -286,7 +294,8 @@ struct BandSystem {
             const int span = std::min(w - 1, L - 1 - first);
             const int cnt = L == 0 ? 0 : 1 + static_cast<int>(next() * 5.0f);
             std::vector<int> q;
-            for (int t = 0; t < cnt; ++t) q.push_back(first + static_cast<int>(next() * static_cast<float>(span + 1)));
+            for (int t = 0; t < cnt; ++t)
+                q.push_back(first + static_cast<int>(next() * static_cast<float>(span + 1)));
             std::sort(q.begin(), q.end());
             q.erase(std::unique(q.begin(), q.end()), q.end());
             float* a = &aupper[static_cast<std::size_t>(i) * NAUWID];
@@ -301,13 +310,15 @@ struct BandSystem {
         for (int i = 0; i < L; ++i) {
             float* c = &al[static_cast<std::size_t>(i) * MXBW];
             c[0] = -8.0f - 4.0f * next();
-            for (int j = 1; j < w && i + j < L; j += 1 + static_cast<int>(next() * 9.0f)) c[j] = next();
+            for (int j = 1; j < w && i + j < L; j += 1 + static_cast<int>(next() * 9.0f))
+                c[j] = next();
         }
         for (float& r : rhs) r = next() * 10.0f - 5.0f;
     }
 };
 
-void expectSameBits(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+void expectSameBits(const std::vector<float>& got, const std::vector<float>& want,
+                    const char* what) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t n = 0; n < got.size(); ++n)
         ASSERT_EQ(std::memcmp(&got[n], &want[n], sizeof(float)), 0)
@@ -337,7 +348,8 @@ TEST(De45, EliminationMatchesPlainTranscriptionBitForBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BandSystem sys(c.U, c.L, c.w, c.MXBW, 12345u + static_cast<unsigned>(c.U));
-        if (c.zeroUpper > 0) sys.aupper[static_cast<std::size_t>(c.zeroUpper - 1) * sys.NAUWID] = 0.0f;
+        if (c.zeroUpper > 0)
+            sys.aupper[static_cast<std::size_t>(c.zeroUpper - 1) * sys.NAUWID] = 0.0f;
         if (c.zeroLower > 0) {
             // Nothing may change this pivot before it is used.
             for (int i = 0; i < c.U; ++i) {
@@ -345,27 +357,32 @@ TEST(De45, EliminationMatchesPlainTranscriptionBitForBit) {
                 if (col[0] > 1 && col[1] <= c.U + c.zeroLower) col[0] = 1;
             }
             for (int i = 0; i < c.zeroLower - 1; ++i)
-                for (int j = 1; j < c.w; ++j) sys.al[static_cast<std::size_t>(i) * c.MXBW + j] = 0.0f;
+                for (int j = 1; j < c.w; ++j)
+                    sys.al[static_cast<std::size_t>(i) * c.MXBW + j] = 0.0f;
             sys.al[static_cast<std::size_t>(c.zeroLower - 1) * c.MXBW] = 0.0f;
         }
         BandSystem ref = sys;
         const int E = c.U + c.L;
-        const int got = SDE45S(sys.aupper.data(), sys.al.data(), sys.iupcol.data(), sys.rhs.data(), c.U, c.L, E,
-                               c.MXBW, c.w, false, sys.NAUWID);
-        const int want = referenceEliminate(ref.aupper.data(), ref.al.data(), ref.iupcol.data(), ref.rhs.data(),
-                                            c.U, c.L, E, c.MXBW, c.w, false, ref.NAUWID);
+        const int got = SDE45S(sys.aupper.data(), sys.al.data(), sys.iupcol.data(), sys.rhs.data(),
+                               c.U, c.L, E, c.MXBW, c.w, false, sys.NAUWID);
+        const int want =
+            referenceEliminate(ref.aupper.data(), ref.al.data(), ref.iupcol.data(), ref.rhs.data(),
+                               c.U, c.L, E, c.MXBW, c.w, false, ref.NAUWID);
         EXPECT_EQ(got, want);
-        const int expected = c.zeroUpper > 0 ? c.zeroUpper : c.zeroLower > 0 ? c.U + c.zeroLower : 0;
+        const int expected = c.zeroUpper > 0   ? c.zeroUpper
+                             : c.zeroLower > 0 ? c.U + c.zeroLower
+                                               : 0;
         EXPECT_EQ(got, expected);
         expectSameBits(sys.aupper, ref.aupper, "AUPPER");
         expectSameBits(sys.al, ref.al, "AL");
         expectSameBits(sys.rhs, ref.rhs, "D4RHS");
         if (got != 0) continue;
-        for (std::size_t n = 0; n < sys.rhs.size(); ++n) sys.rhs[n] = ref.rhs[n] = 0.5f * static_cast<float>(n % 7) - 1.0f;
-        SDE45S(sys.aupper.data(), sys.al.data(), sys.iupcol.data(), sys.rhs.data(), c.U, c.L, E, c.MXBW, c.w, true,
-               sys.NAUWID);
-        referenceEliminate(ref.aupper.data(), ref.al.data(), ref.iupcol.data(), ref.rhs.data(), c.U, c.L, E, c.MXBW,
-                           c.w, true, ref.NAUWID);
+        for (std::size_t n = 0; n < sys.rhs.size(); ++n)
+            sys.rhs[n] = ref.rhs[n] = 0.5f * static_cast<float>(n % 7) - 1.0f;
+        SDE45S(sys.aupper.data(), sys.al.data(), sys.iupcol.data(), sys.rhs.data(), c.U, c.L, E,
+               c.MXBW, c.w, true, sys.NAUWID);
+        referenceEliminate(ref.aupper.data(), ref.al.data(), ref.iupcol.data(), ref.rhs.data(), c.U,
+                           c.L, E, c.MXBW, c.w, true, ref.NAUWID);
         expectSameBits(sys.rhs, ref.rhs, "D4RHS with kept factors");
     }
 }
@@ -523,8 +540,15 @@ TEST(De45, KeepFlagReusesFactorsUntilIboundChanges) {
 // Which calls keep the elimination: IFREQ 1 across stress periods at the same
 // DELT, IFREQ 2 never at the first step of a period, any IFREQ when DELT changes.
 TEST(De45, KeepFlagSchedule) {
-    struct Call { int kper, kstp; float delt; bool keeps; };
-    struct Case { int ifreq; std::vector<Call> calls; };
+    struct Call {
+        int kper, kstp;
+        float delt;
+        bool keeps;
+    };
+    struct Case {
+        int ifreq;
+        std::vector<Call> calls;
+    };
     const Case cases[] = {
         {1, {{1, 1, 1.0f, false}, {1, 2, 1.0f, true}, {2, 1, 1.0f, true}, {2, 2, 1.5f, false}}},
         {2, {{1, 1, 1.0f, false}, {1, 2, 1.0f, true}, {2, 1, 1.0f, false}, {2, 2, 1.0f, true}}},
@@ -587,8 +611,8 @@ TEST(De45, StorageLimitsStop) {
         }
         const auto lst = t.listing();
         ASSERT_GE(lst.size(), c.records.size());
-        const std::vector<std::string> tail(lst.end() - static_cast<std::ptrdiff_t>(c.records.size()),
-                                            lst.end());
+        const std::vector<std::string> tail(
+            lst.end() - static_cast<std::ptrdiff_t>(c.records.size()), lst.end());
         EXPECT_EQ(tail, c.records) << c.input;
     }
 }
@@ -658,7 +682,12 @@ TEST(De45, AllocationAndSettingsEcho) {
     };
     EXPECT_EQ(t.listing(), want);
 
-    struct Mode { const char* input; int mxiter, nintit; const char* heading; const char* last; };
+    struct Mode {
+        const char* input;
+        int mxiter, nintit;
+        const char* heading;
+        const char* last;
+    };
     const Mode modes[] = {
         {"0 0 0 0\n2 2 0.5 0.01 5\n", 1, 1, "WITH NO ITERATION",
          " LINEAR PROBLEM -- [A] MATRIX ELIMINATED ONLY WHEN IT CHANGES -- IFREQ=2"},
@@ -705,8 +734,10 @@ TEST(De45, IterationSummaries) {
         {"5 0 0 30\n3 0 1.0 1e-4 2\n", 1, 5, true, false, " EXTERNAL ITERATIONS FOR TIME STEP   1"},
         {"5 0 0 30\n3 0 1.0 1e-4 2\n", 2, 5, false, true, " EXTERNAL ITERATIONS FOR TIME STEP   2"},
         {"5 0 0 30\n3 0 1.0 1e-4 2\n", 5, 5, false, true, " EXTERNAL ITERATIONS FOR TIME STEP   5"},
-        {"5 0 0 30\n1 0 1.0 1e-4 2\n", 3, 5, false, false, " INTERNAL ITERATIONS FOR TIME STEP   3"},
-        {"5 0 0 30\n1 1 1.0 1e-4 2\n", 2, 5, false, false, " INTERNAL ITERATIONS FOR TIME STEP   2"},
+        {"5 0 0 30\n1 0 1.0 1e-4 2\n", 3, 5, false, false,
+         " INTERNAL ITERATIONS FOR TIME STEP   3"},
+        {"5 0 0 30\n1 1 1.0 1e-4 2\n", 2, 5, false, false,
+         " INTERNAL ITERATIONS FOR TIME STEP   2"},
         {"5 0 0 30\n3 2 1.0 1e-4 2\n", 2, 5, false, false, ""},
     };
     for (const Case& c : cases) {
@@ -753,8 +784,9 @@ TEST(De45, IterationSummaries) {
         }
         table.push_back(" ");
         table.push_back(" ");
-        EXPECT_EQ(std::vector<std::string>(out.begin() + static_cast<std::ptrdiff_t>(at), out.end()),
-                  table)
+        EXPECT_EQ(
+            std::vector<std::string>(out.begin() + static_cast<std::ptrdiff_t>(at), out.end()),
+            table)
             << c.input;
     }
 }
@@ -853,7 +885,8 @@ TEST(De45Model, WettingAndDryingMatchesSip) {
     }
     EXPECT_EQ(tables, 0);
     ASSERT_GE(sizes.size(), 3u);
-    EXPECT_EQ(sizes[0], "       6 UPPER PART EQS.         5 LOWER PART EQS.    BAND WIDTH + 1 =    3");
+    EXPECT_EQ(sizes[0],
+              "       6 UPPER PART EQS.         5 LOWER PART EQS.    BAND WIDTH + 1 =    3");
     for (std::size_t n = 1; n < sizes.size(); ++n) EXPECT_NE(sizes[n], sizes[n - 1]) << n;
 }
 
@@ -873,7 +906,8 @@ TEST(De45Model, BatchModelListsAsWhenRunAlone) {
     std::vector<std::string> second = vtest::readRecords(dir + "/again.lst");
     ASSERT_FALSE(first.empty());
     for (std::string& rec : second)  // the two name files differ in their output names only
-        for (std::size_t at; (at = rec.find("again.")) != std::string::npos;) rec.replace(at, 5, "strip");
+        for (std::size_t at; (at = rec.find("again.")) != std::string::npos;)
+            rec.replace(at, 5, "strip");
     EXPECT_EQ(first, second);
     EXPECT_EQ(vtest::readFile(dir + "/strip.hds"), vtest::readFile(dir + "/again.hds"));
 }
@@ -882,7 +916,8 @@ TEST(De45Model, BatchModelListsAsWhenRunAlone) {
 // external iteration that runs out of iterations leaves the step unconverged
 // and prints its table.
 TEST(De45Model, BandLimitStopsAndShortIterationFails) {
-    const std::string stopped = gridtest::runModel("de4_layers3d", "layers_band.nam", kExitErrorStop);
+    const std::string stopped =
+        gridtest::runModel("de4_layers3d", "layers_band.nam", kExitErrorStop);
     const auto lst = vtest::readRecords(stopped + "/layers_band.lst");
     ASSERT_GE(lst.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lst.end() - 3, lst.end()),
@@ -890,10 +925,11 @@ TEST(De45Model, BandLimitStopsAndShortIterationFails) {
                   "      52 UPPER PART EQS.        51 LOWER PART EQS.    BAND WIDTH + 1 =   19",
                   " INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXBW MUST BE AT LEAST   19"}));
 
-    const std::string slow = gridtest::runModel("de4_layers3d", "layers_slow.nam", kExitNotConverged);
+    const std::string slow =
+        gridtest::runModel("de4_layers3d", "layers_slow.nam", kExitNotConverged);
     const auto rec = vtest::readRecords(slow + "/layers_slow.lst");
-    const auto count = std::find(rec.begin(), rec.end(),
-                                 "     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1");
+    const auto count = std::find(
+        rec.begin(), rec.end(), "     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1");
     ASSERT_NE(count, rec.end());
     ASSERT_GE(rec.end() - count, 7);
     EXPECT_EQ(count[2], " MAXIMUM HEAD CHANGE FOR EACH ITERATION:");

@@ -37,7 +37,8 @@ inline std::vector<SavedLayer> savedLayers(const std::string& path) {
         s.ncol = vtest::i32At(h, 32);
         s.nrow = vtest::i32At(h, 36);
         s.layer = vtest::i32At(h, 40);
-        for (std::size_t o = 0; o + 4 <= recs[r + 1].size(); o += 4) s.values.push_back(vtest::f32At(recs[r + 1], o));
+        for (std::size_t o = 0; o + 4 <= recs[r + 1].size(); o += 4)
+            s.values.push_back(vtest::f32At(recs[r + 1], o));
         out.push_back(std::move(s));
     }
     return out;
@@ -46,7 +47,8 @@ inline std::vector<SavedLayer> savedLayers(const std::string& path) {
 // Copy tests/models/<name> to a fresh directory and run the program on one
 // of its name files; returns the directory. The directory is named after both,
 // so runs of one model with different name files keep their own outputs.
-inline std::string runModel(const std::string& name, const std::string& nameFile, int expectedStatus = 0) {
+inline std::string runModel(const std::string& name, const std::string& nameFile,
+                            int expectedStatus = 0) {
     const std::string dir = vtest::freshDir(name + "_" + nameFile);
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + name, dir);
     const vtest::RunResult r = vtest::runVorlane(dir, nameFile + "\n");
@@ -82,7 +84,8 @@ inline void checkStrip(const std::string& name) {
     ASSERT_EQ(saved.size(), 1u) << name;
     ASSERT_EQ(saved[0].values.size(), 10u) << name;
     EXPECT_EQ(saved[0].text, "            HEAD");
-    for (int j = 1; j <= 10; ++j) EXPECT_NEAR(saved[0].values[j - 1], 11.0 - j, 1e-4) << name << " column " << j;
+    for (int j = 1; j <= 10; ++j)
+        EXPECT_NEAR(saved[0].values[j - 1], 11.0 - j, 1e-4) << name << " column " << j;
     expectBudgetsBalance(dir + "/strip.lst");
 }
 
@@ -127,8 +130,12 @@ inline std::vector<double> blockDenseHeads() {
             const bool active = p.ibound()[n] != 0;
             const bool right = j < 10 && p.ibound()[p.at(1, i, j + 1)] != 0;
             const bool below = i < 8 && p.ibound()[p.at(1, i + 1, j)] != 0;
-            p.cr()[n] = active && right ? static_cast<float>(2.0 * delc * T / (delr[j - 1] + delr[j])) : 0.0f;
-            p.cc()[n] = active && below ? static_cast<float>(2.0 * delr[j - 1] * T * aniso / (2.0 * delc)) : 0.0f;
+            p.cr()[n] = active && right
+                            ? static_cast<float>(2.0 * delc * T / (delr[j - 1] + delr[j]))
+                            : 0.0f;
+            p.cc()[n] = active && below
+                            ? static_cast<float>(2.0 * delr[j - 1] * T * aniso / (2.0 * delc))
+                            : 0.0f;
         }
     return p.denseHeads();
 }

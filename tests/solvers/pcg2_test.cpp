@@ -34,7 +34,8 @@ constexpr int kPcgUnit = 27;
 // One record of 10-column fields, each right-justified.
 std::string fields(std::initializer_list<std::string> values) {
     std::string r;
-    for (const std::string& v : values) r += std::string(v.size() < 10 ? 10 - v.size() : 0, ' ') + v;
+    for (const std::string& v : values)
+        r += std::string(v.size() < 10 ? 10 - v.size() : 0, ' ') + v;
     return r;
 }
 
@@ -58,7 +59,9 @@ struct Grid : gridtest::GridProblem {
     // Allocate and read the two input records.
     void setUp(const Settings& s) {
         const std::string text =
-            fields({std::to_string(s.mxiter), std::to_string(s.ninmax), std::to_string(s.iprecon)}) + "\r\n" +
+            fields(
+                {std::to_string(s.mxiter), std::to_string(s.ninmax), std::to_string(s.iprecon)}) +
+            "\r\n" +
             fields({s.dhlim, s.reslim, s.relax, std::to_string(s.ibpoly), std::to_string(s.nprt),
                     std::to_string(s.isil), s.updfac}) +
             "\r\n";
@@ -167,8 +170,8 @@ TEST(Pcg2, HeterogeneousModelsReachTheDenseSolution) {
     const double closure = 1.0e-5;
     std::vector<double> cholesky;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.nlays << "x" << c.nrows << "x" << c.ncols << " IPRECON "
-                                        << c.iprecon << " MXITER " << c.mxiter);
+        SCOPED_TRACE(testing::Message() << c.nlays << "x" << c.nrows << "x" << c.ncols
+                                        << " IPRECON " << c.iprecon << " MXITER " << c.mxiter);
         Grid g(c.nlays, c.nrows, c.ncols);
         fillHeterogeneous(g);
         const std::vector<double> dense = g.denseHeads();
@@ -219,7 +222,8 @@ TEST(Pcg2, DampingMovesHeadsButTheKeptChangeShowsTheFullStep) {
         double head;
         float residual;
     };
-    const Case cases[] = {{"1.0", 5.0, 0.0f}, {"0.5", 2.5, -5.0f}, {"0", 5.0, 0.0f}, {"-2", 5.0, 0.0f}};
+    const Case cases[] = {
+        {"1.0", 5.0, 0.0f}, {"0.5", 2.5, -5.0f}, {"0", 5.0, 0.0f}, {"-2", 5.0, 0.0f}};
     // The polynomial on the scaled strip is exact for one unknown too; its
     // kept change and residual are reported in unscaled units.
     for (int iprecon : {1, 2}) {
@@ -255,16 +259,20 @@ TEST(Pcg2, SummaryAndHistoryTables) {
         "     2 CALLS TO PCG ROUTINE FOR TIME STEP   1 IN STRESS PERIOD  1",
         "     3 TOTAL ITERATIONS",
         "0MAXIMUM HEAD CHANGE FOR EACH ITERATION (1 INDICATES THE FIRST INNER ITERATION):",
-        "0    HEAD CHANGE  LAYER,ROW,COL    HEAD CHANGE  LAYER,ROW,COL    HEAD CHANGE  LAYER,ROW,COL"
+        "0    HEAD CHANGE  LAYER,ROW,COL    HEAD CHANGE  LAYER,ROW,COL    HEAD CHANGE  "
+        "LAYER,ROW,COL"
         "    HEAD CHANGE  LAYER,ROW,COL",
         " " + std::string(120, '-'),
-        "   1    5.000     (  1,  1,  2)  0 " + zero + " (  0,  0,  0)  1 " + zero + " (  0,  0,  0)",
+        "   1    5.000     (  1,  1,  2)  0 " + zero + " (  0,  0,  0)  1 " + zero +
+            " (  0,  0,  0)",
         "0",
         "0MAXIMUM RESIDUAL FOR EACH ITERATION (1 INDICATES THE FIRST INNER ITERATION):",
-        "0     RESIDUAL    LAYER,ROW,COL     RESIDUAL    LAYER,ROW,COL     RESIDUAL    LAYER,ROW,COL"
+        "0     RESIDUAL    LAYER,ROW,COL     RESIDUAL    LAYER,ROW,COL     RESIDUAL    "
+        "LAYER,ROW,COL"
         "     RESIDUAL    LAYER,ROW,COL",
         " " + std::string(120, '-'),
-        "   1 " + zero + " (  0,  0,  0)  0 " + zero + " (  0,  0,  0)  1 " + zero + " (  0,  0,  0)",
+        "   1 " + zero + " (  0,  0,  0)  0 " + zero + " (  0,  0,  0)  1 " + zero +
+            " (  0,  0,  0)",
         "0",
     };
     // ISILPCG, the step and the print interval decide what is printed: the
@@ -274,8 +282,11 @@ TEST(Pcg2, SummaryAndHistoryTables) {
         int isil, kstep, nsteps, nprt;
         std::size_t first, last;  // the lines of `full` expected
     };
-    const Case cases[] = {{0, 1, 1, 0, 0, full.size()}, {1, 1, 1, 0, 0, 3}, {2, 1, 1, 0, 0, 0},
-                          {0, 2, 5, 2, 1, full.size()}, {0, 3, 5, 2, 1, 3}};
+    const Case cases[] = {{0, 1, 1, 0, 0, full.size()},
+                          {1, 1, 1, 0, 0, 3},
+                          {2, 1, 1, 0, 0, 0},
+                          {0, 2, 5, 2, 1, full.size()},
+                          {0, 3, 5, 2, 1, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ISILPCG " << c.isil << " KSTEP " << c.kstep);
         Strip g;
@@ -291,9 +302,11 @@ TEST(Pcg2, SummaryAndHistoryTables) {
         EXPECT_EQ(g.m.NINTIT, 0);
         const std::vector<std::string> lst = g.listing();
         const std::vector<std::string> tail(lst.begin() + before, lst.end());
-        std::vector<std::string> want(full.begin() + c.first, full.begin() + std::max(c.first, c.last));
+        std::vector<std::string> want(full.begin() + c.first,
+                                      full.begin() + std::max(c.first, c.last));
         for (std::string& w : want) {
-            if (w.find(" CALLS TO PCG ROUTINE") != std::string::npos) w.replace(41, 4, fmtI(c.kstep, 4));
+            if (w.find(" CALLS TO PCG ROUTINE") != std::string::npos)
+                w.replace(41, 4, fmtI(c.kstep, 4));
         }
         EXPECT_EQ(tail, want);
     }
@@ -315,7 +328,8 @@ TEST(Pcg2, PolynomialBoundIsTheLargestScaledRowSum) {
     const float B = float(side + 1.0 + side);
     EXPECT_EQ(g.m.pcg2->BPOLY, B);
     const std::vector<std::string> lst = g.listing();
-    EXPECT_NE(std::find(lst.begin(), lst.end(), "0B OF THE POLYNOMIAL PRECONDITIONING METHOD:   0.2414E+01"),
+    EXPECT_NE(std::find(lst.begin(), lst.end(),
+                        "0B OF THE POLYNOMIAL PRECONDITIONING METHOD:   0.2414E+01"),
               lst.end());
 }
 
@@ -360,8 +374,10 @@ TEST(Pcg2, EchoAndAllocation) {
         std::string(43, ' ') + "MAXIMUM ITERATIONS PER CALL TO PCG =        5",
         std::string(50, ' ') + "MATRIX PRECONDITIONING TYPE =        2",
         std::string(59, ' ') + "THE MATRIX WILL BE SCALED",
-        std::string(27, ' ') + "RELAXATION FACTOR (ONLY USED WITH PRECOND. TYPE 1) =    0.97000E+00",
-        std::string(20, ' ') + "PARAMETER OF POLYMOMIAL PRECOND. = 2 (2) OR IS CALCULATED :        2",
+        std::string(27, ' ') +
+            "RELAXATION FACTOR (ONLY USED WITH PRECOND. TYPE 1) =    0.97000E+00",
+        std::string(20, ' ') +
+            "PARAMETER OF POLYMOMIAL PRECOND. = 2 (2) OR IS CALCULATED :        2",
         std::string(44, ' ') + "HEAD CHANGE CRITERION FOR CLOSURE =    0.10000E-02",
         std::string(40, ' ') + "RESIDUAL CHANGE CRITERION FOR CLOSURE =    0.50000E+01",
         std::string(31, ' ') + "PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =      999",
@@ -380,7 +396,9 @@ TEST(Pcg2, NoFlowAndIsolatedCells) {
     const int64 dead = g.at(2, 2, 3), flowless = g.at(3, 2, 2);
     // A no-flow cell that the flow package left with conductances.
     g.ib()[flowless] = 0;
-    ASSERT_GT(g.cr()[flowless - 1] * g.cc()[flowless] * g.cc()[flowless - 5] * g.cv()[flowless - 20], 0.0f);
+    ASSERT_GT(
+        g.cr()[flowless - 1] * g.cc()[flowless] * g.cc()[flowless - 5] * g.cv()[flowless - 20],
+        0.0f);
     // An isolated variable-head cell.
     g.cr()[dead] = g.cr()[dead - 1] = 0.0f;
     g.cc()[dead] = g.cc()[dead - g.m.NCOLS] = 0.0f;
@@ -417,7 +435,8 @@ TEST(Pcg2, NoFlowAndIsolatedCells) {
         // The last column's CR and the last row's CC end as 0.
         for (int k = 1; k <= 3; ++k)
             for (int i = 1; i <= 4; ++i) EXPECT_EQ(t.cr()[t.at(k, i, 5)], 0.0f);
-        for (const std::string& rec : t.listing()) EXPECT_EQ(rec.find("NODE"), std::string::npos) << rec;
+        for (const std::string& rec : t.listing())
+            EXPECT_EQ(rec.find("NODE"), std::string::npos) << rec;
     }
 }
 
@@ -509,8 +528,9 @@ TEST(Pcg2, LossOfDefinitenessPerturbsTheDiagonal) {
         g->setUp(s);
         g->m.ITERNUM = 1;
         EXPECT_NE(stopStatus([&] { PCG2AP(g->m); }), 0);
-        EXPECT_EQ(g->listing().back(),
-                  " MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP EXECUTION");
+        EXPECT_EQ(
+            g->listing().back(),
+            " MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP EXECUTION");
     }
 }
 
@@ -529,9 +549,18 @@ TEST(Pcg2, Stops) {
         // Two cells joined by conductance 1, no other term, RHS 1 in both:
         // the scaled matrix [-1 1; 1 -1] maps the search direction (3.75,
         // 3.75) to zero.
-        {"curvature", 1, 10, 2, 0.0f,
-         {"", " CONJUGATE-GRADIENT METHOD FAILED.", " SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION"}},
-        {"diagonal", 5, 10, 2, 1.5f,
+        {"curvature",
+         1,
+         10,
+         2,
+         0.0f,
+         {"", " CONJUGATE-GRADIENT METHOD FAILED.",
+          " SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION"}},
+        {"diagonal",
+         5,
+         10,
+         2,
+         1.5f,
          {" PCG2: THE MATRIX CANNOT BE SCALED: DIAGONAL" + fmtG(0.5, 15, 6, false) +
           " OF CELL (LAYER,ROW,COL)   1   1   1 IS NOT NEGATIVE.  STOP EXECUTION"}},
     };
@@ -605,7 +634,8 @@ std::vector<float> savedHeads(const std::string& dir, const std::string& name) {
 // The number of calls in the count line of the first time step.
 int callsOfFirstStep(const std::string& listing) {
     for (const std::string& rec : vtest::readRecords(listing)) {
-        const std::size_t at = rec.find(" CALLS TO PCG ROUTINE FOR TIME STEP   1 IN STRESS PERIOD  1");
+        const std::size_t at =
+            rec.find(" CALLS TO PCG ROUTINE FOR TIME STEP   1 IN STRESS PERIOD  1");
         if (at != std::string::npos) return std::stoi(rec.substr(0, at));
     }
     ADD_FAILURE() << "no count line in " << listing;
@@ -659,7 +689,8 @@ std::vector<std::vector<double>> internalArrays(const std::string& path) {
 // SOR on the same files.
 TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
     constexpr int NL = 3, NR = 6, NC = 8;
-    const auto arrays = internalArrays(std::string(VORLANE_TEST_MODELS) + "/pcg_layers3d/layers.bcf");
+    const auto arrays =
+        internalArrays(std::string(VORLANE_TEST_MODELS) + "/pcg_layers3d/layers.bcf");
     ASSERT_EQ(arrays.size(), 2u + NL + (NL - 1));
     const std::vector<double>& delr = arrays[0];
     const std::vector<double>& delc = arrays[1];
@@ -671,7 +702,8 @@ TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
             for (int j = 1; j <= NC; ++j) {
                 const int64 n = p.at(k, i, j);
                 const bool top = k == 1 && j == 1, bottom = k == 3 && j == NC;
-                const bool noFlow = (k == 2 && j == 4 && (i == 3 || i == 4)) || (k == 3 && i == 6 && j == 1);
+                const bool noFlow =
+                    (k == 2 && j == 4 && (i == 3 || i == 4)) || (k == 3 && i == 6 && j == 1);
                 p.ibound()[n] = top || bottom ? -1 : noFlow ? 0 : 1;
                 p.hnew()[n] = top ? 20.0 : bottom ? 5.0 : 12.0;
             }
@@ -685,11 +717,13 @@ TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
                 p.cr()[n] = p.cc()[n] = 0.0f;
                 if (on && j < NC && p.ibound()[p.at(k, i, j + 1)] != 0) {
                     const double t2 = (*T[k - 1])[e + 1];
-                    p.cr()[n] = float(2.0 * t2 * t1 * delc[i - 1] / (t1 * delr[j] + t2 * delr[j - 1]));
+                    p.cr()[n] =
+                        float(2.0 * t2 * t1 * delc[i - 1] / (t1 * delr[j] + t2 * delr[j - 1]));
                 }
                 if (on && i < NR && p.ibound()[p.at(k, i + 1, j)] != 0) {
                     const double t2 = (*T[k - 1])[e + NC];
-                    p.cc()[n] = float(2.0 * t2 * t1 * delr[j - 1] / (t1 * delc[i] + t2 * delc[i - 1]));
+                    p.cc()[n] =
+                        float(2.0 * t2 * t1 * delr[j - 1] / (t1 * delc[i] + t2 * delc[i - 1]));
                 }
                 if (k < NL)
                     p.cv()[n] = on && p.ibound()[p.at(k + 1, i, j)] != 0
@@ -733,9 +767,11 @@ TEST(Pcg2Model, HeterogeneousLayersAgreeWithDenseSipAndSor) {
         SCOPED_TRACE("residual criterion decides");
         const std::string dir = vtest::freshDir("pcg_layers3d_residual");
         vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/pcg_layers3d", dir);
-        vtest::writeFile(dir + "/layers.pcg",
-                         vtest::crlf({"        20        30         1",
-                                      "      0.05    0.0001       1.0         0         1         0       1.0"}));
+        vtest::writeFile(
+            dir + "/layers.pcg",
+            vtest::crlf(
+                {"        20        30         1",
+                 "      0.05    0.0001       1.0         0         1         0       1.0"}));
         ASSERT_EQ(vtest::runVorlane(dir, "layers.nam\n").status, 0);
         gridtest::expectBudgetsBalance(dir + "/layers.lst");
         const std::vector<float> heads = savedHeads(dir, "layers");
@@ -823,9 +859,12 @@ struct ReferencePcg {
                 continue;
             }
             const double H = HNEW[n];
-            auto t = [&](float c, bool present, int64 m) { return present ? c * (HNEW[m] - H) : 0.0; };
-            const double r = double(RHS[n]) - t(Z_, lay(n) > 1, n - NL) - t(B_, row(n) > 1, n - NCOLS) -
-                             t(D_, col(n) > 1, n - 1) - double(HCOF[n]) * H - t(F_, col(n) < NCOLS, n + 1) -
+            auto t = [&](float c, bool present, int64 m) {
+                return present ? c * (HNEW[m] - H) : 0.0;
+            };
+            const double r = double(RHS[n]) - t(Z_, lay(n) > 1, n - NL) -
+                             t(B_, row(n) > 1, n - NCOLS) - t(D_, col(n) > 1, n - 1) -
+                             double(HCOF[n]) * H - t(F_, col(n) < NCOLS, n + 1) -
                              t(H_, row(n) < NROWS, n + NCOLS) - t(S_, lay(n) < NLAYS, n + NL);
             RHS[n] = float(r);
             if (scaled) HCOF[n] = float((-double(Z_) - B_ - D_ - F_ - H_ - S_) + HCOF[n]);
@@ -840,7 +879,8 @@ struct ReferencePcg {
             if (IBOUND[n] == 0) continue;
             const double q = root(n);
             auto one = [&](float& c, int64 m) {
-                if (m < NCELLS && c > 0.0f) c = undo ? float(root(m) * q * c) : float(c / (root(m) * q));
+                if (m < NCELLS && c > 0.0f)
+                    c = undo ? float(root(m) * q * c) : float(c / (root(m) * q));
             };
             one(CC[n], n + NCOLS);
             one(CR[n], n + 1);
@@ -888,7 +928,8 @@ struct ReferencePcg {
             const int64 nd = n - 1, nb = n - NCOLS, nz = n - NL;
             const bool useD = hasD && DFACT[nd] != 0.0f, useB = hasB && DFACT[nb] != 0.0f,
                        useZ = hasZ && DFACT[nz] != 0.0f;
-            const double fb = useD ? CR[nd] : 0.0, hb = useB ? CC[nb] : 0.0, sb = useZ ? CV[nz] : 0.0;
+            const double fb = useD ? CR[nd] : 0.0, hb = useB ? CC[nb] : 0.0,
+                         sb = useZ ? CV[nz] : 0.0;
             const double fv = useD ? fb * WORKV[nd] / DFACT[nd] : 0.0;
             const double hv = useB ? hb * WORKV[nb] / DFACT[nb] : 0.0;
             const double sv = useZ ? sb * WORKV[nz] / DFACT[nz] : 0.0;
@@ -962,14 +1003,16 @@ struct ReferencePcg {
             } else {
                 for (int64 n = 0; n < NCELLS; ++n) {
                     if (IBOUND[n] <= 0) continue;
-                    const float sum = float(std::fabs(double(h(n))) + std::fabs(double(f(n))) + 1.0 +
-                                            std::fabs(double(d(n))) + std::fabs(double(z(n))) +
-                                            std::fabs(double(b(n))) + std::fabs(double(s(n))));
+                    const float sum =
+                        float(std::fabs(double(h(n))) + std::fabs(double(f(n))) + 1.0 +
+                              std::fabs(double(d(n))) + std::fabs(double(z(n))) +
+                              std::fabs(double(b(n))) + std::fabs(double(s(n))));
                     if (sum > B) B = sum;
                 }
             }
         }
-        const float c1 = float(2.25 * B), c2 = float(1.6875 * B * B), c3 = float(0.46875 * B * B * B);
+        const float c1 = float(2.25 * B), c2 = float(1.6875 * B * B),
+                    c3 = float(0.46875 * B * B * B);
         int j = 0;
         if (ITERNUM == 1) NINTIT = 0;
         ICONV = 0;
@@ -1012,7 +1055,8 @@ struct ReferencePcg {
                 const double own = scaled ? -double(SDIR[n]) : double(HCOF[n]) * SDIR[n];
                 const double u = t(z(n), lay(n) > 1, n - NL) + t(b(n), row(n) > 1, n - NCOLS) +
                                  t(d(n), col(n) > 1, n - 1) + own + t(f(n), col(n) < NCOLS, n + 1) +
-                                 t(h(n), row(n) < NROWS, n + NCOLS) + t(s(n), lay(n) < NLAYS, n + NL);
+                                 t(h(n), row(n) < NROWS, n + NCOLS) +
+                                 t(s(n), lay(n) < NLAYS, n + NL);
                 WORKV[n] = float(u);
                 pi = pi + u * SDIR[n];
             }
@@ -1060,7 +1104,8 @@ int expectSameAsReference(Grid& g, const Settings& settings) {
     ReferencePcg ref(g);
     Model& m = g.m;
     const Pcg2State& s = *m.pcg2;
-    auto same = [&](const char* what, const float* got, const std::vector<float>& want, int64 count) {
+    auto same = [&](const char* what, const float* got, const std::vector<float>& want,
+                    int64 count) {
         for (int64 n = 0; n < count; ++n)
             if (!(got[n] == want[n])) {
                 ADD_FAILURE() << what << "(" << n << ") " << got[n] << " against " << want[n];
@@ -1079,7 +1124,8 @@ int expectSameAsReference(Grid& g, const Settings& settings) {
         EXPECT_FALSE(ref.stopped);
         if (ref.stopped) return ref.restarts;
         for (int64 n = 0; n < m.NCELLS; ++n) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(g.h()[n]), std::bit_cast<std::uint64_t>(ref.HNEW[n]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(g.h()[n]),
+                      std::bit_cast<std::uint64_t>(ref.HNEW[n]))
                 << "HNEW(" << n << ") " << g.h()[n] << " against " << ref.HNEW[n];
             EXPECT_EQ(g.ib()[n], ref.IBOUND[n]) << n;
             if (g.h()[n] != ref.HNEW[n] || g.ib()[n] != ref.IBOUND[n]) return ref.restarts;
@@ -1115,18 +1161,20 @@ int expectSameAsReference(Grid& g, const Settings& settings) {
 // column, one row and one column; every preconditioner, several outer
 // iterations (few inner ones each) and a single outer iteration; damping.
 TEST(Pcg2, KernelsComputeWhatAPlainNaturalOrderSweepComputes) {
-    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {3, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1}, {2, 6, 2}};
+    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {3, 3, 5}, {2, 5, 1},
+                             {4, 1, 6}, {3, 1, 1}, {2, 6, 2}};
     struct Run {
         int iprecon, ibpoly, mxiter, ninmax;
         const char* updfac;
     };
-    const Run runs[] = {{1, 0, 50, 3, "1.0"}, {1, 0, 50, 5, "0.7"}, {1, 0, 1, 300, "1.0"}, {2, 0, 50, 3, "1.0"}, {2, 2, 1, 300, "1.0"},
-                        {2, 0, 50, 4, "0.8"}, {3, 0, 50, 3, "1.0"}, {0, 0, 1, 300, "1.0"}};
+    const Run runs[] = {{1, 0, 50, 3, "1.0"}, {1, 0, 50, 5, "0.7"},  {1, 0, 1, 300, "1.0"},
+                        {2, 0, 50, 3, "1.0"}, {2, 2, 1, 300, "1.0"}, {2, 0, 50, 4, "0.8"},
+                        {3, 0, 50, 3, "1.0"}, {0, 0, 1, 300, "1.0"}};
     for (const auto& shape : shapes) {
         for (const Run& r : runs) {
-            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " IPRECON "
-                                            << r.iprecon << " IBPOLY " << r.ibpoly << " MXITER " << r.mxiter
-                                            << " UPDFAC " << r.updfac);
+            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2]
+                                            << " IPRECON " << r.iprecon << " IBPOLY " << r.ibpoly
+                                            << " MXITER " << r.mxiter << " UPDFAC " << r.updfac);
             Grid g(shape[0], shape[1], shape[2]);
             fillHeterogeneous(g);
             Settings s;
@@ -1172,7 +1220,8 @@ TEST(Pcg2, PerturbedFactorComputesWhatAPlainSweepComputes) {
         Grid g(1, 5, 6);
         fillHeterogeneous(g);
         const int64 c = g.at(1, 3, 4);
-        g.hcof()[c] = float(share * (double(g.cr()[c]) + g.cr()[c - 1] + g.cc()[c] + g.cc()[c - 6]));
+        g.hcof()[c] =
+            float(share * (double(g.cr()[c]) + g.cr()[c - 1] + g.cc()[c] + g.cc()[c - 6]));
         Settings s;
         s.iprecon = iprecon;
         s.relax = "0.97";

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "heterogeneous.h"
-#include "support/hand_model.h"
 #include "model_checks.h"
 #include "solvers/sip5.h"
 #include "solvers/solver_frame.h"
+#include "support/hand_model.h"
 
 using namespace gridtest;
 
@@ -27,7 +27,8 @@ const std::string kHyphens43(43, '-');
 
 TEST(Sip5Listing, SeedFromModelAndSummaryOfAStep) {
     auto p = threeCells();
-    p->solverInput(SLOT_SIP, fixedRecord({"50", "6"}) + fixedRecord({"0.0", "0.0001", "1", "0.5", "0"}));
+    p->solverInput(SLOT_SIP,
+                   fixedRecord({"50", "6"}) + fixedRecord({"0.0", "0.0001", "1", "0.5", "0"}));
     SIP5AL(p->m);
     SIP5RP(p->m);
     const std::size_t beforeSolve = p->listing().size();
@@ -87,9 +88,11 @@ TEST(Sip5Listing, SeedFromModelAndSummaryOfAStep) {
     p->m.NSTEPS = 3;
     p->hnew()[1] = 0.0;
     EXPECT_EQ(p->solveStep(SIP5AP), 2);
-    const std::vector<std::string> secondStep = {"     2 ITERATIONS FOR TIME STEP   2 IN STRESS PERIOD  1"};
+    const std::vector<std::string> secondStep = {
+        "     2 ITERATIONS FOR TIME STEP   2 IN STRESS PERIOD  1"};
     const auto all = p->listing();
-    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(expected.size()), all.end()), secondStep);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(expected.size()), all.end()),
+              secondStep);
 }
 
 TEST(Sip5Listing, SpecifiedSeedInListForm) {
@@ -109,7 +112,8 @@ TEST(Sip5Listing, SpecifiedSeedInListForm) {
         "  0.000000E+00 0.822172E+00 0.968377E+00 0.994377E+00 0.999000E+00",
     };
     ASSERT_GE(lst.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(tail.size()), lst.end()), tail);
+    EXPECT_EQ(std::vector<std::string>(lst.end() - static_cast<long>(tail.size()), lst.end()),
+              tail);
     EXPECT_EQ(p->m.MXITER, 10);
     EXPECT_FLOAT_EQ(p->m.ACCFAC, -0.5f);
     // A negative acceleration reverses the step: -0.5 x 6 in the first iteration.
@@ -151,13 +155,16 @@ TEST(Sip5Parameters, IterationsTakeTheCycleInTurnFromTheFirst) {
     // parameter is 0 in both, so iteration 1 must agree and iteration 2 not.
     auto run = [](const char* seed, int iterations) {
         auto p = makeCase("block2d");
-        p->solverInput(SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", seed, "1"}));
+        p->solverInput(SLOT_SIP,
+                       fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", seed, "1"}));
         SIP5AL(p->m);
         SIP5RP(p->m);
         for (p->m.ITERNUM = 1; p->m.ITERNUM <= iterations; ++p->m.ITERNUM) SIP5AP(p->m);
         return p;
     };
-    auto heads = [](GridProblem& p) { return std::vector<double>(p.hnew(), p.hnew() + p.m.NCELLS); };
+    auto heads = [](GridProblem& p) {
+        return std::vector<double>(p.hnew(), p.hnew() + p.m.NCELLS);
+    };
     EXPECT_EQ(heads(*run("0.001", 1)), heads(*run("1.0", 1)));
     EXPECT_NE(heads(*run("0.001", 2)), heads(*run("1.0", 2)));
 
@@ -167,7 +174,8 @@ TEST(Sip5Parameters, IterationsTakeTheCycleInTurnFromTheFirst) {
     auto restart = makeCase("block2d");
     const std::vector<double> afterTwo = heads(*run("0.001", 2));
     std::copy(afterTwo.begin(), afterTwo.end(), restart->hnew());
-    restart->solverInput(SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", "0.001", "1"}));
+    restart->solverInput(
+        SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", "0.001", "1"}));
     SIP5AL(restart->m);
     SIP5RP(restart->m);
     restart->m.ITERNUM = 1;
@@ -185,7 +193,8 @@ TEST(Sip5Parameters, EvenIterationsSweepRowsAndLayersBackwards) {
     for (int k = 1; k <= NL; ++k)
         for (int i = 1; i <= NR; ++i)
             for (int j = 1; j <= NC; ++j) {
-                const int64 from = original->at(k, i, j), to = flipped->at(NL + 1 - k, NR + 1 - i, j);
+                const int64 from = original->at(k, i, j),
+                            to = flipped->at(NL + 1 - k, NR + 1 - i, j);
                 flipped->ibound()[to] = original->ibound()[from];
                 original->hnew()[from] += 0.1 * i - 0.05 * k;  // an uneven start
                 flipped->hnew()[to] = original->hnew()[from];
@@ -193,11 +202,14 @@ TEST(Sip5Parameters, EvenIterationsSweepRowsAndLayersBackwards) {
                 flipped->hcof()[to] = original->hcof()[from];
                 flipped->rhs()[to] = original->rhs()[from];
                 // A face conductance sits at the lower-numbered cell of its pair.
-                if (i < NR) flipped->cc()[flipped->at(NL + 1 - k, NR - i, j)] = original->cc()[from];
-                if (k < NL) flipped->cv()[flipped->at(NL - k, NR + 1 - i, j)] = original->cv()[from];
+                if (i < NR)
+                    flipped->cc()[flipped->at(NL + 1 - k, NR - i, j)] = original->cc()[from];
+                if (k < NL)
+                    flipped->cv()[flipped->at(NL - k, NR + 1 - i, j)] = original->cv()[from];
             }
     for (GridProblem* p : {original.get(), flipped.get()}) {
-        p->solverInput(SLOT_SIP, fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", "1.0", "1"}));
+        p->solverInput(SLOT_SIP,
+                       fixedRecord({"20", "2"}) + fixedRecord({"1.0", "1e-9", "0", "1.0", "1"}));
         SIP5AL(p->m);
         SIP5RP(p->m);
     }
@@ -216,7 +228,8 @@ TEST(Sip5Parameters, EvenIterationsSweepRowsAndLayersBackwards) {
 TEST(Sip5Solve, MatchesDenseElimination) {
     for (const char* name : kCases) {
         auto p = makeCase(name);
-        p->solverInput(SLOT_SIP, fixedRecord({"200", "5"}) + fixedRecord({"1.0", "1e-6", "1", "", "0"}));
+        p->solverInput(SLOT_SIP,
+                       fixedRecord({"200", "5"}) + fixedRecord({"1.0", "1e-6", "1", "", "0"}));
         SIP5AL(p->m);
         SIP5RP(p->m);
         const std::vector<double> dense = p->denseHeads();
@@ -233,7 +246,10 @@ TEST(Sip5Solve, MatchesDenseElimination) {
 }
 
 TEST(Sip5Errors, CountsBelowTheirLeastValueAreRefused) {
-    struct Case { const char* record; const char* message; };
+    struct Case {
+        const char* record;
+        const char* message;
+    };
     const Case cases[] = {
         {"         0         5", " SIP: MXITER = 0 IS NOT ALLOWED; IT MUST BE AT LEAST 1"},
         {"        10         1", " SIP: NITPAR = 1 IS NOT ALLOWED; IT MUST BE AT LEAST 2"},
@@ -255,7 +271,8 @@ TEST(Sip5Errors, ZeroPivotStopsNamingTheCell) {
     p->cr()[p->at(1, 2, 2)] = 0.0f;
     p->hcof()[p->at(1, 2, 1)] = -1.0f;
     p->hcof()[p->at(1, 2, 2)] = -1.0f;
-    p->solverInput(SLOT_SIP, fixedRecord({"10", "5"}) + fixedRecord({"1.0", "0.01", "0", "0.01", "1"}));
+    p->solverInput(SLOT_SIP,
+                   fixedRecord({"10", "5"}) + fixedRecord({"1.0", "0.01", "0", "0.01", "1"}));
     SIP5AL(p->m);
     SIP5RP(p->m);
     p->m.ITERNUM = 1;
@@ -274,13 +291,15 @@ TEST(Sip5Errors, ZeroPivotStopsNamingTheCell) {
 TEST(Sip5Closure, NonFiniteChangeNeverConverges) {
     auto p = threeCells();
     p->rhs()[1] = INFINITY;
-    p->solverInput(SLOT_SIP, fixedRecord({"3", "2"}) + fixedRecord({"1.0", "1e30", "0", "0.1", "5"}));
+    p->solverInput(SLOT_SIP,
+                   fixedRecord({"3", "2"}) + fixedRecord({"1.0", "1e30", "0", "0.1", "5"}));
     SIP5AL(p->m);
     SIP5RP(p->m);
     EXPECT_EQ(p->solveStep(SIP5AP), 3);
     EXPECT_EQ(p->m.ICONV, 0);
     const auto lst = p->listing();
-    EXPECT_NE(std::find(lst.begin(), lst.end(), "     3 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"),
+    EXPECT_NE(std::find(lst.begin(), lst.end(),
+                        "     3 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"),
               lst.end());
 }
 
@@ -367,7 +386,9 @@ struct ReferenceSip {
     }
 
     int64 at(int k, int i, int j) const { return (int64{k - 1} * NR + (i - 1)) * NC + (j - 1); }
-    bool inside(int k, int i, int j) const { return k >= 1 && k <= NL && i >= 1 && i <= NR && j >= 1 && j <= NC; }
+    bool inside(int k, int i, int j) const {
+        return k >= 1 && k <= NL && i >= 1 && i <= NR && j >= 1 && j <= NC;
+    }
     // The conductance of the face between two neighbouring cells, 0 when
     // either is outside the grid; it is stored at the lower-numbered cell.
     double face(int k1, int i1, int j1, int k2, int i2, int j2) const {
@@ -391,33 +412,41 @@ struct ReferenceSip {
         std::vector<std::array<int, 3>> order;
         for (int o = 1; o <= NL; ++o)
             for (int r = 1; r <= NR; ++r)
-                for (int c = 1; c <= NC; ++c) order.push_back({up ? o : NL + 1 - o, up ? r : NR + 1 - r, c});
+                for (int c = 1; c <= NC; ++c)
+                    order.push_back({up ? o : NL + 1 - o, up ? r : NR + 1 - r, c});
         for (const auto& [k, i, j] : order) {
             const int64 n = at(k, i, j);
             if (IBOUND[n] <= 0) continue;
-            const double z = face(k - s, i, j, k, i, j), b = face(k, i - s, j, k, i, j), d = face(k, i, j - 1, k, i, j);
-            const double f = face(k, i, j, k, i, j + 1), h = face(k, i, j, k, i + s, j), sA = face(k, i, j, k + s, i, j);
-            const double eL = value(UFCOL, k - s, i, j), fL = value(UFROW, k - s, i, j), gL = value(UFLAY, k - s, i, j);
-            const double eR = value(UFCOL, k, i - s, j), fR = value(UFROW, k, i - s, j), gR = value(UFLAY, k, i - s, j);
-            const double eC = value(UFCOL, k, i, j - 1), fC = value(UFROW, k, i, j - 1), gC = value(UFLAY, k, i, j - 1);
+            const double z = face(k - s, i, j, k, i, j), b = face(k, i - s, j, k, i, j),
+                         d = face(k, i, j - 1, k, i, j);
+            const double f = face(k, i, j, k, i, j + 1), h = face(k, i, j, k, i + s, j),
+                         sA = face(k, i, j, k + s, i, j);
+            const double eL = value(UFCOL, k - s, i, j), fL = value(UFROW, k - s, i, j),
+                         gL = value(UFLAY, k - s, i, j);
+            const double eR = value(UFCOL, k, i - s, j), fR = value(UFROW, k, i - s, j),
+                         gR = value(UFLAY, k, i - s, j);
+            const double eC = value(UFCOL, k, i, j - 1), fC = value(UFROW, k, i, j - 1),
+                         gC = value(UFLAY, k, i, j - 1);
             const double e = -z - b - d - f - h - sA;
             const double alpha = z / ((eL + fL) * w + 1.0);
             const double beta = b / ((eR + gR) * w + 1.0);
             const double gamma = d / ((fC + gC) * w + 1.0);
             const double hcof = HCOF[n];
-            const double a = e + hcof +
-                             (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
-                             alpha * gL - beta * fR - gamma * eC;
+            const double a =
+                e + hcof +
+                (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
+                alpha * gL - beta * fR - gamma * eC;
             UFCOL[n] = float((f - (alpha * eL + beta * eR) * w) / a);
             UFROW[n] = float((h - (alpha * fL + gamma * fC) * w) / a);
             UFLAY[n] = float((sA - (gamma * gC + beta * gR) * w) / a);
             const double hn = HNEW[n];
-            const double res = RHS[n] - z * head(k - s, i, j) - b * head(k, i - s, j) - d * head(k, i, j - 1) -
-                               e * hn - hcof * hn - f * head(k, i, j + 1) - h * head(k, i + s, j) -
-                               sA * head(k + s, i, j);
-            WORKV[n] = float((ACCFAC * res - alpha * value(WORKV, k - s, i, j) - beta * value(WORKV, k, i - s, j) -
-                              gamma * value(WORKV, k, i, j - 1)) /
-                             a);
+            const double res = RHS[n] - z * head(k - s, i, j) - b * head(k, i - s, j) -
+                               d * head(k, i, j - 1) - e * hn - hcof * hn - f * head(k, i, j + 1) -
+                               h * head(k, i + s, j) - sA * head(k + s, i, j);
+            WORKV[n] =
+                float((ACCFAC * res - alpha * value(WORKV, k - s, i, j) -
+                       beta * value(WORKV, k, i - s, j) - gamma * value(WORKV, k, i, j - 1)) /
+                      a);
         }
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             const auto& [k, i, j] = *it;
@@ -451,15 +480,17 @@ void expectSameBits(const char* what, const T* got, const std::vector<T>& want) 
 // may take together, and layers; several iterations, so both sweep
 // directions and the whole parameter cycle run; an acceleration factor.
 TEST(Sip5Kernel, ComputesWhatAPlainCellByCellSweepComputes) {
-    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {3, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1},
+    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6},  {3, 3, 5},  {2, 5, 1},  {4, 1, 6}, {3, 1, 1},
                              {2, 6, 2}, {1, 11, 3}, {3, 13, 7}, {2, 9, 17}, {1, 1, 1}, {5, 2, 4}};
     const char* const accfacs[] = {"1.0", "0.8"};
     for (const auto& shape : shapes)
         for (const char* accfac : accfacs) {
-            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " ACCFAC " << accfac);
+            SCOPED_TRACE(testing::Message()
+                         << shape[0] << "x" << shape[1] << "x" << shape[2] << " ACCFAC " << accfac);
             GridProblem p(shape[0], shape[1], shape[2]);
             fillHeterogeneous(p);
-            p.solverInput(SLOT_SIP, fixedRecord({"9", "4"}) + fixedRecord({accfac, "0.0", "0", "0.002", "1"}));
+            p.solverInput(SLOT_SIP, fixedRecord({"9", "4"}) +
+                                        fixedRecord({accfac, "0.0", "0", "0.002", "1"}));
             SIP5AL(p.m);
             SIP5RP(p.m);
             ReferenceSip ref(p);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "support/hand_model.h"
 #include "solvers/solver_frame.h"
+#include "support/hand_model.h"
 
 using namespace gridtest;
 
@@ -35,15 +35,16 @@ TEST(KeptChange, LargestMagnitudeFirstWinsAndClosureIncludesEquality) {
 }
 
 TEST(HistoryTable, PrintIntervalRule) {
-    struct Case { int nprt, kstep, nsteps, iconv; bool due; };
+    struct Case {
+        int nprt, kstep, nsteps, iconv;
+        bool due;
+    };
     const Case cases[] = {
-        {2, 2, 5, 1, true},     // multiple of the interval
-        {2, 3, 5, 1, false},
-        {2, 3, 5, 0, true},     // not converged
-        {2, 5, 5, 1, true},     // last step of the period
-        {0, 998, 1000, 1, false},  // 0 and below become 999
-        {-3, 999, 1000, 1, true},
-        {-3, 4, 1000, 1, false},
+        {2, 2, 5, 1, true},                            // multiple of the interval
+        {2, 3, 5, 1, false},      {2, 3, 5, 0, true},  // not converged
+        {2, 5, 5, 1, true},                            // last step of the period
+        {0, 998, 1000, 1, false},                      // 0 and below become 999
+        {-3, 999, 1000, 1, true}, {-3, 4, 1000, 1, false},
     };
     for (const Case& c : cases) {
         GridProblem p(1, 1, 1);

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "heterogeneous.h"
-#include "support/hand_model.h"
 #include "model_checks.h"
 #include "solvers/sip5.h"
 #include "solvers/solver_frame.h"
 #include "solvers/sor5.h"
+#include "support/hand_model.h"
 
 using namespace gridtest;
 
@@ -85,13 +85,15 @@ TEST(Sor5Solve, AgreesWithSipWithinClosure) {
     SOR5RP(sor->m);
     sor->solveStep(SOR5AP);
     auto sip = makeCase("block2d");
-    sip->solverInput(SLOT_SIP, fixedRecord({"500", "5"}) + fixedRecord({"1.0", "0.0001", "1", "", "0"}));
+    sip->solverInput(SLOT_SIP,
+                     fixedRecord({"500", "5"}) + fixedRecord({"1.0", "0.0001", "1", "", "0"}));
     SIP5AL(sip->m);
     SIP5RP(sip->m);
     sip->solveStep(SIP5AP);
     ASSERT_EQ(sor->m.ICONV, 1);
     ASSERT_EQ(sip->m.ICONV, 1);
-    for (int64 n = 0; n < sor->m.NCELLS; ++n) EXPECT_NEAR(sor->hnew()[n], sip->hnew()[n], 1e-4) << n;
+    for (int64 n = 0; n < sor->m.NCELLS; ++n)
+        EXPECT_NEAR(sor->hnew()[n], sip->hnew()[n], 1e-4) << n;
 }
 
 TEST(Sor5Solve, OneRowIsADirectSolveScaledByTheAcceleration) {
@@ -116,7 +118,10 @@ TEST(Sor5Errors, MxiterBelowOneIsRefused) {
 }
 
 TEST(Sor5Errors, ZeroPivotStopsNamingTheCell) {
-    struct Case { int rows, cols; const char* where; };
+    struct Case {
+        int rows, cols;
+        const char* where;
+    };
     // A variable-head cell without conductances and storage at (1,2,cols):
     // in a slice of three equations (elimination) and of one (a division).
     const Case cases[] = {{2, 3, " DIVIDE BY 0 IN SOR AT LAYER  1,  ROW   2,  COLUMN   3"},
@@ -126,7 +131,7 @@ TEST(Sor5Errors, ZeroPivotStopsNamingTheCell) {
         p->ibound()[p->at(1, 1, 1)] = -1;
         p->uniformConductance(1.0f, 1.0f, 0.0f);
         for (int j = 1; j <= c.cols; ++j) {
-            p->cc()[p->at(1, 1, j)] = 0.0f;                     // row 2 apart from row 1
+            p->cc()[p->at(1, 1, j)] = 0.0f;  // row 2 apart from row 1
             if (j < c.cols) p->hcof()[p->at(1, 2, j)] = -1.0f;
         }
         if (c.cols > 1) p->cr()[p->at(1, 2, c.cols - 1)] = 0.0f;
@@ -181,7 +186,13 @@ TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
 TEST(Sor5Model, StopsAndUnconvergedStepsEndWithNonZeroStatus) {
     // Each case replaces the solver file of tests/models/block2d and runs the
     // solver's name file.
-    struct Case { const char* solver; const char* file; const char* input; int status; const char* line; };
+    struct Case {
+        const char* solver;
+        const char* file;
+        const char* input;
+        int status;
+        const char* line;
+    };
     const Case cases[] = {
         {"sor", "block.sor", "2\n1.5 0.00001 1\n", kExitNotConverged,
          "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"},
@@ -194,7 +205,8 @@ TEST(Sor5Model, StopsAndUnconvergedStepsEndWithNonZeroStatus) {
         const std::string dir = vtest::freshDir(std::string("stop_") + c.solver);
         vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/block2d", dir);
         vtest::writeFile(dir + "/" + c.file, c.input);
-        const vtest::RunResult r = vtest::runVorlane(dir, std::string("block_") + c.solver + ".nam\n");
+        const vtest::RunResult r =
+            vtest::runVorlane(dir, std::string("block_") + c.solver + ".nam\n");
         EXPECT_EQ(r.status, c.status) << c.input;
         const auto lst = vtest::readRecords(dir + "/block.lst");
         EXPECT_NE(std::find(lst.begin(), lst.end(), c.line), lst.end()) << c.input;
@@ -253,16 +265,36 @@ struct ReferenceSor {
                     if (N == 0) continue;
                     const int64 n = at(K, I, J);
                     double r = RHS[n], g = 0.0, c;
-                    if (J > 1) { c = CR[at(K, I, J - 1)]; r = r - c * HNEW[at(K, I, J - 1)]; g = g - c; }
+                    if (J > 1) {
+                        c = CR[at(K, I, J - 1)];
+                        r = r - c * HNEW[at(K, I, J - 1)];
+                        g = g - c;
+                    }
                     if (J < NC) {
-                        c = CR[n]; r = r - c * HNEW[at(K, I, J + 1)]; g = g - c;
+                        c = CR[n];
+                        r = r - c * HNEW[at(K, I, J + 1)];
+                        g = g - c;
                         if (eq(K, J + 1) > 0) A(N, eq(K, J + 1)) = CR[n];
                     }
-                    if (I > 1) { c = CC[at(K, I - 1, J)]; r = r - c * HNEW[at(K, I - 1, J)]; g = g - c; }
-                    if (I < NR) { c = CC[n]; r = r - c * HNEW[at(K, I + 1, J)]; g = g - c; }
-                    if (K > 1) { c = CV[at(K - 1, I, J)]; r = r - c * HNEW[at(K - 1, I, J)]; g = g - c; }
+                    if (I > 1) {
+                        c = CC[at(K, I - 1, J)];
+                        r = r - c * HNEW[at(K, I - 1, J)];
+                        g = g - c;
+                    }
+                    if (I < NR) {
+                        c = CC[n];
+                        r = r - c * HNEW[at(K, I + 1, J)];
+                        g = g - c;
+                    }
+                    if (K > 1) {
+                        c = CV[at(K - 1, I, J)];
+                        r = r - c * HNEW[at(K - 1, I, J)];
+                        g = g - c;
+                    }
                     if (K < NL) {
-                        c = CV[n]; r = r - c * HNEW[at(K + 1, I, J)]; g = g - c;
+                        c = CV[n];
+                        r = r - c * HNEW[at(K + 1, I, J)];
+                        g = g - c;
                         if (eq(K + 1, J) > 0) A(N, eq(K + 1, J)) = CV[n];
                     }
                     g = g + HCOF[n];
@@ -275,7 +307,8 @@ struct ReferenceSor {
                 const float c1 = 1.0f / A(i, i);
                 for (int l = 1; l <= mw && i + l <= neq; ++l) {
                     const float c = c1 * A(i, i + l);
-                    for (int p = l; p <= mw; ++p) A(i + l, i + p) = A(i + l, i + p) - c * A(i, i + p);
+                    for (int p = l; p <= mw; ++p)
+                        A(i + l, i + p) = A(i + l, i + p) - c * A(i, i + p);
                     b(i + l) = b(i + l) - c * b(i);
                 }
             }
@@ -312,12 +345,14 @@ void expectSameBits(const char* what, const T* got, const std::vector<T>& want) 
 // Grid shapes with one row, one column, one layer and many, a row without
 // variable-head cells; several iterations; an over-relaxation factor.
 TEST(Sor5Kernel, ComputesWhatAPlainSliceBySliceSweepComputes) {
-    const int shapes[][3] = {{1, 7, 9}, {3, 4, 6}, {7, 3, 5}, {2, 5, 1}, {4, 1, 6}, {3, 1, 1},
-                             {2, 6, 2}, {9, 3, 4}, {1, 1, 1}, {5, 2, 11}, {16, 2, 3}, {6, 3, 4}, {8, 2, 5}};
+    const int shapes[][3] = {{1, 7, 9},  {3, 4, 6}, {7, 3, 5}, {2, 5, 1}, {4, 1, 6},
+                             {3, 1, 1},  {2, 6, 2}, {9, 3, 4}, {1, 1, 1}, {5, 2, 11},
+                             {16, 2, 3}, {6, 3, 4}, {8, 2, 5}};
     const char* const accfacs[] = {"1.0", "1.6"};
     for (const auto& shape : shapes)
         for (const char* accfac : accfacs) {
-            SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " ACCFAC " << accfac);
+            SCOPED_TRACE(testing::Message()
+                         << shape[0] << "x" << shape[1] << "x" << shape[2] << " ACCFAC " << accfac);
             GridProblem p(shape[0], shape[1], shape[2]);
             fillHeterogeneous(p);
             if (shape[1] > 2)  // the second row without variable-head cells

@@ -27,9 +27,10 @@ std::string nameFileOf(const BadCase& c) {
     return names.empty() ? std::string() : names.front();
 }
 
-
 // Records of a text file as written (split at LF, CR kept off).
-static std::vector<std::string> records(const std::string& path) { return vtest::readRecords(path); }
+static std::vector<std::string> records(const std::string& path) {
+    return vtest::readRecords(path);
+}
 
 void applyEdit(const std::string& dir, const Edit& e) {
     const std::string path = dir + "/" + e.file;
@@ -40,20 +41,19 @@ void applyEdit(const std::string& dir, const Edit& e) {
     std::vector<std::string> recs = records(path);
     const auto at = static_cast<std::size_t>(e.record);
     switch (e.op) {
-    case Edit::Set:
-        ASSERT_LT(at, recs.size()) << e.file;
-        recs[at] = e.text;
-        break;
-    case Edit::Keep:
-        ASSERT_LE(at, recs.size()) << e.file;
-        recs.resize(at);
-        break;
-    case Edit::Insert:
-        ASSERT_LE(at, recs.size()) << e.file;
-        recs.insert(recs.begin() + static_cast<long>(at), e.text);
-        break;
-    case Edit::Remove:
-        break;
+        case Edit::Set:
+            ASSERT_LT(at, recs.size()) << e.file;
+            recs[at] = e.text;
+            break;
+        case Edit::Keep:
+            ASSERT_LE(at, recs.size()) << e.file;
+            recs.resize(at);
+            break;
+        case Edit::Insert:
+            ASSERT_LE(at, recs.size()) << e.file;
+            recs.insert(recs.begin() + static_cast<long>(at), e.text);
+            break;
+        case Edit::Remove: break;
     }
     std::string text;
     for (const auto& r : recs) text += r + "\n";
@@ -89,8 +89,10 @@ static Opened openedFiles(const std::string& dir, const std::string& nameFile) {
         if (!(words >> type >> unit >> name)) continue;
         for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (type == "LIST" && o.listing.empty()) o.listing = name;
-        if (type == "DATA(BINARY)") o.binary.push_back(name);
-        else if (type == "DATA" && line.find("irect") == std::string::npos) o.text.push_back(name);
+        if (type == "DATA(BINARY)")
+            o.binary.push_back(name);
+        else if (type == "DATA" && line.find("irect") == std::string::npos)
+            o.text.push_back(name);
     }
     return o;
 }
@@ -101,18 +103,22 @@ static bool endsWith(const std::string& s, const std::string& tail) {
 
 // Standard error holds one line, after the listing is written: how the run
 // ended, the listing file and (withMessage) the message that ended it.
-static void expectEndLine(const RunEnd& r, const BadCase& c, const std::string& listing, bool withMessage) {
+static void expectEndLine(const RunEnd& r, const BadCase& c, const std::string& listing,
+                          bool withMessage) {
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     const std::string head = "vorlane: stopped";
     EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("(exit " + std::to_string(c.status) + "): " + listing + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(exit " + std::to_string(c.status) + "): " + listing + ": "),
+              std::string::npos)
+        << r.err;
     std::string message = c.message;
     message.erase(0, message.find_first_not_of(" *"));
     message.erase(message.find_last_not_of(" *") + 1);
     // The work-array stop names the work array whichever package's overflow
     // line (" MUST BE DIMENSIONED LARGER", " MUST BE MADE LARGER") came last.
-    if (message.find("X ARRAY MUST BE") != std::string::npos) message = "X ARRAY MUST BE DIMENSIONED LARGER: ";
+    if (message.find("X ARRAY MUST BE") != std::string::npos)
+        message = "X ARRAY MUST BE DIMENSIONED LARGER: ";
     if (withMessage) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
@@ -138,35 +144,41 @@ void checkBadCase(const BadCase& c) {
     const std::string listingPath = dir + "/" + files.listing;
     const std::string listing = vtest::readFile(listingPath);
     switch (c.where) {
-    case Where::Listing: {
-        ASSERT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
-        const auto recs = records(listingPath);
-        ASSERT_FALSE(recs.empty());
-        // The message is the last record, or the one before the record it quotes.
-        const bool last = recs.back().find(c.message) != std::string::npos;
-        const bool oneBefore = recs.size() >= 2 && recs[recs.size() - 2].find(c.message) != std::string::npos;
-        EXPECT_TRUE(last || oneBefore) << "last records: [" << (recs.size() >= 2 ? recs[recs.size() - 2] : "")
-                                       << "] [" << recs.back() << "]";
-        expectEndLine(r, c, files.listing, true);
-        break;
-    }
-    case Where::ListingEarlier:
-        EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing does not end with a whole record";
-        EXPECT_NE(listing.find(c.message), std::string::npos);
-        expectEndLine(r, c, files.listing, false);
-        break;
-    case Where::Stderr:
-        EXPECT_NE(r.err.find("RUN-TIME ERROR: "), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("\nvorlane: stopped by a run-time error (exit 3)"), std::string::npos) << r.err;
-        if (!listing.empty()) {
-            EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing ends inside a record";
+        case Where::Listing: {
+            ASSERT_TRUE(endsWith(listing, "\r\n"))
+                << "the listing does not end with a whole record";
+            const auto recs = records(listingPath);
+            ASSERT_FALSE(recs.empty());
+            // The message is the last record, or the one before the record it quotes.
+            const bool last = recs.back().find(c.message) != std::string::npos;
+            const bool oneBefore =
+                recs.size() >= 2 && recs[recs.size() - 2].find(c.message) != std::string::npos;
+            EXPECT_TRUE(last || oneBefore)
+                << "last records: [" << (recs.size() >= 2 ? recs[recs.size() - 2] : "") << "] ["
+                << recs.back() << "]";
+            expectEndLine(r, c, files.listing, true);
+            break;
         }
-        break;
-    case Where::Console:
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-        EXPECT_FALSE(vtest::fileExists(listingPath));
-        break;
+        case Where::ListingEarlier:
+            EXPECT_TRUE(endsWith(listing, "\r\n"))
+                << "the listing does not end with a whole record";
+            EXPECT_NE(listing.find(c.message), std::string::npos);
+            expectEndLine(r, c, files.listing, false);
+            break;
+        case Where::Stderr:
+            EXPECT_NE(r.err.find("RUN-TIME ERROR: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("\nvorlane: stopped by a run-time error (exit 3)"),
+                      std::string::npos)
+                << r.err;
+            if (!listing.empty()) {
+                EXPECT_TRUE(endsWith(listing, "\r\n")) << "the listing ends inside a record";
+            }
+            break;
+        case Where::Console:
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+            EXPECT_FALSE(vtest::fileExists(listingPath));
+            break;
     }
 
     // Every output opened before the stop holds whole records only.

@@ -21,8 +21,8 @@ enum class Where { Listing, ListingEarlier, Stderr, Console };
 struct Edit {
     enum Op { Set, Keep, Insert, Remove } op;
     const char* file;
-    int record = 0;           // 0-based; Keep: the number of records kept
-    const char* text = "";    // Set, Insert
+    int record = 0;         // 0-based; Keep: the number of records kept
+    const char* text = "";  // Set, Insert
 };
 
 struct BadCase {

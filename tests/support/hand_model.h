@@ -158,15 +158,20 @@ inline constexpr int kSolverUnit = 19;
 // the arrays in cell order, CV one layer fewer. A conductance counts only
 // towards a cell inside the grid with IBOUND not 0 (the last column's CR and
 // the last row's CC are never read). Other cells keep their head.
-inline std::vector<double> denseSolve(int nlays, int nrows, int ncols, const std::int32_t* ibound, const double* hnew,
-                                      const float* cr, const float* cc, const float* cv, const float* hcof,
-                                      const float* rhs) {
+inline std::vector<double> denseSolve(int nlays, int nrows, int ncols, const std::int32_t* ibound,
+                                      const double* hnew, const float* cr, const float* cc,
+                                      const float* cv, const float* hcof, const float* rhs) {
     const int64 n = static_cast<int64>(nlays) * nrows * ncols;
-    auto at = [&](int k, int i, int j) { return (static_cast<int64>(k - 1) * nrows + (i - 1)) * ncols + (j - 1); };
+    auto at = [&](int k, int i, int j) {
+        return (static_cast<int64>(k - 1) * nrows + (i - 1)) * ncols + (j - 1);
+    };
     std::vector<int64> eq(n, -1);
     std::vector<int64> cellOf;
     for (int64 c = 0; c < n; ++c)
-        if (ibound[c] > 0) { eq[c] = static_cast<int64>(cellOf.size()); cellOf.push_back(c); }
+        if (ibound[c] > 0) {
+            eq[c] = static_cast<int64>(cellOf.size());
+            cellOf.push_back(c);
+        }
     const std::size_t ne = cellOf.size();
     std::vector<double> a(ne * ne, 0.0), b(ne, 0.0);
     auto couple = [&](int64 p, int64 q, double c) {
@@ -174,16 +179,27 @@ inline std::vector<double> denseSolve(int nlays, int nrows, int ncols, const std
         if (eq[p] < 0 || ibound[q] == 0) return;
         const std::size_t r = static_cast<std::size_t>(eq[p]);
         a[r * ne + r] -= c;
-        if (eq[q] >= 0) a[r * ne + static_cast<std::size_t>(eq[q])] += c;
-        else b[r] -= c * hnew[q];
+        if (eq[q] >= 0)
+            a[r * ne + static_cast<std::size_t>(eq[q])] += c;
+        else
+            b[r] -= c * hnew[q];
     };
     for (int k = 1; k <= nlays; ++k)
         for (int i = 1; i <= nrows; ++i)
             for (int j = 1; j <= ncols; ++j) {
                 const int64 p = at(k, i, j);
-                if (j < ncols) { couple(p, at(k, i, j + 1), cr[p]); couple(at(k, i, j + 1), p, cr[p]); }
-                if (i < nrows) { couple(p, at(k, i + 1, j), cc[p]); couple(at(k, i + 1, j), p, cc[p]); }
-                if (k < nlays) { couple(p, at(k + 1, i, j), cv[p]); couple(at(k + 1, i, j), p, cv[p]); }
+                if (j < ncols) {
+                    couple(p, at(k, i, j + 1), cr[p]);
+                    couple(at(k, i, j + 1), p, cr[p]);
+                }
+                if (i < nrows) {
+                    couple(p, at(k, i + 1, j), cc[p]);
+                    couple(at(k, i + 1, j), p, cc[p]);
+                }
+                if (k < nlays) {
+                    couple(p, at(k + 1, i, j), cv[p]);
+                    couple(at(k + 1, i, j), p, cv[p]);
+                }
             }
     for (std::size_t r = 0; r < ne; ++r) {
         a[r * ne + r] += hcof[cellOf[r]];
@@ -244,8 +260,10 @@ struct GridProblem : vtest::HandModel {
                 for (int j = 1; j <= m.NCOLS; ++j) {
                     const int64 n = at(k, i, j);
                     const bool active = ibound()[n] != 0;
-                    cr()[n] = active && j < m.NCOLS && ibound()[at(k, i, j + 1)] != 0 ? crValue : 0.0f;
-                    cc()[n] = active && i < m.NROWS && ibound()[at(k, i + 1, j)] != 0 ? ccValue : 0.0f;
+                    cr()[n] =
+                        active && j < m.NCOLS && ibound()[at(k, i, j + 1)] != 0 ? crValue : 0.0f;
+                    cc()[n] =
+                        active && i < m.NROWS && ibound()[at(k, i + 1, j)] != 0 ? ccValue : 0.0f;
                     if (k < m.NLAYS)
                         cv()[n] = active && ibound()[at(k + 1, i, j)] != 0 ? cvValue : 0.0f;
                 }
@@ -268,7 +286,8 @@ struct GridProblem : vtest::HandModel {
 
     // Heads from a dense elimination of the same equations (denseSolve).
     std::vector<double> denseHeads() {
-        return denseSolve(m.NLAYS, m.NROWS, m.NCOLS, ibound(), hnew(), cr(), cc(), cv(), hcof(), rhs());
+        return denseSolve(m.NLAYS, m.NROWS, m.NCOLS, ibound(), hnew(), cr(), cc(), cv(), hcof(),
+                          rhs());
     }
 };
 

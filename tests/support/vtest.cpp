@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace vtest {
 
 std::string freshDir(const std::string& name) {
-    fs::path p = fs::temp_directory_path() / ("vorlane_test_" + name + "_" + std::to_string(::getpid()));
+    fs::path p =
+        fs::temp_directory_path() / ("vorlane_test_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();
@@ -46,7 +47,9 @@ void copyDir(const std::string& from, const std::string& to) {
                           fs::copy_options::overwrite_existing);
 }
 
-std::vector<std::string> readRecords(const std::string& path) { return splitRecords(readFile(path)); }
+std::vector<std::string> readRecords(const std::string& path) {
+    return splitRecords(readFile(path));
+}
 
 std::vector<std::string> splitRecords(const std::string& s) {
     std::vector<std::string> out;
@@ -99,7 +102,8 @@ std::vector<std::vector<unsigned char>> readBinaryRecords(const std::string& pat
         std::uint32_t n = len(p);
         if (p + 8 + n > s.size()) throw std::runtime_error("truncated record in " + path);
         if (len(p + 4 + n) != n) throw std::runtime_error("record frames differ in " + path);
-        recs.emplace_back(s.begin() + static_cast<long>(p + 4), s.begin() + static_cast<long>(p + 4 + n));
+        recs.emplace_back(s.begin() + static_cast<long>(p + 4),
+                          s.begin() + static_cast<long>(p + 4 + n));
         p += 8 + n;
     }
     return recs;
@@ -131,7 +135,8 @@ std::vector<std::vector<float>> savedLayers(const std::string& path) {
 // Budget rows read "    <label> =<volume>      <label> =<rate>": the rate
 // stands from column 64. The first row of a label is in the IN part, the
 // second in the OUT part.
-std::vector<double> lastBudgetRates(const std::vector<std::string>& listing, const std::string& label) {
+std::vector<double> lastBudgetRates(const std::vector<std::string>& listing,
+                                    const std::string& label) {
     std::vector<double> rates;
     const std::string key = "    " + label + " =";
     for (const auto& r : listing)

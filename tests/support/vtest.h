@@ -24,9 +24,9 @@ std::vector<std::string> splitRecords(const std::string& text);
 std::string crlf(const std::vector<std::string>& records);
 
 struct RunResult {
-    int status = -1;   // exit status of the program
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int status = -1;  // exit status of the program
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 // Run the program in `dir`, feeding `input` on standard input.
 RunResult runVorlane(const std::string& dir, const std::string& input = "");
@@ -42,7 +42,8 @@ std::vector<std::vector<float>> savedLayers(const std::string& path);
 
 // Rates {in, out} of the last printed budget row labelled `label` (the 16
 // characters as printed); empty when the listing has no such row.
-std::vector<double> lastBudgetRates(const std::vector<std::string>& listing, const std::string& label);
+std::vector<double> lastBudgetRates(const std::vector<std::string>& listing,
+                                    const std::string& label);
 // Both percent discrepancies (cumulative, rate) of every printed budget, in
 // the order printed.
 std::vector<double> budgetDiscrepancies(const std::vector<std::string>& listing);

@@ -7,9 +7,9 @@
 // and a batch of two models writes what the two single runs write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,31 +73,38 @@ struct Aquifer {
 };
 
 const Aquifer& valleyAquifer() {
-    static const Aquifer a{{200, 150, 100, 100, 80, 80, 80, 100, 100, 150, 200, 250},
-                           {250, 200, 150, 100, 100, 100, 150, 200, 250},
-                           {{3, 0, 0, 15.0, 36.0, 1.0, 0.002,
-                             [](int i, int j) { return i >= 3 && i <= 5 && j >= 2 && j <= 4 ? 30.5 : 20.0; }},
-                            {0, 10, 500.0, 0, 0, 0.5, 5.0e-4, nullptr},
-                            {0, 20, 1000.0, 0, 0, 2.0, 0, nullptr}},
-                           static_cast<double>(999.99f), -999.0};
+    static const Aquifer a{
+        {200, 150, 100, 100, 80, 80, 80, 100, 100, 150, 200, 250},
+        {250, 200, 150, 100, 100, 100, 150, 200, 250},
+        {{3, 0, 0, 15.0, 36.0, 1.0, 0.002,
+          [](int i, int j) { return i >= 3 && i <= 5 && j >= 2 && j <= 4 ? 30.5 : 20.0; }},
+         {0, 10, 500.0, 0, 0, 0.5, 5.0e-4, nullptr},
+         {0, 20, 1000.0, 0, 0, 2.0, 0, nullptr}},
+        static_cast<double>(999.99f),
+        -999.0};
     return a;
 }
 const Aquifer& basinAquifer() {
-    static const Aquifer a{{500, 400, 300, 300, 300, 300, 300, 400, 500, 600},
-                           {600, 400, 300, 300, 300, 300, 400, 600},
-                           {{1, 30, 0, 8.0, 0, 1.0, 5.0e-4, [](int, int j) { return 50.0 + 0.5 * (j - 5); }},
-                            {2, 0, 2000.0, 0, 45.0, 0.7, 1.0e-4, nullptr},
-                            {0, 10, 3000.0, 0, 0, 1.5, 0, nullptr}},
-                           static_cast<double>(999.99f), static_cast<double>(-1.0e30f)};
+    static const Aquifer a{
+        {500, 400, 300, 300, 300, 300, 300, 400, 500, 600},
+        {600, 400, 300, 300, 300, 300, 400, 600},
+        {{1, 30, 0, 8.0, 0, 1.0, 5.0e-4, [](int, int j) { return 50.0 + 0.5 * (j - 5); }},
+         {2, 0, 2000.0, 0, 45.0, 0.7, 1.0e-4, nullptr},
+         {0, 10, 3000.0, 0, 0, 1.5, 0, nullptr}},
+        static_cast<double>(999.99f),
+        static_cast<double>(-1.0e30f)};
     return a;
 }
 const Aquifer& hillslopeAquifer() {
-    static const Aquifer a{{200, 200, 150, 150, 150, 100, 100, 100, 100, 80, 80, 80, 80, 60, 60, 60, 50, 50, 50, 50},
-                           {10},
-                           {{3, 10, 0, 5.0, 30.0, 1.0, 0.01, [](int, int j) { return static_cast<double>(static_cast<float>(14.0 - 0.2 * j)); }},
-                            {0, 0, 200.0, 0, 0, 1.0, 0.002, nullptr},
-                            {2, 0, 400.0, 0, -10.0, 1.0, 0, nullptr}},
-                           -888.0, static_cast<double>(-1.0e30f)};
+    static const Aquifer a{
+        {200, 200, 150, 150, 150, 100, 100, 100, 100, 80, 80, 80, 80, 60, 60, 60, 50, 50, 50, 50},
+        {10},
+        {{3, 10, 0, 5.0, 30.0, 1.0, 0.01,
+          [](int, int j) { return static_cast<double>(static_cast<float>(14.0 - 0.2 * j)); }},
+         {0, 0, 200.0, 0, 0, 1.0, 0.002, nullptr},
+         {2, 0, 400.0, 0, -10.0, 1.0, 0, nullptr}},
+        -888.0,
+        static_cast<double>(-1.0e30f)};
     return a;
 }
 
@@ -127,15 +134,17 @@ const Aquifer& allAquifer() {
     return a;
 }
 const Aquifer& gfdAquifer() {
-    static const Aquifer a{std::vector<double>(10, 200.0),
-                           std::vector<double>(8, 200.0),
-                           {},
-                           999.99f,
-                           static_cast<double>(1.0e30f),
-                           allBarriers(),
-                           {{1, [](int, int j) { return j <= 2 || j >= 7 ? 12.0 : 10.0; }, [](int, int) { return 8.0; }, 40.0, 30.0, 0},
-                            {0, [](int, int) { return 500.0; }, [](int, int) { return 400.0; }, 20.0, 0, 0},
-                            {2, [](int, int) { return 800.0; }, [](int, int) { return 900.0; }, 0, 0, 25.0}}};
+    static const Aquifer a{
+        std::vector<double>(10, 200.0),
+        std::vector<double>(8, 200.0),
+        {},
+        999.99f,
+        static_cast<double>(1.0e30f),
+        allBarriers(),
+        {{1, [](int, int j) { return j <= 2 || j >= 7 ? 12.0 : 10.0; },
+          [](int, int) { return 8.0; }, 40.0, 30.0, 0},
+         {0, [](int, int) { return 500.0; }, [](int, int) { return 400.0; }, 20.0, 0, 0},
+         {2, [](int, int) { return 800.0; }, [](int, int) { return 900.0; }, 0, 0, 25.0}}};
     return a;
 }
 
@@ -153,11 +162,19 @@ struct StreamNet {
     std::map<int, int> divertedFrom;
     double cond, bottomDepth, topDepth;
 };
-const StreamNet kAllStream{{{1, 2, 2, 1, 1, 1500.0, 49.0}, {1, 2, 3, 1, 2, 0, 48.8}, {1, 2, 4, 1, 3, 0, 48.6},
-                            {1, 5, 5, 2, 1, 300.0, 48.6}, {1, 4, 5, 2, 2, 0, 48.5}, {1, 3, 5, 2, 3, 0, 48.4},
-                            {1, 3, 3, 3, 1, 200.0, 48.5}, {1, 4, 3, 3, 2, 0, 48.3},
-                            {1, 2, 5, 4, 1, -1.0, 48.3}, {1, 2, 6, 4, 2, 0, 48.0}, {1, 2, 7, 4, 3, 0, 47.7},
-                            {1, 2, 8, 4, 4, 0, 47.4}, {1, 2, 9, 4, 5, 0, 47.1}},
+const StreamNet kAllStream{{{1, 2, 2, 1, 1, 1500.0, 49.0},
+                            {1, 2, 3, 1, 2, 0, 48.8},
+                            {1, 2, 4, 1, 3, 0, 48.6},
+                            {1, 5, 5, 2, 1, 300.0, 48.6},
+                            {1, 4, 5, 2, 2, 0, 48.5},
+                            {1, 3, 5, 2, 3, 0, 48.4},
+                            {1, 3, 3, 3, 1, 200.0, 48.5},
+                            {1, 4, 3, 3, 2, 0, 48.3},
+                            {1, 2, 5, 4, 1, -1.0, 48.3},
+                            {1, 2, 6, 4, 2, 0, 48.0},
+                            {1, 2, 7, 4, 3, 0, 47.7},
+                            {1, 2, 8, 4, 4, 0, 47.4},
+                            {1, 2, 9, 4, 5, 0, 47.1}},
                            {{4, {1, 2}}},
                            {{3, 1}},
                            50.0,
@@ -165,48 +182,88 @@ const StreamNet kAllStream{{{1, 2, 2, 1, 1, 1500.0, 49.0}, {1, 2, 3, 1, 2, 0, 48
                            1.0};
 
 struct ModelCase {
-    const char* dir;     // folder under tests/models
-    const char* stem;    // name files are <stem>_<solver>.nam
-    bool formattedHeads; // heads saved with a format (else unformatted)
+    const char* dir;      // folder under tests/models
+    const char* stem;     // name files are <stem>_<solver>.nam
+    bool formattedHeads;  // heads saved with a format (else unformatted)
     int ncols, nrows, nlays;
     int budgetsPrinted;  // printed budgets expected on each listing
     const Aquifer& (*aquifer)();
     std::vector<std::array<double, 3>> periods;  // length, steps, step multiplier
-    std::vector<std::string> budgetRows;  // the printed budget's rows, in order
-    std::vector<std::string> packages;    // package banners in call order ("*": the solver's)
+    std::vector<std::string> budgetRows;         // the printed budget's rows, in order
+    std::vector<std::string> packages;  // package banners in call order ("*": the solver's)
     const StreamNet* stream = nullptr;
     double headAgreement = kHeadAgreement;  // largest head difference between two solvers
 };
 
 // Budget rows: the block-centred flow terms, then one row a package in the
 // order of the budget routines.
-const std::vector<std::string> kListRows{"         STORAGE", "   CONSTANT HEAD", "           WELLS", "          DRAINS",
-                                         "   RIVER LEAKAGE", "              ET", " HEAD DEP BOUNDS", "        RECHARGE"};
-std::vector<std::string> rows(std::vector<std::string> before, std::vector<std::string> after, bool steady = false) {
+const std::vector<std::string> kListRows{"         STORAGE", "   CONSTANT HEAD", "           WELLS",
+                                         "          DRAINS", "   RIVER LEAKAGE", "              ET",
+                                         " HEAD DEP BOUNDS", "        RECHARGE"};
+std::vector<std::string> rows(std::vector<std::string> before, std::vector<std::string> after,
+                              bool steady = false) {
     std::vector<std::string> r = std::move(before);
     r.insert(r.end(), kListRows.begin() + (steady ? 1 : 0), kListRows.end());
     r.insert(r.end(), after.begin(), after.end());
     return r;
 }
-const std::vector<std::string> kListPackages{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "CHD1"};
+const std::vector<std::string> kListPackages{"BAS5", "BCF5", "WEL5", "DRN5", "RIV5",
+                                             "EVT5", "GHB5", "RCH5", "*",    "CHD1"};
 
-const ModelCase kValley{"system_valley", "valley", false, 12, 9, 3, 5, valleyAquifer, {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}},
-                        rows({}, {}), kListPackages};
-const ModelCase kBasin{"system_basin", "basin", true, 10, 8, 3, 8, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}},
-                       rows({}, {}), kListPackages};
-const ModelCase kHillslope{"system_hillslope", "hill", false, 20, 1, 3, 2, hillslopeAquifer, {{1, 1, 1.0}, {1, 1, 1.0}},
-                           rows({}, {}, true), kListPackages};
+const ModelCase kValley{"system_valley",
+                        "valley",
+                        false,
+                        12,
+                        9,
+                        3,
+                        5,
+                        valleyAquifer,
+                        {{100, 5, 1.5}, {200, 6, 1.2}, {50, 3, 1.0}},
+                        rows({}, {}),
+                        kListPackages};
+const ModelCase kBasin{
+    "system_basin", "basin",      true, 10, 8, 3, 8, basinAquifer, {{365, 4, 2.0}, {365, 4, 0.5}},
+    rows({}, {}),   kListPackages};
+const ModelCase kHillslope{"system_hillslope",
+                           "hill",
+                           false,
+                           20,
+                           1,
+                           3,
+                           2,
+                           hillslopeAquifer,
+                           {{1, 1, 1.0}, {1, 1, 1.0}},
+                           rows({}, {}, true),
+                           kListPackages};
 const std::vector<std::array<double, 3>> kAllPeriods{{60, 4, 1.5}, {120, 5, 1.2}, {60, 3, 1.0}};
-const ModelCase kAll{"system_all", "all", false, 10, 8, 3, 6, allAquifer, kAllPeriods,
-                     rows({"    C.B. STORAGE", "    C.H. LEAKAGE"},
-                          {" RESERV. LEAKAGE", "  STREAM LEAKAGE", "INTERBED STORAGE", " SPECIFIED FLOWS"}),
-                     {"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*", "HFB1", "RES1", "STRM",
-                      "IBS1", "CHD1", "FHB1"},
-                     &kAllStream,
-                     kTightAgreement};
-const ModelCase kGfd{"system_gfd", "gfd", false, 10, 8, 3, 6, gfdAquifer, kAllPeriods,
+const ModelCase kAll{
+    "system_all",
+    "all",
+    false,
+    10,
+    8,
+    3,
+    6,
+    allAquifer,
+    kAllPeriods,
+    rows({"    C.B. STORAGE", "    C.H. LEAKAGE"},
+         {" RESERV. LEAKAGE", "  STREAM LEAKAGE", "INTERBED STORAGE", " SPECIFIED FLOWS"}),
+    {"BAS5", "BCF5", "WEL5", "DRN5", "RIV5", "EVT5", "TLK1", "GHB5", "RCH5", "*", "HFB1", "RES1",
+     "STRM", "IBS1", "CHD1", "FHB1"},
+    &kAllStream,
+    kTightAgreement};
+const ModelCase kGfd{"system_gfd",
+                     "gfd",
+                     false,
+                     10,
+                     8,
+                     3,
+                     6,
+                     gfdAquifer,
+                     kAllPeriods,
                      rows({}, {" RESERV. LEAKAGE", "  STREAM LEAKAGE", " SPECIFIED FLOWS"}),
-                     {"BAS5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "GFD1", "HFB1", "RES1", "STRM", "CHD1", "FHB1"},
+                     {"BAS5", "WEL5", "DRN5", "RIV5", "EVT5", "GHB5", "RCH5", "*", "GFD1", "HFB1",
+                      "RES1", "STRM", "CHD1", "FHB1"},
                      &kAllStream,
                      kTightAgreement};
 void PrintTo(const ModelCase& mc, std::ostream* os) { *os << mc.stem; }
@@ -259,9 +316,11 @@ std::vector<Layer> binaryLayers(const std::string& path) {
         l.timtot = vtest::f32At(recs[r], 12);
         l.label.assign(recs[r].begin() + 16, recs[r].begin() + 32);
         l.layer = vtest::i32At(recs[r], 40);
-        const auto n = static_cast<std::size_t>(vtest::i32At(recs[r], 32) * vtest::i32At(recs[r], 36));
+        const auto n =
+            static_cast<std::size_t>(vtest::i32At(recs[r], 32) * vtest::i32At(recs[r], 36));
         EXPECT_EQ(recs[r + 1].size(), 4 * n) << path;
-        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4) l.v.push_back(vtest::f32At(recs[r + 1], b));
+        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4)
+            l.v.push_back(vtest::f32At(recs[r + 1], b));
         out.push_back(std::move(l));
     }
     return out;
@@ -336,8 +395,8 @@ std::vector<Budget> printedBudgets(const std::vector<std::string>& lst) {
                 b.ratePercent = std::stod(s.substr(63, 15));
                 break;
             }
-            if (s.size() == 80 && s.rfind("    ", 0) == 0 && s.substr(20, 2) == " =" && s.find("TOTAL") == std::string::npos &&
-                s.find("IN - OUT") == std::string::npos) {
+            if (s.size() == 80 && s.rfind("    ", 0) == 0 && s.substr(20, 2) == " =" &&
+                s.find("TOTAL") == std::string::npos && s.find("IN - OUT") == std::string::npos) {
                 const std::string label = s.substr(4, 16);
                 BudgetRow& row = b.rows[label];
                 if (inPart) {
@@ -360,13 +419,14 @@ std::vector<Budget> printedBudgets(const std::vector<std::string>& lst) {
 struct Term {
     int kper = 0, kstp = 0;
     std::string label;
-    std::vector<double> cell;     // flow of every cell (entries of a list added up)
-    double in = 0, out = 0;       // positive and (negated) negative values, by entry
+    std::vector<double> cell;  // flow of every cell (entries of a list added up)
+    double in = 0, out = 0;    // positive and (negated) negative values, by entry
 };
 
 std::vector<Term> cellByCell(const std::string& path, int nc, int nr, int nl) {
     const auto recs = vtest::readBinaryRecords(path);
-    const std::size_t ncells = static_cast<std::size_t>(nc) * nr * nl, nlay = static_cast<std::size_t>(nc) * nr;
+    const std::size_t ncells = static_cast<std::size_t>(nc) * nr * nl,
+                      nlay = static_cast<std::size_t>(nc) * nr;
     std::vector<Term> terms;
     std::size_t r = 0;
     auto add = [](Term& t, std::size_t n, double q) {
@@ -400,7 +460,8 @@ std::vector<Term> cellByCell(const std::string& path, int nc, int nr, int nl) {
         if (type == 1) {
             const auto& d = recs.at(r++);
             EXPECT_EQ(d.size(), 4 * ncells) << t.label;
-            for (std::size_t n = 0; n < ncells && 4 * n + 4 <= d.size(); ++n) add(t, n, vtest::f32At(d, 4 * n));
+            for (std::size_t n = 0; n < ncells && 4 * n + 4 <= d.size(); ++n)
+                add(t, n, vtest::f32At(d, 4 * n));
         } else if (type == 2) {
             const int count = vtest::i32At(recs.at(r++), 0);
             for (int e = 0; e < count; ++e) {
@@ -438,7 +499,8 @@ TEST_P(SystemModel, EverySolverRunEndsNormally) {
     for (const auto& [tag, status] : runs(mc).status) {
         EXPECT_EQ(status, 0) << mc.stem << "_" << tag;
         const auto lst = vtest::readRecords(outPath(mc, tag, "lst"));
-        for (const auto& rec : lst) EXPECT_EQ(rec.find("FAILED TO CONVERGE"), std::string::npos) << tag << ": " << rec;
+        for (const auto& rec : lst)
+            EXPECT_EQ(rec.find("FAILED TO CONVERGE"), std::string::npos) << tag << ": " << rec;
     }
 }
 
@@ -455,7 +517,8 @@ TEST_P(SystemModel, SolversAgreeOnSavedHeads) {
             ASSERT_EQ(h[l].kstp, ref[l].kstp);
             ASSERT_EQ(h[l].layer, ref[l].layer);
             ASSERT_EQ(h[l].v.size(), ref[l].v.size());
-            for (std::size_t n = 0; n < ref[l].v.size(); ++n) worst = std::max(worst, std::fabs(h[l].v[n] - ref[l].v[n]));
+            for (std::size_t n = 0; n < ref[l].v.size(); ++n)
+                worst = std::max(worst, std::fabs(h[l].v[n] - ref[l].v[n]));
         }
         EXPECT_LE(worst, mc.headAgreement) << tag << " against de4";
     }
@@ -467,8 +530,10 @@ TEST_P(SystemModel, EveryPrintedBudgetBalances) {
         const auto budgets = printedBudgets(vtest::readRecords(outPath(mc, tag, "lst")));
         EXPECT_EQ(budgets.size(), static_cast<std::size_t>(mc.budgetsPrinted)) << tag;
         for (const auto& b : budgets) {
-            EXPECT_LT(std::fabs(b.ratePercent), 0.01) << tag << " period " << b.kper << " step " << b.kstp;
-            EXPECT_LT(std::fabs(b.volPercent), 0.01) << tag << " period " << b.kper << " step " << b.kstp;
+            EXPECT_LT(std::fabs(b.ratePercent), 0.01)
+                << tag << " period " << b.kper << " step " << b.kstp;
+            EXPECT_LT(std::fabs(b.volPercent), 0.01)
+                << tag << " period " << b.kper << " step " << b.kstp;
             // Every package of the model has its row, in the order of the budget routines.
             EXPECT_EQ(b.order, mc.budgetRows) << tag;
         }
@@ -495,27 +560,33 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             const Budget* b = nullptr;
             for (const auto& x : budgets)
                 if (x.kper == step.first && x.kstp == step.second) b = &x;
-            ASSERT_NE(b, nullptr) << tag << ": no printed budget for period " << step.first << " step " << step.second;
-            const std::string where = tag + " period " + std::to_string(step.first) + " step " + std::to_string(step.second);
+            ASSERT_NE(b, nullptr) << tag << ": no printed budget for period " << step.first
+                                  << " step " << step.second;
+            const std::string where = tag + " period " + std::to_string(step.first) + " step " +
+                                      std::to_string(step.second);
             std::map<std::string, const Term*> byLabel;
             for (const Term* t : ts) byLabel[t->label] = t;
             // Every budget row has its term, and every term with a row matches it.
             // A list package with no entries in the period writes no array.
-            const Term empty{step.first, step.second, "", std::vector<double>(nlay * mc.nlays, 0.0), 0, 0};
+            const Term empty{
+                step.first, step.second, "", std::vector<double>(nlay * mc.nlays, 0.0), 0, 0};
             for (const auto& label : b->order) {
                 if (!byLabel.count(label)) {
-                    EXPECT_EQ(b->rows.at(label).rateIn + b->rows.at(label).rateOut, 0.0) << where << ": no record for " << label;
+                    EXPECT_EQ(b->rows.at(label).rateIn + b->rows.at(label).rateOut, 0.0)
+                        << where << ": no record for " << label;
                     byLabel[label] = &empty;
                 }
                 const Term& t = *byLabel[label];
                 const BudgetRow& row = b->rows.at(label);
                 if (label == "   CONSTANT HEAD") {
                     // Saved per cell (the net of its faces); the budget adds faces.
-                    EXPECT_TRUE(sameRate(row.rateIn - row.rateOut, t.in - t.out)) << where << label << row.rateIn - row.rateOut
-                                                                                  << " vs " << t.in - t.out;
+                    EXPECT_TRUE(sameRate(row.rateIn - row.rateOut, t.in - t.out))
+                        << where << label << row.rateIn - row.rateOut << " vs " << t.in - t.out;
                 } else {
-                    EXPECT_TRUE(sameRate(row.rateIn, t.in)) << where << label << " in " << row.rateIn << " vs " << t.in;
-                    EXPECT_TRUE(sameRate(row.rateOut, t.out)) << where << label << " out " << row.rateOut << " vs " << t.out;
+                    EXPECT_TRUE(sameRate(row.rateIn, t.in))
+                        << where << label << " in " << row.rateIn << " vs " << t.in;
+                    EXPECT_TRUE(sameRate(row.rateOut, t.out))
+                        << where << label << " out " << row.rateOut << " vs " << t.out;
                 }
             }
             // Face flows are flows out of a cell through its right, front and
@@ -525,7 +596,8 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             // A grid one cell wide in a direction has no record for that face.
             const std::vector<double> none(nlay * mc.nlays, 0.0);
             auto face = [&](const char* label, int cellsAcross) -> const std::vector<double>& {
-                EXPECT_EQ(byLabel.count(label), cellsAcross > 1 ? 1u : 0u) << where << ": " << label;
+                EXPECT_EQ(byLabel.count(label), cellsAcross > 1 ? 1u : 0u)
+                    << where << ": " << label;
                 return byLabel.count(label) ? byLabel[label]->cell : none;
             };
             const auto& right = face("FLOW RIGHT FACE ", mc.ncols);
@@ -540,7 +612,8 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             const std::vector<double>* inTop = nullptr;
             const std::vector<double>* inBase = nullptr;
             if (ka > 0) {
-                ASSERT_TRUE(byLabel.count("     FLOW IN TOP") && byLabel.count("    FLOW IN BASE")) << where;
+                ASSERT_TRUE(byLabel.count("     FLOW IN TOP") && byLabel.count("    FLOW IN BASE"))
+                    << where;
                 inTop = &byLabel["     FLOW IN TOP"]->cell;
                 inBase = &byLabel["    FLOW IN BASE"]->cell;
                 const auto& stored = byLabel.at("    C.B. STORAGE")->cell;
@@ -552,9 +625,11 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
                         EXPECT_EQ((*inTop)[n], 0.0) << where << " cell " << n;
                         EXPECT_EQ((*inBase)[n], 0.0) << where << " cell " << n;
                     }
-                    off = std::max(off, std::fabs(stored[n] - expect) / (1.0e-6 * std::fabs(expect) + 1.0e-6));
+                    off = std::max(
+                        off, std::fabs(stored[n] - expect) / (1.0e-6 * std::fabs(expect) + 1.0e-6));
                 }
-                EXPECT_LE(off, 1.0) << where << ": confining-unit storage is not the sum of its two flows";
+                EXPECT_LE(off, 1.0)
+                    << where << ": confining-unit storage is not the sum of its two flows";
             }
             double worst = 0;
             for (std::size_t n = 0; n < right.size(); ++n) {
@@ -576,7 +651,8 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
 }
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
     return s;
 }
 
@@ -589,14 +665,17 @@ TEST_P(SystemModel, SameModelTwiceInABatchWritesWhatItWritesAlone) {
     const std::string dir = vtest::freshDir(std::string(mc.dir) + "_batch");
     vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + mc.dir, dir);
     const std::string name = std::string(mc.stem) + "_de4", again = name + "x";
-    vtest::writeFile(dir + "/" + again + ".nam", replaceAll(vtest::readFile(dir + "/" + name + ".nam"), name + ".", again + "."));
+    vtest::writeFile(
+        dir + "/" + again + ".nam",
+        replaceAll(vtest::readFile(dir + "/" + name + ".nam"), name + ".", again + "."));
     vtest::writeFile(dir + "/vorlane.bf", name + ".nam\n" + again + ".nam\n");
     ASSERT_EQ(vtest::runVorlane(dir).status, 0);
     for (const char* ext : {"lst", "hds", "ddn", "cbc"}) {
         const std::string alone = vtest::readFile(single.dir + "/" + name + "." + ext);
         if (alone.empty() && std::string(ext) == "ddn") continue;  // drawdowns not saved
         ASSERT_FALSE(alone.empty()) << name << "." << ext;
-        EXPECT_TRUE(alone == vtest::readFile(dir + "/" + name + "." + ext)) << "first run, ." << ext;
+        EXPECT_TRUE(alone == vtest::readFile(dir + "/" + name + "." + ext))
+            << "first run, ." << ext;
         std::string second = vtest::readFile(dir + "/" + again + "." + ext);
         if (std::string(ext) == "lst") second = replaceAll(second, again + ".", name + ".");
         EXPECT_TRUE(alone == second) << "second run, ." << ext;
@@ -607,8 +686,8 @@ TEST_P(SystemModel, SameModelTwiceInABatchWritesWhatItWritesAlone) {
 // the flow, width across it) or a column (factor the anisotropy), from the
 // per-cell values v (transmissivity, or conductivity with code 30) and
 // saturated thicknesses b.
-double faceConductance(int averaging, double factor, double v1, double v2, double b1, double b2, double w1, double w2,
-                       double across) {
+double faceConductance(int averaging, double factor, double v1, double v2, double b1, double b2,
+                       double w1, double w2, double across) {
     if (v1 == 0 || v2 == 0) return 0;
     auto logMean = [](double x, double y) {
         const double r = y / x;
@@ -628,17 +707,19 @@ double faceConductance(int averaging, double factor, double v1, double v2, doubl
 // no-flow cells, in series with every barrier on the face, and 0 down through
 // a confining unit with transient leakage (that package takes the connection
 // over). Returns 0 with m = n at the edge of the grid.
-double conductanceOf(const ModelCase& mc, const Aquifer& aq, const std::vector<double>& h, std::size_t n, int dir,
-                     std::size_t& m) {
+double conductanceOf(const ModelCase& mc, const Aquifer& aq, const std::vector<double>& h,
+                     std::size_t n, int dir, std::size_t& m) {
     const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
-    const int k = static_cast<int>(n / nlay), i = static_cast<int>((n % nlay) / mc.ncols), j = static_cast<int>(n % mc.ncols);
+    const int k = static_cast<int>(n / nlay), i = static_cast<int>((n % nlay) / mc.ncols),
+              j = static_cast<int>(n % mc.ncols);
     m = n;
     if (dir == 1 && j + 1 < mc.ncols) m = n + 1;
     if (dir == 2 && i + 1 < mc.nrows) m = n + mc.ncols;
     if (dir == 3 && k + 1 < mc.nlays) m = n + nlay;
     if (m == n) return 0;
     auto off = [&](std::size_t c) {
-        return std::fabs(h[c] - aq.hinact) < 1e-3 || std::fabs(h[c] - aq.hdry) < 1e-3 * std::fabs(aq.hdry);
+        return std::fabs(h[c] - aq.hinact) < 1e-3 ||
+               std::fabs(h[c] - aq.hdry) < 1e-3 * std::fabs(aq.hdry);
     };
     if (off(n) || off(m)) return 0;
     const bool given = !aq.given.empty();
@@ -658,13 +739,15 @@ double conductanceOf(const ModelCase& mc, const Aquifer& aq, const std::vector<d
         const ConductanceLayer& g = aq.given[k];
         const double perThickness = dir == 1 ? g.row(i, j) : g.col(i, j);
         if (type == 1 || type == 3) {
-            const float t1 = static_cast<float>(thickness(n)), t2 = static_cast<float>(thickness(m));
+            const float t1 = static_cast<float>(thickness(n)),
+                        t2 = static_cast<float>(thickness(m));
             const float r = t2 / t1;
             if (t1 <= 0 || r == 0) return 0;
             // Arithmetic mean inside the window, logarithmic outside it (the
             // lower bound belongs to the window along columns only).
             const bool logMean = r >= 1.25f || (dir == 1 ? r <= 0.8f : r < 0.8f);
-            const double mean = logMean ? (t2 - t1) / std::log(static_cast<double>(r)) : 0.5 * (t1 + t2);
+            const double mean =
+                logMean ? (t2 - t1) / std::log(static_cast<double>(r)) : 0.5 * (t1 + t2);
             c = mean * perThickness;
         } else {
             c = perThickness;
@@ -680,16 +763,20 @@ double conductanceOf(const ModelCase& mc, const Aquifer& aq, const std::vector<d
         };
         double b1, b2;
         const double v1 = value(n, b1), v2 = value(m, b2);
-        c = dir == 1 ? faceConductance(lp.averaging, 1.0, v1, v2, b1, b2, aq.delr[j], aq.delr[j + 1], aq.delc[i])
-                     : faceConductance(lp.averaging, lp.aniso, v1, v2, b1, b2, aq.delc[i], aq.delc[i + 1], aq.delr[j]);
+        c = dir == 1 ? faceConductance(lp.averaging, 1.0, v1, v2, b1, b2, aq.delr[j],
+                                       aq.delr[j + 1], aq.delc[i])
+                     : faceConductance(lp.averaging, lp.aniso, v1, v2, b1, b2, aq.delc[i],
+                                       aq.delc[i + 1], aq.delr[j]);
     }
     for (const Barrier& bar : aq.barriers) {
-        const bool here = bar.k == k + 1 && bar.r1 == i + 1 && bar.c1 == j + 1 &&
-                          (dir == 1 ? bar.r2 == i + 1 && bar.c2 == j + 2 : bar.r2 == i + 2 && bar.c2 == j + 1);
+        const bool here =
+            bar.k == k + 1 && bar.r1 == i + 1 && bar.c1 == j + 1 &&
+            (dir == 1 ? bar.r2 == i + 1 && bar.c2 == j + 2 : bar.r2 == i + 2 && bar.c2 == j + 1);
         if (dir == 3 || !here || c == 0) continue;
         // In water-table layers the barrier's transmissivity is its
         // characteristic times the mean saturated thickness of the two cells.
-        const double t = type == 1 || type == 3 ? 0.5 * (thickness(n) + thickness(m)) * bar.h : bar.h;
+        const double t =
+            type == 1 || type == 3 ? 0.5 * (thickness(n) + thickness(m)) * bar.h : bar.h;
         const double w = dir == 1 ? aq.delc[i] : aq.delr[j];
         c = t * c * w / (t * w + c);
     }
@@ -697,8 +784,10 @@ double conductanceOf(const ModelCase& mc, const Aquifer& aq, const std::vector<d
 }
 
 // Every cell's head at every step whose heads are all saved.
-std::map<std::pair<int, int>, std::vector<double>> headGrids(const ModelCase& mc, const std::string& tag) {
-    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows, ncells = nlay * mc.nlays;
+std::map<std::pair<int, int>, std::vector<double>> headGrids(const ModelCase& mc,
+                                                             const std::string& tag) {
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows,
+                      ncells = nlay * mc.nlays;
     std::map<std::pair<int, int>, std::vector<double>> grids;
     std::map<std::pair<int, int>, std::size_t> filled;
     for (const auto& l : heads(mc, tag)) {
@@ -720,14 +809,18 @@ std::map<std::pair<int, int>, std::vector<double>> headGrids(const ModelCase& mc
 TEST_P(SystemModel, FaceFlowsAreConductanceTimesHeadDifference) {
     const ModelCase& mc = GetParam();
     const Aquifer& aq = mc.aquifer();
-    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows, ncells = nlay * mc.nlays;
+    const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows,
+                      ncells = nlay * mc.nlays;
     // Heads are 4-byte values (or 4 decimals when formatted) of 8-byte heads.
     const double headError = mc.formattedHeads ? 1.2e-4 : 1.0e-5;
     for (const auto& tag : kSolvers) {
         const auto grids = headGrids(mc, tag);
         int checked = 0;
         for (const auto& t : cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays)) {
-            const int dir = t.label == "FLOW RIGHT FACE " ? 1 : t.label == "FLOW FRONT FACE " ? 2 : t.label == "FLOW LOWER FACE " ? 3 : 0;
+            const int dir = t.label == "FLOW RIGHT FACE "   ? 1
+                            : t.label == "FLOW FRONT FACE " ? 2
+                            : t.label == "FLOW LOWER FACE " ? 3
+                                                            : 0;
             if (dir == 0 || !grids.count({t.kper, t.kstp})) continue;
             const auto& h = grids.at({t.kper, t.kstp});
             double worst = 0;
@@ -735,11 +828,13 @@ TEST_P(SystemModel, FaceFlowsAreConductanceTimesHeadDifference) {
                 std::size_t m;
                 const double c = conductanceOf(mc, aq, h, n, dir, m);
                 const double expect = c * (h[n] - h[m]);
-                const double err = std::fabs(t.cell[n] - expect) / (1.0e-4 * std::fabs(expect) + headError * c + 1.0e-6);
+                const double err = std::fabs(t.cell[n] - expect) /
+                                   (1.0e-4 * std::fabs(expect) + headError * c + 1.0e-6);
                 worst = std::max(worst, err);
                 if (err > 1.0 && worst == err)
-                    ADD_FAILURE() << tag << " " << t.label << " period " << t.kper << " step " << t.kstp << " cell ("
-                                  << n / nlay + 1 << "," << (n % nlay) / mc.ncols + 1 << "," << n % mc.ncols + 1
+                    ADD_FAILURE() << tag << " " << t.label << " period " << t.kper << " step "
+                                  << t.kstp << " cell (" << n / nlay + 1 << ","
+                                  << (n % nlay) / mc.ncols + 1 << "," << n % mc.ncols + 1
                                   << "): " << t.cell[n] << ", expected " << expect;
             }
             ++checked;
@@ -754,8 +849,10 @@ std::map<std::pair<int, int>, double> stepLengths(const ModelCase& mc) {
     std::map<std::pair<int, int>, double> out;
     for (std::size_t p = 0; p < mc.periods.size(); ++p) {
         const auto [length, steps, mult] = mc.periods[p];
-        double dt = mult == 1.0 ? length / steps : length * (1 - mult) / (1 - std::pow(mult, steps));
-        for (int s = 1; s <= static_cast<int>(steps); ++s, dt *= mult) out[{static_cast<int>(p) + 1, s}] = dt;
+        double dt =
+            mult == 1.0 ? length / steps : length * (1 - mult) / (1 - std::pow(mult, steps));
+        for (int s = 1; s <= static_cast<int>(steps); ++s, dt *= mult)
+            out[{static_cast<int>(p) + 1, s}] = dt;
     }
     return out;
 }
@@ -797,7 +894,9 @@ TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
             const auto at = std::find(order.begin(), order.end(), step) - order.begin();
             const Budget* before = nullptr;
             if (at > 0) {
-                if (b == 0 || std::make_pair(budgets[b - 1].kper, budgets[b - 1].kstp) != order[at - 1]) continue;
+                if (b == 0 ||
+                    std::make_pair(budgets[b - 1].kper, budgets[b - 1].kstp) != order[at - 1])
+                    continue;
                 before = &budgets[b - 1];
             }
             const double len = dt.at(step);
@@ -805,9 +904,13 @@ TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
                 const BudgetRow& now = budgets[b].rows.at(label);
                 const BudgetRow prev = before ? before->rows.at(label) : BudgetRow{};
                 // 4-byte sums of volumes, printed with 4 decimals; rates rounded likewise.
-                const double tol = [&](double v) { return 3.0e-7 * std::fabs(v) + 1.0e-4 * len + 1.0e-3; }(now.volIn + now.volOut);
-                EXPECT_NEAR(now.volIn, prev.volIn + now.rateIn * len, tol) << tag << label << " in, period " << step.first << " step " << step.second;
-                EXPECT_NEAR(now.volOut, prev.volOut + now.rateOut * len, tol) << tag << label << " out, period " << step.first << " step " << step.second;
+                const double tol = [&](double v) {
+                    return 3.0e-7 * std::fabs(v) + 1.0e-4 * len + 1.0e-3;
+                }(now.volIn + now.volOut);
+                EXPECT_NEAR(now.volIn, prev.volIn + now.rateIn * len, tol)
+                    << tag << label << " in, period " << step.first << " step " << step.second;
+                EXPECT_NEAR(now.volOut, prev.volOut + now.rateOut * len, tol)
+                    << tag << label << " out, period " << step.first << " step " << step.second;
             }
             ++pairs;
         }
@@ -819,8 +922,9 @@ TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
 // order in which the program calls the packages' allocation routines.
 TEST_P(SystemModel, ListingNamesEveryPackageInCallOrder) {
     const ModelCase& mc = GetParam();
-    const std::map<std::string, std::string> solverId{{"sip", "SIP5"}, {"sor", "SOR5"}, {"pcg1", "PCG2"},
-                                                      {"pcg2", "PCG2"}, {"pcg3", "PCG2"}, {"de4", "DE45"}};
+    const std::map<std::string, std::string> solverId{{"sip", "SIP5"},  {"sor", "SOR5"},
+                                                      {"pcg1", "PCG2"}, {"pcg2", "PCG2"},
+                                                      {"pcg3", "PCG2"}, {"de4", "DE45"}};
     for (const auto& tag : kSolvers) {
         std::vector<std::string> expect = mc.packages;
         std::replace(expect.begin(), expect.end(), std::string("*"), solverId.at(tag));
@@ -830,7 +934,9 @@ TEST_P(SystemModel, ListingNamesEveryPackageInCallOrder) {
         for (const auto& rec : vtest::readRecords(outPath(mc, tag, "lst"))) {
             if (rec.size() < 8 || (rec[0] != ' ' && rec[0] != '0')) continue;
             const std::string id = rec.substr(1, 4);
-            if (!std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) ||
+            if (!std::all_of(
+                    id.begin(), id.end(),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }) ||
                 !(id[0] >= 'A' && id[0] <= 'Z'))
                 continue;
             if (rec.compare(5, 2, "--") == 0 || rec.compare(5, 3, " --") == 0) seen.push_back(id);
@@ -839,7 +945,8 @@ TEST_P(SystemModel, ListingNamesEveryPackageInCallOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SystemModel, ::testing::Values(kValley, kBasin, kHillslope, kAll, kGfd),
+INSTANTIATE_TEST_SUITE_P(Models, SystemModel,
+                         ::testing::Values(kValley, kBasin, kHillslope, kAll, kGfd),
                          [](const auto& p) { return std::string(p.param.stem); });
 
 // The stream's two records follow from routing it by hand, reach by reach in
@@ -858,7 +965,9 @@ TEST_P(BoundaryModel, LeakageAndOutflowsFollowFromRoutingTheStreamWithTheSavedHe
     ASSERT_NE(mc.stream, nullptr);
     const StreamNet& net = *mc.stream;
     const std::size_t nlay = static_cast<std::size_t>(mc.ncols) * mc.nrows;
-    auto cellOf = [&](const Reach& x) { return static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1); };
+    auto cellOf = [&](const Reach& x) {
+        return static_cast<std::size_t>(x.k - 1) * nlay + (x.i - 1) * mc.ncols + (x.j - 1);
+    };
     for (const auto& tag : kSolvers) {
         const auto grids = headGrids(mc, tag);
         std::map<std::pair<int, int>, std::map<std::string, const Term*>> bySteps;
@@ -886,13 +995,16 @@ TEST_P(BoundaryModel, LeakageAndOutflowsFollowFromRoutingTheStreamWithTheSavedHe
                             if (from != p) continue;
                             for (const Reach& y : net.reaches)
                                 if (y.seg == d && y.rch == 1) {
-                                    if (segmentOut[p] - y.flow >= 0) segmentOut[p] -= y.flow;
-                                    else shortfall[p] = true;
+                                    if (segmentOut[p] - y.flow >= 0)
+                                        segmentOut[p] -= y.flow;
+                                    else
+                                        shortfall[p] = true;
                                 }
                         }
                         flowOut[r - 1] = segmentOut[p];
                     }
-                    if (net.divertedFrom.count(x.seg) && shortfall[net.divertedFrom.at(x.seg)]) q = 0;
+                    if (net.divertedFrom.count(x.seg) && shortfall[net.divertedFrom.at(x.seg)])
+                        q = 0;
                     if (q < 0) {
                         q = 0;
                         if (net.tributaries.count(x.seg))
@@ -917,8 +1029,9 @@ TEST_P(BoundaryModel, LeakageAndOutflowsFollowFromRoutingTheStreamWithTheSavedHe
             const auto& savedLoss = byLabel.at("  STREAM LEAKAGE")->cell;
             const auto& savedOut = byLabel.at("STREAM FLOW OUT ")->cell;
             for (std::size_t n = 0; n < expectOut.size(); ++n) {
-                const std::string where = tag + " period " + std::to_string(step.first) + " step " + std::to_string(step.second) +
-                                          " cell " + std::to_string(n);
+                const std::string where = tag + " period " + std::to_string(step.first) + " step " +
+                                          std::to_string(step.second) + " cell " +
+                                          std::to_string(n);
                 EXPECT_NEAR(savedLoss[n], expectLoss[n], tol) << where;
                 EXPECT_NEAR(savedOut[n], expectOut[n], tol) << where;
             }
@@ -942,13 +1055,14 @@ TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
     const auto dt = stepLengths(mc);
     const double stages[3][2] = {{46.0, 48.5}, {48.5, 48.5}, {48.5, 47.0}};
     const double times[3] = {0.0, 100.0, 240.0};
-    const std::vector<std::pair<std::array<int, 3>, std::array<double, 3>>> flows{{{2, 7, 2}, {200.0, 400.0, 100.0}},
-                                                                                 {{3, 3, 4}, {-300.0, -600.0, -200.0}}};
+    const std::vector<std::pair<std::array<int, 3>, std::array<double, 3>>> flows{
+        {{2, 7, 2}, {200.0, 400.0, 100.0}}, {{3, 3, 4}, {-300.0, -600.0, -200.0}}};
     auto series = [&](const std::array<double, 3>& v, double t) {  // the value at time t
         const int u = t <= times[1] ? 1 : 2;
         return v[u - 1] + (v[u] - v[u - 1]) * (t - times[u - 1]) / (times[u] - times[u - 1]);
     };
-    auto mean = [&](const std::array<double, 3>& v, double t1, double t2) {  // exact average over [t1, t2]
+    auto mean = [&](const std::array<double, 3>& v, double t1,
+                    double t2) {  // exact average over [t1, t2]
         double area = 0, t = t1;
         for (double b : {times[1], t2}) {
             const double e = std::min(b, t2);
@@ -972,10 +1086,13 @@ TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
             std::vector<double> expect(t.cell.size(), 0.0);
             double scale = 0;
             if (t.label == " RESERV. LEAKAGE") {
-                const double s = stages[t.kper - 1][0] + (stages[t.kper - 1][1] - stages[t.kper - 1][0]) * periodTime / periodLength;
+                const double s =
+                    stages[t.kper - 1][0] +
+                    (stages[t.kper - 1][1] - stages[t.kper - 1][0]) * periodTime / periodLength;
                 for (int i = 6; i <= 8; ++i)
                     for (int j = 2; j <= 4; ++j) {
-                        const double land = 46.5 + 0.5 * (j - 2) + 0.25 * (i - 6), bottom = land - 2.0;
+                        const double land = 46.5 + 0.5 * (j - 2) + 0.25 * (i - 6),
+                                     bottom = land - 2.0;
                         const double c = 0.01 * aq.delr[j - 1] * aq.delc[i - 1] / 2.0;
                         const std::size_t n = static_cast<std::size_t>(i - 1) * mc.ncols + (j - 1);
                         if (s > land) expect[n] = c * (s - std::max(h[n], bottom));
@@ -983,14 +1100,17 @@ TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
                     }
             } else {
                 for (const auto& [cell, v] : flows) {
-                    const std::size_t n = static_cast<std::size_t>(cell[0] - 1) * nlay + (cell[1] - 1) * mc.ncols + (cell[2] - 1);
+                    const std::size_t n = static_cast<std::size_t>(cell[0] - 1) * nlay +
+                                          (cell[1] - 1) * mc.ncols + (cell[2] - 1);
                     expect[n] = mean(v, end - dt.at({t.kper, t.kstp}), end);
                     scale = std::max(scale, std::fabs(expect[n]) * 1.0e-1);
                 }
             }
             for (std::size_t n = 0; n < expect.size(); ++n)
-                EXPECT_NEAR(t.cell[n], expect[n], 1.0e-5 * scale + 1.0e-5 * std::fabs(expect[n]) + 1.0e-6)
-                    << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell " << n;
+                EXPECT_NEAR(t.cell[n], expect[n],
+                            1.0e-5 * scale + 1.0e-5 * std::fabs(expect[n]) + 1.0e-6)
+                    << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell "
+                    << n;
             ++checked;
         }
         EXPECT_EQ(checked, 2 * 5) << tag;  // two records at five steps
@@ -1019,12 +1139,18 @@ TEST_P(BoundaryModel, HeldHeadsFollowTheirInputAndDrawdownsTheStartingHeads) {
             }
             const double* c = chd[step.first - 1];
             const double east = c[0] + (c[1] - c[0]) * periodTime / periodLength;
-            const double west = end <= 100.0 ? 47.8 - 0.4 * end / 100.0 : 47.4 + 0.2 * (end - 100.0) / 140.0;
+            const double west =
+                end <= 100.0 ? 47.8 - 0.4 * end / 100.0 : 47.4 + 0.2 * (end - 100.0) / 140.0;
             for (int i = 0; i < mc.nrows; ++i) {
                 const std::string where = tag + " period " + std::to_string(step.first) + " step " +
-                                          std::to_string(step.second) + " row " + std::to_string(i + 1);
-                EXPECT_NEAR(h[static_cast<std::size_t>(i) * mc.ncols + mc.ncols - 1], east, 2.0e-6 * east) << where;
-                EXPECT_NEAR(h[2 * nlay + static_cast<std::size_t>(i) * mc.ncols], west, 2.0e-6 * west) << where;
+                                          std::to_string(step.second) + " row " +
+                                          std::to_string(i + 1);
+                EXPECT_NEAR(h[static_cast<std::size_t>(i) * mc.ncols + mc.ncols - 1], east,
+                            2.0e-6 * east)
+                    << where;
+                EXPECT_NEAR(h[2 * nlay + static_cast<std::size_t>(i) * mc.ncols], west,
+                            2.0e-6 * west)
+                    << where;
             }
         }
         std::size_t layers = 0;
@@ -1033,9 +1159,11 @@ TEST_P(BoundaryModel, HeldHeadsFollowTheirInputAndDrawdownsTheStartingHeads) {
             const auto& h = grids.at({d.kper, d.kstp});
             EXPECT_EQ(d.label, "        DRAWDOWN");
             for (std::size_t n = 0; n < d.v.size(); ++n) {
-                const double start = static_cast<float>(48.0 - 0.2 * static_cast<double>(n % mc.ncols));
+                const double start =
+                    static_cast<float>(48.0 - 0.2 * static_cast<double>(n % mc.ncols));
                 const double head = h[(static_cast<std::size_t>(d.layer) - 1) * nlay + n];
-                EXPECT_NEAR(d.v[n], start - head, 1.0e-5) << tag << " layer " << d.layer << " cell " << n;
+                EXPECT_NEAR(d.v[n], start - head, 1.0e-5)
+                    << tag << " layer " << d.layer << " cell " << n;
             }
             ++layers;
         }
@@ -1061,10 +1189,12 @@ TEST(SystemValley, FormattedSavesReadBackToTheBinaryValues) {
         EXPECT_EQ(fmt[l].label, bin[l].label);
         ASSERT_EQ(fmt[l].v.size(), bin[l].v.size());
         for (std::size_t n = 0; n < bin[l].v.size(); ++n)  // F9.3: half a unit of the third decimal
-            EXPECT_NEAR(fmt[l].v[n], bin[l].v[n], 5.0e-4 + 1e-6 * std::fabs(bin[l].v[n])) << "layer " << l << " cell " << n;
+            EXPECT_NEAR(fmt[l].v[n], bin[l].v[n], 5.0e-4 + 1e-6 * std::fabs(bin[l].v[n]))
+                << "layer " << l << " cell " << n;
     }
     // The format changes nothing else.
-    EXPECT_TRUE(vtest::readFile(outPath(mc, "fmt", "cbc")) == vtest::readFile(outPath(mc, "de4", "cbc")));
+    EXPECT_TRUE(vtest::readFile(outPath(mc, "fmt", "cbc")) ==
+                vtest::readFile(outPath(mc, "de4", "cbc")));
 
     // Drawdowns (1P6E13.5): starting head minus head, or the head itself
     // at no-flow and dry cells. The starting heads fall 0.25 a column from 33.
@@ -1079,7 +1209,8 @@ TEST(SystemValley, FormattedSavesReadBackToTheBinaryValues) {
         for (std::size_t n = 0; n < d.v.size(); ++n) {
             const double head = h->v[n];
             const bool inactive = head == static_cast<double>(999.99f) || head == -999.0;
-            const double expect = inactive ? head : 33.0 - 0.25 * static_cast<double>(n % mc.ncols) - head;
+            const double expect =
+                inactive ? head : 33.0 - 0.25 * static_cast<double>(n % mc.ncols) - head;
             EXPECT_NEAR(d.v[n], expect, 5.0e-6 * std::fabs(expect) + 2.0e-5) << "cell " << n;
         }
     }
@@ -1094,10 +1225,15 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
     const Aquifer& aq = mc.aquifer();
     const std::size_t nc = mc.ncols, nlay = nc * mc.nrows, ncells = nlay * mc.nlays;
     const auto dt = stepLengths(mc);
-    auto cell = [&](int k, int i, int j) { return static_cast<std::size_t>(k - 1) * nlay + (i - 1) * nc + (j - 1); };
-    const double recharge[] = {5.0e-4, 2.0e-4, 1.0e-3}, etRate[] = {1.5e-3, 2.0e-3, 1.0e-3}, ghbHead[] = {34.0, 34.0, 33.0};
+    auto cell = [&](int k, int i, int j) {
+        return static_cast<std::size_t>(k - 1) * nlay + (i - 1) * nc + (j - 1);
+    };
+    const double recharge[] = {5.0e-4, 2.0e-4, 1.0e-3}, etRate[] = {1.5e-3, 2.0e-3, 1.0e-3},
+                 ghbHead[] = {34.0, 34.0, 33.0};
     const std::vector<std::vector<std::array<double, 4>>> wells{
-        {{3, 5, 4, -1500.0}}, {{3, 5, 4, -3000.0}, {2, 3, 9, -1200.0}, {2, 7, 3, -400.0}}, {{3, 5, 4, 2000.0}}};
+        {{3, 5, 4, -1500.0}},
+        {{3, 5, 4, -3000.0}, {2, 3, 9, -1200.0}, {2, 7, 3, -400.0}},
+        {{3, 5, 4, 2000.0}}};
     for (const auto& tag : kSolvers) {
         std::map<std::pair<int, int>, std::vector<double>> h;
         for (const auto& l : heads(mc, tag)) {
@@ -1120,7 +1256,8 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
                     const std::size_t n = cell(1, i, 6);
                     const double stage = 33.0 - 0.25 * (i - 1), c = 2.0 * aq.delc[i - 1];
                     cond = std::max(cond, c);
-                    if (active(n)) expect[n] = hd[n] > 29.0 ? c * (stage - hd[n]) : c * (stage - 29.0);
+                    if (active(n))
+                        expect[n] = hd[n] > 29.0 ? c * (stage - hd[n]) : c * (stage - 29.0);
                 }
             } else if (t.label == "          DRAINS") {
                 cond = 200.0;
@@ -1131,10 +1268,12 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
             } else if (t.label == " HEAD DEP BOUNDS") {
                 cond = 40.0;
                 for (int k = 2; k <= 3; ++k)
-                    for (int i = 1; i <= mc.nrows; ++i) expect[cell(k, i, 1)] = 40.0 * (ghbHead[p] - hd[cell(k, i, 1)]);
+                    for (int i = 1; i <= mc.nrows; ++i)
+                        expect[cell(k, i, 1)] = 40.0 * (ghbHead[p] - hd[cell(k, i, 1)]);
             } else if (t.label == "           WELLS") {
                 for (const auto& w : wells[p])
-                    expect[cell(static_cast<int>(w[0]), static_cast<int>(w[1]), static_cast<int>(w[2]))] += w[3];
+                    expect[cell(static_cast<int>(w[0]), static_cast<int>(w[1]),
+                                static_cast<int>(w[2]))] += w[3];
             } else if (t.label == "        RECHARGE" || t.label == "              ET") {
                 for (int i = 1; i <= mc.nrows; ++i)
                     for (int j = 1; j <= mc.ncols; ++j) {
@@ -1149,8 +1288,11 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
                                     break;
                                 }
                         } else if (active(cell(1, i, j))) {
-                            const double head = hd[cell(1, i, j)], c = etRate[p] * area, depth = 33.0 - head;
-                            expect[cell(1, i, j)] = head >= 33.0 ? -c : depth >= 4.0 ? 0.0 : -c * (1 - depth / 4.0);
+                            const double head = hd[cell(1, i, j)], c = etRate[p] * area,
+                                         depth = 33.0 - head;
+                            expect[cell(1, i, j)] = head >= 33.0   ? -c
+                                                    : depth >= 4.0 ? 0.0
+                                                                   : -c * (1 - depth / 4.0);
                             cond = std::max(cond, c / 4.0);
                         }
                     }
@@ -1161,7 +1303,8 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
                     if (!active(n)) continue;
                     const std::size_t j = n % nc, i = (n % nlay) / nc;
                     const double c = coef[n / nlay] * aq.delr[j] * aq.delc[i] / dt.at({1, 1});
-                    const double start = static_cast<double>(static_cast<float>(33.0 - 0.25 * static_cast<double>(j)));
+                    const double start = static_cast<double>(
+                        static_cast<float>(33.0 - 0.25 * static_cast<double>(j)));
                     expect[n] = c * (start - hd[n]);
                     cond = std::max(cond, c);
                 }
@@ -1169,8 +1312,10 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
                 continue;
             }
             for (std::size_t n = 0; n < ncells; ++n)
-                EXPECT_NEAR(t.cell[n], expect[n], 1.0e-5 * std::fabs(expect[n]) + 1.0e-5 * cond + 1.0e-6)
-                    << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell " << n;
+                EXPECT_NEAR(t.cell[n], expect[n],
+                            1.0e-5 * std::fabs(expect[n]) + 1.0e-5 * cond + 1.0e-6)
+                    << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell "
+                    << n;
             ++checked;
         }
         EXPECT_EQ(checked, 4 * 6 + 1) << tag;  // six terms at four steps, storage once
