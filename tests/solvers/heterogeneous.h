@@ -1,9 +1,14 @@
-// heterogeneous.h: a heterogeneous aquifer in a GridProblem, for the tests
-// that hold a solver's kernels against a plain cell-by-cell transcription.
+// heterogeneous.h: a heterogeneous aquifer in a GridProblem, and the
+// bit-for-bit comparison of arrays, for the tests that hold a solver's
+// kernels against a plain cell-by-cell transcription.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "support/hand_model.h"
@@ -54,6 +59,19 @@ inline void fillHeterogeneous(GridProblem& p, std::uint32_t seed = 12345u) {
                 }
             }
     p.rhs()[p.at(m.NLAYS, m.NROWS, std::max(m.NCOLS - 1, 1))] += 2.0f;  // a pumping well
+}
+
+// The first element of `got` whose bits differ from `want`'s, reported as a
+// test failure naming the array: the kernels must compute exactly the plain
+// transcription's values.
+template <class T>
+void expectSameBits(const char* what, const T* got, const std::vector<T>& want) {
+    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+    for (std::size_t n = 0; n < want.size(); ++n)
+        if (std::bit_cast<Bits>(got[n]) != std::bit_cast<Bits>(want[n])) {
+            ADD_FAILURE() << what << "(" << n << ") " << got[n] << " against " << want[n];
+            return;
+        }
 }
 
 }  // namespace gridtest

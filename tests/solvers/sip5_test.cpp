@@ -464,16 +464,6 @@ struct ReferenceSip {
     }
 };
 
-template <class T>
-void expectSameBits(const char* what, const T* got, const std::vector<T>& want) {
-    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
-    for (std::size_t n = 0; n < want.size(); ++n)
-        if (std::bit_cast<Bits>(got[n]) != std::bit_cast<Bits>(want[n])) {
-            ADD_FAILURE() << what << "(" << n << ") " << got[n] << " against " << want[n];
-            return;
-        }
-}
-
 }  // namespace
 
 // Grid shapes with one row, one column, fewer and more rows than the kernel
