@@ -11,6 +11,7 @@
 
 #include "flow/hfb1.h"
 #include "flow/layers.h"
+#include "framework/xarray.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

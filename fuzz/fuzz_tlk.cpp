@@ -12,6 +12,7 @@
 
 #include "flow/layers.h"
 #include "flow/tlk1.h"
+#include "framework/xarray.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

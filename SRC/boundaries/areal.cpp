@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 void readColumnFlags(Model& m, int unit, int n, int* values) {
     if (m.IFREE != 0) {

@@ -4,8 +4,10 @@
 
 #include "boundaries/perdur.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/stop.h"
 #include "framework/text.h"
+#include "framework/xarray.h"
 
 void CHD1AL(Model& m) {
     m.chd1 = std::make_unique<Chd1State>();

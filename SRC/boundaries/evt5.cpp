@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "boundaries/areal.h"
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 

@@ -18,10 +18,13 @@
 #include <cmath>
 
 #include "framework/bas5.h"
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 
@@ -46,9 +49,7 @@ BlockControl SFHB1C(Model& m, int in, std::string_view block) {
     BlockControl c;
     listRead(m.units, in, {c.unit, c.factor, c.print});
     bool opened = m.units.isOpen(c.unit);
-    if (m.bas && c.unit != in)
-        opened = opened && std::find(m.bas->openedUnits.begin(), m.bas->openedUnits.end(),
-                                     c.unit) != m.bas->openedUnits.end();
+    if (c.unit != in) opened = opened && openedByNameFile(m, c.unit);
     if (!opened || !m.units.isFormatted(c.unit) || m.units.isDirect(c.unit) || c.unit == m.LSTUNIT)
         m.stop({"", " FHB1: " + std::string(block) + ": DATA UNIT " + intText(c.unit) +
                         " IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE NAME FILE"});

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "boundaries/perdur.h"
+#include "framework/budget.h"
 #include "framework/format.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 

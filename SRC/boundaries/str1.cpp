@@ -27,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 

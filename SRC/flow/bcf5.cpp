@@ -15,10 +15,14 @@
 #include <vector>
 
 #include "flow/layers.h"
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 
@@ -34,16 +38,6 @@ const char* averagingName(int layavg) {
     }
 }
 
-// Column and row widths must be positive and finite: a zero or negative
-// width gives infinite or negative conductances.
-void checkWidths(Model& m, const float* w, int n, const char* array, const char* what) {
-    for (int k = 0; k < n; ++k) {
-        if (!(std::isfinite(w[k]) && w[k] > 0.0f))
-            m.stop({" BCF: " + std::string(array) + " OF " + what + " " + intText(k + 1) + " IS " +
-                    realText(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
-    }
-}
-
 // True when cell c (0-based within the layer) of layer K can take part in
 // the flow equations at some time: it is not no-flow at the start, or it can
 // be wetted (a layer of type 1 or 3 with wetting on). A cell that is no-flow
@@ -52,7 +46,7 @@ void checkWidths(Model& m, const float* w, int n, const char* array, const char*
 // term, so the values given for it are never used.
 bool mayBeActive(Model& m, int K, int64 c) {
     if (m.I(m.LXIBOUND)[static_cast<int64>(K - 1) * m.NCOLS * m.NROWS + c] != 0) return true;
-    return m.bcf5->IWETOPT != 0 && hasSlot13(m.LAYCON[K]);
+    return bcfMayWet(m, K);
 }
 
 // Aquifer properties must not be negative (nor not-a-number): the
@@ -65,11 +59,7 @@ void checkLayerValues(Model& m, const float* a, std::string_view label, int K, i
         for (int j = 1; j <= m.NCOLS; ++j) {
             const int64 c = static_cast<int64>(i - 1) * m.NCOLS + (j - 1);
             if (!mayBeActive(m, K, c) || (K2 != 0 && !mayBeActive(m, K2, c))) continue;
-            const float v = a[c];
-            if (!(v >= 0.0f))
-                m.stop({" BCF: " + trimmed(label) + " OF LAYER " + intText(K) + " ROW " +
-                        intText(i) + " COLUMN " + intText(j) + " IS " + realText(v) +
-                        "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+            checkNonNegative(m, "BCF: " + trimmed(label), K, i, j, a[c]);
         }
     }
 }
@@ -143,13 +133,6 @@ struct ConversionList {
 // to a unit, else none.
 inline int saveSwitch(const Model& m) { return budgetSaveForm(m, m.bcf5->ICBBCF); }
 
-inline void clearBuff(Model& m) {
-    float* BUFF = m.R(m.LXBUFF);
-    for (int64 n = 0; n < m.NCELLS; ++n) BUFF[n] = 0.0f;
-}
-
-inline float f4(double v) { return static_cast<float>(v); }
-
 // Multiply `layers` consecutive layers of a cell array by the cell areas
 // DELR x DELC (multiplyByCellArea, one layer at a time).
 void timesCellArea(Model& m, float* a, int64 layers) {
@@ -158,6 +141,10 @@ void timesCellArea(Model& m, float* a, int64 layers) {
 }
 
 }  // namespace
+
+bool bcfMayWet(const Model& m, int K) {
+    return m.bcf5 && m.bcf5->IWETOPT != 0 && hasSlot13(m.LAYCON[K]);
+}
 
 // ---------------------------------------------------------------- BCF5AL ----
 namespace {
@@ -321,9 +308,9 @@ void BCF5RP(Model& m) {
             m.stop({" BCF: COLUMN TO ROW ANISOTROPY OF LAYER " + intText(k) + " IS " +
                     realText(ANISO[k - 1]) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
     U1DREL(units, m.R(m.LXDELR), "                    DELR", NC, in, out);
-    checkWidths(m, m.R(m.LXDELR), NC, "DELR", "COLUMN");
+    checkWidths(m, "BCF", m.R(m.LXDELR), NC, "DELR", "COLUMN");
     U1DREL(units, m.R(m.LXDELC), "                    DELC", NR, in, out);
-    checkWidths(m, m.R(m.LXDELC), NR, "DELC", "ROW");
+    checkWidths(m, "BCF", m.R(m.LXDELC), NR, "DELC", "ROW");
 
     const auto read = [&](float* a, std::string_view label, int K, bool nonNegative) {
         U2DREL(units, a, label, NR, NC, K, in, out);

@@ -19,6 +19,10 @@ struct Bcf5State {
     int64 LXANISO = 0, LXHYDK = 0, LXWETDRY = 0, LXCVWET = 0;
 };
 
+// A no-flow cell of layer K may be wetted by this package: the model uses
+// it, wetting is on and the layer is of type 1 or 3.
+bool bcfMayWet(const Model& m, int K);
+
 // Allocation: banner, options, layer types (LAYCON, LAYAVG), arrays in X.
 void BCF5AL(Model& m);
 // Read and prepare: anisotropy, DELR, DELC, the layer arrays, then SBCF5N.

@@ -15,24 +15,21 @@
 #include <string>
 
 #include "flow/layers.h"
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
-
-inline float f4(double v) { return static_cast<float>(v); }
 
 constexpr float kDryHead = 1.0E30f;
 
 constexpr std::string_view kStorage = "         STORAGE";
 constexpr std::string_view kConstantHead = "   CONSTANT HEAD";
-
-inline void clearBuff(Model& m) {
-    float* BUFF = m.R(m.LXBUFF);
-    for (int64 n = 0; n < m.NCELLS; ++n) BUFF[n] = 0.0f;
-}
 
 // Conductances and storage capacities must not be negative (nor
 // not-a-number) where they can enter the flow equations: a conductance
@@ -51,24 +48,10 @@ void checkValues(Model& m, const float* a, std::string_view array, std::string_v
             if (alongRows && j == NC) break;
             const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
             if (IBOUND[c] == 0 || IBOUND[c + along] == 0) continue;
-            const float v = a[c];
-            if (!(v >= 0.0f))
-                m.stop({" GFD: " + std::string(array) + " (" + trimmed(label) + ") OF LAYER " +
-                        intText(K) + " ROW " + intText(i) + " COLUMN " + intText(j) + " IS " +
-                        realText(v) + "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+            checkNonNegative(m, "GFD: " + std::string(array) + " (" + trimmed(label) + ")", K, i, j,
+                             a[c]);
         }
     }
-}
-
-// Column and row widths must be positive and finite: the package itself
-// does not use them, but barriers and the packages that work per unit area
-// do, and a zero or negative width turns their terms into wrong-signed or
-// infinite values.
-void checkWidths(Model& m, const float* w, int n, std::string_view array, std::string_view what) {
-    for (int k = 0; k < n; ++k)
-        if (!(std::isfinite(w[k]) && w[k] > 0.0f))
-            m.stop({" GFD: " + std::string(array) + " OF " + std::string(what) + " " +
-                    intText(k + 1) + " IS " + realText(w[k]) + "; A WIDTH MUST BE GREATER THAN 0"});
 }
 
 // Head of the cell below as the flow to it sees it: its TOP when layer
@@ -169,9 +152,9 @@ void GFD1RP(Model& m) {
     const bool transient = m.ISTEADY == 0;
 
     U1DREL(units, m.R(m.LXDELR), "                    DELR", NC, in, out);
-    checkWidths(m, m.R(m.LXDELR), NC, "DELR", "COLUMN");
+    checkWidths(m, "GFD", m.R(m.LXDELR), NC, "DELR", "COLUMN");
     U1DREL(units, m.R(m.LXDELC), "                    DELC", NR, in, out);
-    checkWidths(m, m.R(m.LXDELC), NR, "DELC", "ROW");
+    checkWidths(m, "GFD", m.R(m.LXDELC), NR, "DELC", "ROW");
 
     // Each array is read with the model layer number K, whatever its slot.
     enum Check { None, Cell, AlongRow, AlongCol, Down };
@@ -483,14 +466,10 @@ void GFD1BD(Model& m) {
     // The storage row accumulates the volumes themselves; its rates are the
     // volumes over the step length.
     {
-        const int row = m.NBUD;
-        const float cumIn = row <= kMaxBudgetRows ? m.BUDVAL[row - 1][0] : 0.0f;
-        const float cumOut = row <= kMaxBudgetRows ? m.BUDVAL[row - 1][1] : 0.0f;
         const double DELT = m.DELT;
-        budgetRow(m, STOIN == 0.0f ? 0.0f : f4(static_cast<double>(STOIN) / DELT),
-                  STOUT == 0.0f ? 0.0f : f4(static_cast<double>(STOUT) / DELT), kStorage);
-        m.BUDVAL[row - 1][0] = f4(static_cast<double>(cumIn) + STOIN);
-        m.BUDVAL[row - 1][1] = f4(static_cast<double>(cumOut) + STOUT);
+        budgetRowFromVolumes(m, STOIN == 0.0f ? 0.0f : f4(static_cast<double>(STOIN) / DELT),
+                             STOUT == 0.0f ? 0.0f : f4(static_cast<double>(STOUT) / DELT), STOIN,
+                             STOUT, kStorage);
     }
 
     SGFD1F(m, ICBSAV);

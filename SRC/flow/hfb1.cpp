@@ -21,14 +21,14 @@
 
 #include "flow/layers.h"
 #include "framework/format.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
 #include "framework/text.h"
+#include "framework/xarray.h"
 
 namespace {
 
 constexpr int kEntry = 5;  // reals a barrier takes in BARLST
-
-inline float f4(double v) { return static_cast<float>(v); }
 
 // A row or column stored as a real, truncated toward zero. The value came
 // from a 4-byte integer, so it fits in 64 bits.

@@ -18,9 +18,13 @@
 
 #include "flow/bcf5.h"
 #include "flow/layers.h"
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/grid.h"
+#include "framework/numeric.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
 
@@ -31,14 +35,12 @@ constexpr std::string_view kCriticalHead = "   CRITICAL HEAD";
 constexpr int kFlagsPerLine = 40;   // layer flags, 2 columns each
 constexpr int kLayersPerLine = 80;  // layer numbers on the echo line
 
-inline float f4(double v) { return static_cast<float>(v); }
-
 // A cell whose interbeds can take part at some time: variable-head at the
 // start, or a no-flow cell that the block-centred package may wet. A
 // constant-head cell stays one for the whole run.
 bool mayTakePart(const Model& m, const std::int32_t* IBOUND, int K, int64 n) {
     if (IBOUND[n] != 0) return IBOUND[n] > 0;
-    return m.bcf5 && m.bcf5->IWETOPT != 0 && hasSlot13(m.LAYCON[K]);
+    return bcfMayWet(m, K);
 }
 
 // Storage coefficients must not be negative (nor not-a-number): a negative
@@ -50,11 +52,7 @@ void checkStorage(Model& m, const float* a, std::string_view label, int K) {
         for (int j = 1; j <= m.NCOLS; ++j) {
             const int64 c = static_cast<int64>(i - 1) * m.NCOLS + (j - 1);
             if (!mayTakePart(m, IBOUND, K, base + c)) continue;
-            const float v = a[c];
-            if (!(v >= 0.0f))
-                m.stop({" IBS1: " + trimmed(label) + " OF LAYER " + intText(K) + " ROW " +
-                        intText(i) + " COLUMN " + intText(j) + " IS " + realText(v) +
-                        "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+            checkNonNegative(m, "IBS1: " + trimmed(label), K, i, j, a[c]);
         }
 }
 
@@ -299,16 +297,9 @@ void IBS1BD(Model& m) {
                m.LSTUNIT);
 
     // The sums are volumes: the rates are the sums over DELT and the
-    // cumulative volumes grow by the sums themselves. budgetRow writes the
-    // rates, the label and the row limit; the cumulative volumes are then
-    // set from the sums.
-    const int row = m.NBUD;
-    const float cumIn = row <= kMaxBudgetRows ? m.BUDVAL[row - 1][0] : 0.0f;
-    const float cumOut = row <= kMaxBudgetRows ? m.BUDVAL[row - 1][1] : 0.0f;
-    budgetRow(m, f4(static_cast<double>(RIN) * rd), f4(static_cast<double>(ROUT) * rd),
-              kBudgetLabel);
-    m.BUDVAL[row - 1][0] = f4(static_cast<double>(cumIn) + RIN);
-    m.BUDVAL[row - 1][1] = f4(static_cast<double>(cumOut) + ROUT);
+    // cumulative volumes grow by the sums themselves.
+    budgetRowFromVolumes(m, f4(static_cast<double>(RIN) * rd), f4(static_cast<double>(ROUT) * rd),
+                         RIN, ROUT, kBudgetLabel);
 
     // The preconsolidation head follows the head downward.
     for (int n = 1; n <= s.nib; ++n) {

@@ -26,14 +26,15 @@
 #include <vector>
 
 #include "flow/layers.h"
+#include "framework/budget.h"
 #include "framework/format.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
+#include "framework/xarray.h"
 
 namespace {
-
-inline float f4(double v) { return static_cast<float>(v); }
 
 // The first series for NTKM1 = 2..5 (row NTKM1 - 2) and the second series.
 constexpr float kA1[4][5] = {{0.2868101f, 0.0465232f},

@@ -24,12 +24,7 @@
 #include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
-
-const std::array<const char*, kPackageSlots + 1> FILETYPE = {
-    "",     "BCF ", "WEL ", "DRN ", "RIV ", "EVT ", "TLK ", "GHB ", "RCH ", "SIP ", "DE4 ",
-    "SOR ", "OC  ", "PCG ", "GFD ", "    ", "HFB ", "RES ", "STR ", "IBS ", "CHD ", "FHB ",
-    "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ",
-    "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    "};
+#include "framework/xarray.h"
 
 namespace {
 
@@ -513,18 +508,21 @@ void checkPackageSet(Model& m, bool listingKnown) {
     // and the conductance arrays of the main program.
     std::string solvers;
     int nsolvers = 0;
-    for (int slot : {SLOT_SIP, SLOT_DE4, SLOT_SOR, SLOT_PCG})
-        if (m.PKGUNIT[slot] > 0) {
-            solvers += " " + trimRight(FILETYPE[slot]);
-            ++nsolvers;
+    std::vector<std::string> flows;
+    for (const auto& p : kPackages)
+        if (m.PKGUNIT[p.slot] > 0) {
+            if (p.kind == PackageKind::Solver) {
+                solvers += " " + trimRight(p.fileType);
+                ++nsolvers;
+            }
+            if (p.kind == PackageKind::Flow) flows.push_back(trimRight(p.fileType));
         }
     if (nsolvers > 1)
         m.stop({"", " THE NAME FILE LISTS MORE THAN ONE SOLVER PACKAGE:" + solvers,
                 " ONLY ONE SOLVER PACKAGE MAY BE USED IN A MODEL"});
-    if (m.PKGUNIT[SLOT_BCF] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
-        m.stop({"",
-                " THE NAME FILE LISTS BOTH BCF AND GFD: ONLY ONE FLOW PACKAGE MAY BE USED IN A "
-                "MODEL"});
+    if (flows.size() > 1)
+        m.stop({"", " THE NAME FILE LISTS BOTH " + flows[0] + " AND " + flows[1] +
+                        ": ONLY ONE FLOW PACKAGE MAY BE USED IN A MODEL"});
     // Transient leakage allocates before GFD has set the layer types, the
     // steady-state flag and the widths it needs: it works with BCF only.
     if (m.PKGUNIT[SLOT_TLK] > 0 && m.PKGUNIT[SLOT_GFD] > 0)
@@ -534,6 +532,12 @@ void checkPackageSet(Model& m, bool listingKnown) {
 }
 
 }  // namespace
+
+bool openedByNameFile(const Model& m, int unit) {
+    if (!m.bas) return true;
+    const auto& opened = m.bas->openedUnits;
+    return std::find(opened.begin(), opened.end(), unit) != opened.end();
+}
 
 void SBAS5O(Model& m) {
     BasState& st = bas(m);

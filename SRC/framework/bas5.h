@@ -20,8 +20,9 @@ struct BasState {
     bool ocWordForm = false;
 };
 
-// The 40 four-character file types of the package slots (1-based; [0] unused).
-extern const std::array<const char*, kPackageSlots + 1> FILETYPE;
+// The name file opened `unit` (true as well when no name file was read, as
+// in a context whose units were opened directly).
+bool openedByNameFile(const Model& m, int unit);
 
 void BAS5DF(Model& m);
 void BAS5AL(Model& m);

@@ -4,6 +4,11 @@
 // array lives, and the private state of each package. A fresh Model is built
 // for every model of a batch, so each starts from a clean state.
 //
+// Every package adds its terms to one equation per cell n:
+//   sum over the neighbours m of C(n,m) x (h(m) - h(n)) + HCOF(n) x h(n) = RHS(n)
+// with C the inter-cell conductances CR, CC and CV; a term's flow into the
+// cell is its HCOF part times the head minus its RHS part.
+//
 // X holds XSIZE 4-byte elements addressed by 1-based LX indexes. An array is
 // viewed as float (R), int32_t (I) or, for HNEW, double (D, two elements per
 // value). The storage is 8-byte aligned, so a double view is aligned when its
@@ -15,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/packages.h"
 #include "framework/units.h"
 
 struct Bcf5State;
@@ -37,7 +43,6 @@ struct Str1State;
 
 using int64 = std::int64_t;
 
-inline constexpr int kPackageSlots = 40;
 inline constexpr int kMaxBudgetRows = 40;
 inline constexpr int kMaxLayers = 200;
 // The driver's own units: the name file, the batch list vorlane.bf and the
@@ -49,30 +54,6 @@ inline constexpr int kNameFileUnit = 99, kBatchListUnit = 98, kBatchReportUnit =
 struct LayerSlots {
     int k13 = 0;
     int k23 = 0;
-};
-
-// Package slots (1-based, as in PKGUNIT).
-enum Slot : int {
-    SLOT_BCF = 1,
-    SLOT_WEL = 2,
-    SLOT_DRN = 3,
-    SLOT_RIV = 4,
-    SLOT_EVT = 5,
-    SLOT_TLK = 6,
-    SLOT_GHB = 7,
-    SLOT_RCH = 8,
-    SLOT_SIP = 9,
-    SLOT_DE4 = 10,
-    SLOT_SOR = 11,
-    SLOT_OC = 12,
-    SLOT_PCG = 13,
-    SLOT_GFD = 14,
-    SLOT_HFB = 16,
-    SLOT_RES = 17,
-    SLOT_STR = 18,
-    SLOT_IBS = 19,
-    SLOT_CHD = 20,
-    SLOT_FHB = 21
 };
 
 struct Model {
@@ -198,68 +179,3 @@ private:
 #endif
     std::vector<double> xmem_;  // 8-byte aligned backing of the 4-byte elements
 };
-
-// Reserve n elements of X at XNEXT: lx is set to XNEXT and XNEXT advances by
-// n. A count of 0 or less reserves nothing (XNEXT never moves backwards). A
-// count that would carry XNEXT past what a 64-bit index can hold saturates
-// XNEXT far above XSIZE, so the run takes the work-array overflow path; like
-// every reservation it does not stop the run itself.
-void reserveX(Model& m, int64& lx, int64 n);
-// n1 x n2 (x n3) in 64 bits, saturating instead of overflowing, for sizes
-// handed to reserveX.
-int64 sizeProduct(int64 n1, int64 n2, int64 n3 = 1);
-
-// The texts and widths of an allocation routine's usage report:
-//   " " + used (usedWidth) + usedText
-//   " " + XNEXT-1 (totalWidth) + totalText + XSIZE (sizeWidth)
-//   overflowLine, when XNEXT-1 exceeds XSIZE.
-struct XUsageForm {
-    std::string_view usedText;
-    int usedWidth = 10;
-    std::string_view totalText = " ELEMENTS OF X ARRAY USED OUT OF ";
-    int totalWidth = 10;
-    int sizeWidth = 10;
-    std::string_view overflowLine = "    ***X ARRAY MUST BE DIMENSIONED LARGER***";
-};
-void reportXUsage(Model& m, int64 used, const XUsageForm& form);
-// The common form: "<used> ELEMENTS IN X ARRAY ARE USED BY <name>", the
-// running total, widths 10, used = XNEXT - xnextOnEntry.
-void reportXUsage(Model& m, int64 xnextOnEntry, std::string_view packageName);
-
-// Stop the run unless 1 <= value <= limit, with the record
-//   " " + where + ": " + indexName + " " + value + " IS OUTSIDE THE GRID"
-// followed by " (1 TO <limit>)" when withRange is true, preceded by a blank
-// record when blankFirst is true. `where` names the package and the entry
-// ("WEL5: WELL 3").
-void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
-                    int64 limit, bool withRange = true, bool blankFirst = false);
-// The same refusal with its wording given: the record is
-//   " " + where + ": " + indexName + " " + value + outsideText
-// followed by rangeOpen + limit + rangeClose when withRange is true.
-struct GridIndexText {
-    std::string_view outsideText = " IS OUTSIDE THE GRID";
-    std::string_view rangeOpen = " (1 TO ";
-    std::string_view rangeClose = ")";
-    bool withRange = true;
-    bool blankFirst = false;
-};
-void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
-                    int64 limit, const GridIndexText& text);
-
-// a(J,I) = a(J,I) x DELR(J) x DELC(I) over one layer, formed in 8 bytes and
-// rounded once, rows outer.
-void multiplyByCellArea(Model& m, float* a);
-
-// The cell-by-cell form this step asks of a package whose unit is icb: 0 (no
-// save: icb <= 0 or ICBCFL = 0), 1 full arrays, 2 compact records.
-inline int budgetSaveForm(const Model& m, int icb) { return icb > 0 ? m.ICBCFL : 0; }
-
-// Append one budget row: rates RIN and ROUT (already rounded to 4 bytes), the
-// cumulative volumes advanced by rate x DELT, the 16-character label, NBUD
-// advanced. More than 40 rows stop the run with a message.
-void budgetRow(Model& m, float RIN, float ROUT, std::string_view label);
-
-// A package's cell-by-cell unit > 0 must be a unit the name file opened
-// unformatted; otherwise the run stops with a message naming the package and
-// the unit.
-void checkBudgetUnit(Model& m, std::string_view package, int unit);

@@ -13,3 +13,6 @@ inline double powInt(double x, int n) {
     }
     return invert ? 1.0 / result : result;
 }
+
+// An 8-byte intermediate rounded once to 4 bytes on store.
+inline float f4(double v) { return static_cast<float>(v); }

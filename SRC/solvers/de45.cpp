@@ -26,7 +26,9 @@
 #include <string>
 
 #include "framework/format.h"
+#include "framework/numeric.h"
 #include "framework/stop.h"
+#include "framework/xarray.h"
 #include "solvers/solver_frame.h"
 
 namespace {
@@ -40,8 +42,6 @@ constexpr int kDirectionOrder[7][6] = {
     {1, 2, 3, 4, 5, 6}, {2, 1, 3, 4, 6, 5}, {1, 3, 2, 5, 4, 6},
     {3, 1, 2, 5, 6, 4}, {2, 3, 1, 6, 4, 5}, {3, 2, 1, 6, 5, 4},
 };
-
-inline float round4(double v) { return static_cast<float>(v); }
 
 // Outer, middle, inner index of each loop order as 0 layer, 1 row, 2 column.
 constexpr int kLoopAxes[7][3] = {
@@ -85,7 +85,7 @@ inline __attribute__((always_inline)) void bandUpdate(float* __restrict target,
                                                       const float* __restrict a, int n, double c) {
     for (int t = 0; t < n; ++t) {
         const float old = target[t];
-        const float updated = round4(static_cast<double>(old) - c * a[t]);
+        const float updated = f4(static_cast<double>(old) - c * a[t]);
         const std::uint32_t use = (bitsOf(a[t]) & 0x7fffffffu) != 0 ? ~0u : 0u;
         const std::uint32_t bits = (bitsOf(updated) & use) | (bitsOf(old) & ~use);
         std::memcpy(&target[t], &bits, sizeof bits);
@@ -105,11 +105,11 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) int SDE45B(float* A
     for (int i = 1; i <= L - 1; ++i) {
         float* ci = AL + static_cast<int64>(i - 1) * MXBW;
         if (ci[0] == 0.0f) return i;
-        const float c1 = round4(1.0 / static_cast<double>(ci[0]));
+        const float c1 = f4(1.0 / static_cast<double>(ci[0]));
         for (int j = 2; j <= w; ++j) {
             if (ci[j - 1] == 0.0f) continue;
             float* cl = AL + static_cast<int64>(i + j - 2) * MXBW;  // lower equation i + j - 1
-            const float c = round4(static_cast<double>(c1) * ci[j - 1]);
+            const float c = f4(static_cast<double>(c1) * ci[j - 1]);
             bandUpdate(cl, ci + j - 1, w - j + 1, c);
             ci[j - 1] = c;
         }
@@ -253,16 +253,15 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
             const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * NAUWID;
             if (a[0] == 0.0f) return i;
             const int cnt = col[0];
-            const float c1 = round4(1.0 / static_cast<double>(a[0]));
+            const float c1 = f4(1.0 / static_cast<double>(a[0]));
             for (int j = 2; j <= cnt; ++j) {
                 const int q = col[j - 1];
                 float* alq =
                     AL + static_cast<int64>(q - U - 1) * MXBW;  // column of lower equation q
-                const float c = round4(static_cast<double>(c1) * a[j - 1]);
+                const float c = f4(static_cast<double>(c1) * a[j - 1]);
                 for (int p = j; p <= cnt; ++p) {
                     float& target = alq[col[p - 1] - q];
-                    target =
-                        round4(static_cast<double>(target) - static_cast<double>(c) * a[p - 1]);
+                    target = f4(static_cast<double>(target) - static_cast<double>(c) * a[p - 1]);
                 }
                 a[j - 1] = c;
             }
@@ -278,9 +277,9 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
         const double di = D[i];
         for (int j = 2; j <= cnt; ++j) {
             float& t = D[col[j - 1]];
-            t = round4(static_cast<double>(t) - static_cast<double>(a[j - 1]) * di);
+            t = f4(static_cast<double>(t) - static_cast<double>(a[j - 1]) * di);
         }
-        D[i] = round4(di / static_cast<double>(a[0]));
+        D[i] = f4(di / static_cast<double>(a[0]));
     }
     // Forward through the band; with no lower part there is nothing to do.
     if (L >= 1) {
@@ -290,16 +289,16 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
             const double de = D[e];
             // The couplings past the last equation are zeros of the band.
             bandUpdate(D + e + 1, ci + 1, std::min(w - 1, E - e), de);
-            D[e] = round4(de / static_cast<double>(ci[0]));
+            D[e] = f4(de / static_cast<double>(ci[0]));
         }
-        D[E] = round4(static_cast<double>(D[E]) / AL[static_cast<int64>(L - 1) * MXBW]);
+        D[E] = f4(static_cast<double>(D[E]) / AL[static_cast<int64>(L - 1) * MXBW]);
         // Backward through the band.
         for (int e = E - 1; e >= U + 1; --e) {
             const float* ci = AL + static_cast<int64>(e - U - 1) * MXBW;
             double de = D[e];
             for (int j = 2; j <= w; ++j) {
                 if (ci[j - 1] == 0.0f) continue;
-                de = round4(de - static_cast<double>(ci[j - 1]) * D[e + j - 1]);
+                de = f4(de - static_cast<double>(ci[j - 1]) * D[e + j - 1]);
             }
             D[e] = static_cast<float>(de);
         }
@@ -310,8 +309,7 @@ int SDE45S(float* AUPPER, float* AL, const std::int32_t* IUPCOL, float* D4RHS, i
         const std::int32_t* col = IUPCOL + static_cast<int64>(i - 1) * NAUWID;
         const int cnt = col[0];
         double di = D[i];
-        for (int j = 2; j <= cnt; ++j)
-            di = round4(di - static_cast<double>(a[j - 1]) * D[col[j - 1]]);
+        for (int j = 2; j <= cnt; ++j) di = f4(di - static_cast<double>(a[j - 1]) * D[col[j - 1]]);
         D[i] = static_cast<float>(di);
     }
     return 0;
@@ -436,7 +434,7 @@ inline void cellEquation(const De45Views& v, int k, int i, int j, int64 n, doubl
 inline void storeEquation(const De45State& s, const De45Views& v, int N, int U, double g,
                           const int nb[7], const float cd[7]) {
     if (N > U) {
-        v.AL[static_cast<int64>(N - U - 1) * s.MXBW] = round4(g);
+        v.AL[static_cast<int64>(N - U - 1) * s.MXBW] = f4(g);
         return;
     }
     float* a = v.AUPPER + static_cast<int64>(N - 1) * v.W;
@@ -449,7 +447,7 @@ inline void storeEquation(const De45State& s, const De45Views& v, int N, int U, 
         a[pos] = cd[d];
         ++pos;
     }
-    a[0] = round4(g);
+    a[0] = f4(g);
     col[0] = pos;
 }
 
@@ -468,7 +466,7 @@ void assembleEquations(const De45State& s, const De45Views& v, bool keep) {
                 int nb[7] = {0, 0, 0, 0, 0, 0, 0};
                 float cd[7] = {0, 0, 0, 0, 0, 0, 0};
                 cellEquation(v, k, i, j, n, r, g, nb, cd);
-                v.D4RHS[N - 1] = round4(r - g * v.HNEW[n]);
+                v.D4RHS[N - 1] = f4(r - g * v.HNEW[n]);
                 if (keep) continue;
                 storeEquation(s, v, N, U, g, nb, cd);
             }
@@ -534,7 +532,7 @@ void updateHeads(Model& m, const De45Views& v, KeptChange& kept) {
                 const int64 n = rowStart + (j - 1);
                 const int N = v.IEQNUM[n];
                 if (N <= 0) continue;
-                const float delta = round4(static_cast<double>(accfac) * v.D4RHS[N - 1]);
+                const float delta = f4(static_cast<double>(accfac) * v.D4RHS[N - 1]);
                 kept.offer(delta, k, i, j);
                 v.HNEW[n] = v.HNEW[n] + delta;
             }

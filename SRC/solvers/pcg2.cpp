@@ -24,6 +24,7 @@
 
 #include "framework/format.h"
 #include "framework/stop.h"
+#include "framework/xarray.h"
 #include "solvers/solver_frame.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "framework/format.h"
+#include "framework/xarray.h"
 #include "solvers/solver_frame.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "framework/xarray.h"
 #include "support/basic_arrays.h"
 #include "support/stops.h"
 #include "support/vtest.h"

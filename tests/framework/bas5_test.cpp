@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/bas5.h"
+#include "framework/budget.h"
 #include "framework/format.h"
 #include "framework/model.h"
 #include "framework/stop.h"

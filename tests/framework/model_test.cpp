@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "flow/layers.h"
+#include "framework/grid.h"
 #include "framework/model.h"
+#include "framework/xarray.h"
 #include "support/hand_model.h"
 #include "support/stops.h"
 

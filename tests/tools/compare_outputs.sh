@@ -42,6 +42,10 @@ run_all() {
             cp -r "$w"/. "$out/$name/$r"/
         done
     done
+    # A message that names the working directory names a fresh temporary
+    # folder in every run: the folder is written as WORKDIR, so that two runs
+    # compare equal.
+    grep -rlF "$work" "$out" | while IFS= read -r f; do sed -i "s|$work|WORKDIR|g" "$f"; done || true
     rm -rf "$work"
 }
 

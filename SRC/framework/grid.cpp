@@ -1,0 +1,55 @@
+// grid.cpp: the refusals of input outside the grid, of negative cell values
+// and of widths that are not positive, and the cell-area product.
+#include "framework/grid.h"
+
+#include <cmath>
+#include <string>
+
+#include "framework/text.h"
+
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, bool withRange, bool blankFirst) {
+    GridIndexText text;
+    text.withRange = withRange;
+    text.blankFirst = blankFirst;
+    checkGridIndex(m, where, indexName, value, limit, text);
+}
+
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, const GridIndexText& text) {
+    if (value >= 1 && value <= limit) return;
+    std::string rec = " " + std::string(where) + ": " + std::string(indexName) + " " +
+                      std::to_string(value) + std::string(text.outsideText);
+    if (text.withRange)
+        rec += std::string(text.rangeOpen) + std::to_string(limit) + std::string(text.rangeClose);
+    if (text.blankFirst) m.stop({"", rec});
+    m.stop({rec});
+}
+
+void multiplyByCellArea(Model& m, float* a) {
+    const float* delr = m.R(m.LXDELR);
+    const float* delc = m.R(m.LXDELC);
+    for (int i = 0; i < m.NROWS; ++i) {
+        float* row = a + static_cast<int64>(i) * m.NCOLS;
+        const double dc = delc[i];
+        for (int j = 0; j < m.NCOLS; ++j)
+            row[j] =
+                static_cast<float>(static_cast<double>(row[j]) * static_cast<double>(delr[j]) * dc);
+    }
+}
+
+void checkNonNegative(Model& m, std::string_view what, int K, int i, int j, float v) {
+    if (v >= 0.0f) return;
+    m.stop({" " + std::string(what) + " OF LAYER " + intText(K) + " ROW " + intText(i) +
+            " COLUMN " + intText(j) + " IS " + realText(v) +
+            "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+}
+
+void checkWidths(Model& m, std::string_view package, const float* w, int n, std::string_view array,
+                 std::string_view what) {
+    for (int k = 0; k < n; ++k)
+        if (!(std::isfinite(w[k]) && w[k] > 0.0f))
+            m.stop({" " + std::string(package) + ": " + std::string(array) + " OF " +
+                    std::string(what) + " " + intText(k + 1) + " IS " + realText(w[k]) +
+                    "; A WIDTH MUST BE GREATER THAN 0"});
+}

@@ -1,0 +1,43 @@
+// grid.h: checks of input against the grid and the cell values a package
+// reads, and the cell-area product.
+#pragma once
+#include <string_view>
+
+#include "framework/model.h"
+
+// Stop the run unless 1 <= value <= limit, with the record
+//   " " + where + ": " + indexName + " " + value + " IS OUTSIDE THE GRID"
+// followed by " (1 TO <limit>)" when withRange is true, preceded by a blank
+// record when blankFirst is true. `where` names the package and the entry
+// ("WEL5: WELL 3").
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, bool withRange = true, bool blankFirst = false);
+// The same refusal with its wording given: the record is
+//   " " + where + ": " + indexName + " " + value + outsideText
+// followed by rangeOpen + limit + rangeClose when withRange is true.
+struct GridIndexText {
+    std::string_view outsideText = " IS OUTSIDE THE GRID";
+    std::string_view rangeOpen = " (1 TO ";
+    std::string_view rangeClose = ")";
+    bool withRange = true;
+    bool blankFirst = false;
+};
+void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
+                    int64 limit, const GridIndexText& text);
+
+// Stop the run unless v >= 0 (NaN fails too), with the record
+//   " " + what + " OF LAYER K ROW i COLUMN j IS v; ONLY VALUES OF 0 OR MORE ARE ALLOWED"
+// `what` names the package and the array ("BCF: PRIMARY STORAGE COEF").
+void checkNonNegative(Model& m, std::string_view what, int K, int i, int j, float v);
+
+// Column or row widths must be positive and finite: a zero or negative
+// width gives infinite or wrong-signed conductances and per-area terms. The
+// record names the package, the array (DELR, DELC), the column or row and
+// the value:
+//   " " + package + ": " + array + " OF " + what + " k IS v; A WIDTH MUST BE GREATER THAN 0"
+void checkWidths(Model& m, std::string_view package, const float* w, int n, std::string_view array,
+                 std::string_view what);
+
+// a(J,I) = a(J,I) x DELR(J) x DELC(I) over one layer, formed in 8 bytes and
+// rounded once, rows outer.
+void multiplyByCellArea(Model& m, float* a);
