@@ -29,17 +29,21 @@ namespace {
 constexpr GridIndexText kLayerRange{", OUTSIDE LAYERS", " 1 TO ", "", true, false};
 }  // namespace
 
+void checkColumnLayer(Model& m, std::string_view package, std::string_view array, int k, int i,
+                      int j) {
+    if (k < 1 || k > m.NLAYS)
+        checkGridIndex(
+            m, package,
+            std::string(array) + " AT ROW " + intText(i) + ", COLUMN " + intText(j) + " IS LAYER",
+            k, m.NLAYS, kLayerRange);
+}
+
 void checkColumnLayers(Model& m, std::string_view package, std::string_view array,
                        const std::int32_t* layer) {
     for (int i = 1; i <= m.NROWS; ++i)
-        for (int j = 1; j <= m.NCOLS; ++j) {
-            const int k = layer[static_cast<int64>(i - 1) * m.NCOLS + (j - 1)];
-            if (k < 1 || k > m.NLAYS)
-                checkGridIndex(m, package,
-                               std::string(array) + " AT ROW " + intText(i) + ", COLUMN " +
-                                   intText(j) + " IS LAYER",
-                               k, m.NLAYS, kLayerRange);
-        }
+        for (int j = 1; j <= m.NCOLS; ++j)
+            checkColumnLayer(m, package, array,
+                             layer[static_cast<int64>(i - 1) * m.NCOLS + (j - 1)], i, j);
 }
 
 void saveColumnTerm(Model& m, int icb, std::string_view label, const std::int32_t* indicator,

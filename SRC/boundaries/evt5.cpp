@@ -1,8 +1,6 @@
 // evt5.cpp: evapotranspiration.
 #include "boundaries/evt5.h"
 
-#include <algorithm>
-
 #include "boundaries/areal.h"
 #include "framework/budget.h"
 #include "framework/format.h"
@@ -138,7 +136,7 @@ void EVT5BD(Model& m) {
     const Evt5State& s = *m.evt5;
     const auto [ibound, ievt, evtr, exdp, surf, hnew, nlcell] = etViews(m, s);
     float* buff = m.R(m.LXBUFF);
-    std::fill(buff, buff + m.NCELLS, 0.0f);
+    clearBuff(m);
     double rout = 0.0;
     for (int64 col = 0; col < nlcell; ++col) {
         const int64 n = etCell(s, ibound, ievt, col, nlcell, m.NLAYS);

@@ -114,6 +114,78 @@ void readAuxNames(Model& m, Fhb1State& s, int in, int count, int slot0, const ch
     }
 }
 
+// What the flow and the head blocks print, and how refusals name them.
+struct BlockTexts {
+    const char* control;  // the block's control record
+    const char* readOn;   // the unit line, before and after the unit
+    const char* unitEnd;
+    const char* multiplied;  // the factor line, before the factor
+    const char* heading;     // the echo's heading
+    const char* cell;        // one cell record
+    const char* auxControl;  // an auxiliary series block's control record
+    const char* auxFor;      // the auxiliary unit line, after the name
+};
+constexpr BlockTexts kFlowTexts{"FLOW BLOCK",
+                                " CELL INDICIES AND SPECIFIED-FLOW RATES WILL BE READ ON UNIT",
+                                ". RATES WILL",
+                                " BE MULTIPLIED BY",
+                                " LAYER  ROW  COL IAUX              FLOW RATES",
+                                "FLOW CELL",
+                                "FLOW AUXILIARY BLOCK",
+                                "FOR SPECIFIED-FLOW CELLS"};
+constexpr BlockTexts kHeadTexts{"HEAD BLOCK",
+                                " CELL INDICIES AND SPECIFIED-HEAD VALUES WILL BE READ ON UNIT",
+                                ". HEAD VALUES",
+                                " WILL BE MULTIPLIED BY",
+                                " LAYER  ROW  COL IAUX             HEAD VALUES",
+                                "HEAD CELL",
+                                "HEAD AUXILIARY BLOCK",
+                                "FOR SPECIFIED-HEAD CELLS"};
+
+// The flow cells or the head cells: their texts, counts and arrays. Cell L
+// (0-based) has its layer, row, column and IAUX at cells + 4 L, its series
+// at series + L x stride (the values at the times, then each auxiliary
+// quantity at the times) and its current auxiliary value a (1-based) at
+// aux[L x auxStride + auxFirst + a - 1].
+struct CellBlock {
+    const BlockTexts& text;
+    int ncells;
+    int naux;
+    int slot0;  // the first slot of its auxiliary names and weights
+    std::int32_t* cells;
+    float* series;
+    int64 stride;
+    float* aux;
+    int64 auxStride;
+    int64 auxFirst;
+};
+
+CellBlock flowBlock(Model& m, const Fhb1State& s) {
+    return {.text = kFlowTexts,
+            .ncells = s.NFHFLW,
+            .naux = s.NFHAXF,
+            .slot0 = 0,
+            .cells = m.I(s.LXFHFC),
+            .series = m.R(s.LXFHFS),
+            .stride = s.NFHDFS,
+            .aux = m.R(s.LXFHFV),
+            .auxStride = s.NFHDFV,
+            .auxFirst = 2};  // after the current and the applied flow
+}
+
+CellBlock headBlock(Model& m, const Fhb1State& s) {
+    return {.text = kHeadTexts,
+            .ncells = s.NFHHED,
+            .naux = s.NFHAXH,
+            .slot0 = kFhbMaxAux,
+            .cells = m.I(s.LXFHHC),
+            .series = m.R(s.LXFHHS),
+            .stride = s.NFHDHS,
+            .aux = m.R(s.LXFHHA),
+            .auxStride = s.NFHAXH,
+            .auxFirst = 0};
+}
+
 // Read one cell record of the flow or head block: layer, row, column, IAUX
 // and the NFHTIM values, all in one list-form read. The cell is checked
 // against the grid before anything is stored.
@@ -138,34 +210,103 @@ void readCell(Model& m, int unit, std::int32_t* cell, std::vector<float>& values
     cell[3] = iaux;
 }
 
-// Auxiliary series blocks of flow (heads false) or head cells.
-void readAuxSeries(Model& m, Fhb1State& s, int in, bool heads) {
-    const int ncells = heads ? s.NFHHED : s.NFHFLW;
-    const int naux = heads ? s.NFHAXH : s.NFHAXF;
-    const int slot0 = heads ? kFhbMaxAux : 0;
-    const int64 stride = heads ? s.NFHDHS : s.NFHDFS;
-    const std::int32_t* cells = m.I(heads ? s.LXFHHC : s.LXFHFC);
-    float* series = m.R(heads ? s.LXFHHS : s.LXFHFS);
+// A block of cells: its control record, then every cell's record, the values
+// scaled by the block's factor. `place(L, cell)` records cell L (0-based)
+// and says whether its values are echoed.
+template <class Place>
+void readCells(Model& m, const Fhb1State& s, int in, const CellBlock& b, Place place) {
     const int ntim = s.NFHTIM;
-    for (int a = 1; a <= naux; ++a) {
-        const std::string& name = s.ANFHB[static_cast<std::size_t>(slot0 + a - 1)];
-        const BlockControl c =
-            SFHB1C(m, in, heads ? "HEAD AUXILIARY BLOCK" : "FLOW AUXILIARY BLOCK");
+    const BlockControl c = SFHB1C(m, in, b.text.control);
+    m.lst("");
+    m.lst(b.text.readOn + fmtI(c.unit, 4) + b.text.unitEnd);
+    m.lst(b.text.multiplied + fmtG(c.factor, 12, 4, false) + ".");
+    if (c.print > 0) {
+        m.lst(b.text.heading);
+        m.lst(dashRule(ntim));
+    }
+    std::vector<float> values(static_cast<std::size_t>(ntim));
+    std::vector<ListValue> list;
+    list.reserve(values.size() + 4);
+    for (int L = 0; L < b.ncells; ++L) {
+        std::int32_t* cell = b.cells + 4 * static_cast<int64>(L);
+        readCell(m, c.unit, cell, values, list, b.text.cell, L + 1);
+        float* v = b.series + static_cast<int64>(L) * b.stride;
+        std::copy(values.begin(), values.end(), v);
+        scale(v, ntim, c.factor);
+        if (place(L, cell) && c.print > 0) SFHB1E(m, cell, v, ntim);
+    }
+}
+
+// The auxiliary series blocks of the block's cells, one for each quantity.
+void readAuxSeries(Model& m, Fhb1State& s, int in, const CellBlock& b) {
+    const int ntim = s.NFHTIM;
+    for (int a = 1; a <= b.naux; ++a) {
+        const std::string& name = s.ANFHB[static_cast<std::size_t>(b.slot0 + a - 1)];
+        const BlockControl c = SFHB1C(m, in, b.text.auxControl);
         m.lst("");
-        m.lst(" " + name + (heads ? "FOR SPECIFIED-HEAD CELLS" : "FOR SPECIFIED-FLOW CELLS") +
-              " WILL BE READ ON UNIT" + fmtI(c.unit, 4) + ".");
+        m.lst(" " + name + b.text.auxFor + " WILL BE READ ON UNIT" + fmtI(c.unit, 4) + ".");
         m.lst(" VALUES WILL BE MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
         if (c.print > 0) {
             m.lst(" LAYER  ROW  COL IAUX  " + name);
             m.lst(dashRule(ntim));
         }
-        for (int L = 0; L < ncells; ++L) {
-            float* v = series + static_cast<int64>(L) * stride + static_cast<int64>(ntim) * a;
+        for (int L = 0; L < b.ncells; ++L) {
+            float* v = b.series + static_cast<int64>(L) * b.stride + static_cast<int64>(ntim) * a;
             listRead(m.units, c.unit, v, ntim);
             scale(v, ntim, c.factor);
-            if (c.print > 0) SFHB1E(m, cells + 4 * static_cast<int64>(L), v, ntim);
+            if (c.print > 0) SFHB1E(m, b.cells + 4 * static_cast<int64>(L), v, ntim);
         }
     }
+}
+
+// The times block: the NFHTIM times, scaled by the block's factor.
+void readTimes(Model& m, Fhb1State& s, int in) {
+    const int ntim = s.NFHTIM;
+    float* FHTM = m.R(s.LXFHTM);
+    const BlockControl c = SFHB1C(m, in, "TIMES BLOCK");
+    m.lst(" TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ ON UNIT" + fmtI(c.unit, 4) +
+          " AND");
+    m.lst(" MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
+    listRead(m.units, c.unit, FHTM, ntim);
+    scale(FHTM, ntim, c.factor);
+    if (c.print <= 0) return;
+    m.lst(" " + fmtI(ntim, 5) + " TIMES FOR SPECIFYING FLOWS AND HEADS:");
+    std::string line;
+    for (int n = 1; n <= ntim; ++n) {
+        const bool first = (n - 1) % kValuesPerLine == 0;
+        if (first && n > 1) m.lst(line);
+        if (first)
+            line = blanks(16) + fmtI(n, 8);
+        else
+            line += fmtI(n, 12);
+    }
+    m.lst(line);
+    m.lst(blanks(17) + std::string(static_cast<std::size_t>(std::min(12 * ntim, 60)), '-'));
+    for (int n = 0; n < ntim; ++n) {
+        if (n % kValuesPerLine == 0) {
+            if (n > 0) m.lst(line);
+            line = blanks(17);
+        }
+        line += fmtG(FHTM[n], 12, 4, false);
+    }
+    m.lst(line);
+}
+
+// The times must start at zero and never decrease; both faults are listed
+// before the run stops.
+void checkTimes(Model& m, const float* FHTM, int ntim) {
+    bool bad = false;
+    if (FHTM[0] != 0.0f) {
+        m.lst(" STARTING TIME FOR SPECIFIED FLOWS AND HEADS MUST BE ZERO. ABORTING.");
+        bad = true;
+    }
+    for (int n = 1; n < ntim; ++n)
+        if (FHTM[n] < FHTM[n - 1]) {
+            m.lst(" TIMES FOR SPECIFIED FLOWS MUST INCREASE.  ABORTING.");
+            bad = true;
+            break;
+        }
+    if (bad) stopRun(kExitErrorStop);
 }
 
 // The bracket of time t in the times tm[0..ntim-1] (ntim >= 2), the search
@@ -267,115 +408,37 @@ void FHB1AL(Model& m) {
 void FHB1RP(Model& m) {
     Fhb1State& s = state(m);
     const int in = m.PKGUNIT[SLOT_FHB];
-    const int ntim = s.NFHTIM;
-    std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    readTimes(m, s, in);
+    checkTimes(m, m.R(s.LXFHTM), s.NFHTIM);
 
-    // ---- times ----
-    float* FHTM = m.R(s.LXFHTM);
-    {
-        const BlockControl c = SFHB1C(m, in, "TIMES BLOCK");
-        m.lst(" TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ ON UNIT" + fmtI(c.unit, 4) +
-              " AND");
-        m.lst(" MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
-        listRead(m.units, c.unit, FHTM, ntim);
-        scale(FHTM, ntim, c.factor);
-        if (c.print > 0) {
-            m.lst(" " + fmtI(ntim, 5) + " TIMES FOR SPECIFYING FLOWS AND HEADS:");
-            std::string line;
-            for (int n = 1; n <= ntim; ++n) {
-                const bool first = (n - 1) % kValuesPerLine == 0;
-                if (first && n > 1) m.lst(line);
-                if (first)
-                    line = blanks(16) + fmtI(n, 8);
-                else
-                    line += fmtI(n, 12);
-            }
-            m.lst(line);
-            m.lst(blanks(17) + std::string(static_cast<std::size_t>(std::min(12 * ntim, 60)), '-'));
-            for (int n = 0; n < ntim; ++n) {
-                if (n % kValuesPerLine == 0) {
-                    if (n > 0) m.lst(line);
-                    line = blanks(17);
-                }
-                line += fmtG(FHTM[n], 12, 4, false);
-            }
-            m.lst(line);
-        }
-    }
-    bool bad = false;
-    if (FHTM[0] != 0.0f) {
-        m.lst(" STARTING TIME FOR SPECIFIED FLOWS AND HEADS MUST BE ZERO. ABORTING.");
-        bad = true;
-    }
-    for (int n = 1; n < ntim; ++n)
-        if (FHTM[n] < FHTM[n - 1]) {
-            m.lst(" TIMES FOR SPECIFIED FLOWS MUST INCREASE.  ABORTING.");
-            bad = true;
-            break;
-        }
-    if (bad) stopRun(kExitErrorStop);
-
-    std::vector<float> values(static_cast<std::size_t>(ntim));
-    std::vector<ListValue> list;
-    list.reserve(values.size() + 4);
-
-    // ---- flow cells ----
     if (s.NFHFLW > 0) {
-        const BlockControl c = SFHB1C(m, in, "FLOW BLOCK");
-        m.lst("");
-        m.lst(" CELL INDICIES AND SPECIFIED-FLOW RATES WILL BE READ ON UNIT" + fmtI(c.unit, 4) +
-              ". RATES WILL");
-        m.lst(" BE MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
-        if (c.print > 0) {
-            m.lst(" LAYER  ROW  COL IAUX              FLOW RATES");
-            m.lst(dashRule(ntim));
-        }
-        std::int32_t* FHFC = m.I(s.LXFHFC);
-        float* FHFS = m.R(s.LXFHFS);
+        const CellBlock b = flowBlock(m, s);
         s.flowCell.assign(static_cast<std::size_t>(s.NFHFLW), 0);
-        for (int L = 0; L < s.NFHFLW; ++L) {
-            std::int32_t* cell = FHFC + 4 * static_cast<int64>(L);
-            readCell(m, c.unit, cell, values, list, "FLOW CELL", L + 1);
-            float* r = FHFS + static_cast<int64>(L) * s.NFHDFS;
-            std::copy(values.begin(), values.end(), r);
-            scale(r, ntim, c.factor);
+        readCells(m, s, in, b, [&](int L, const std::int32_t* cell) {
             s.flowCell[static_cast<std::size_t>(L)] = m.cell(cell[0], cell[1], cell[2]);
-            if (c.print > 0) SFHB1E(m, cell, r, ntim);
-        }
-        readAuxSeries(m, s, in, false);
+            return true;
+        });
+        readAuxSeries(m, s, in, b);
     }
 
-    // ---- head cells ----
+    // A head cell becomes constant-head; one over an inactive cell is
+    // listed and left out (and not echoed).
     if (s.NFHHED > 0) {
-        const BlockControl c = SFHB1C(m, in, "HEAD BLOCK");
-        m.lst("");
-        m.lst(" CELL INDICIES AND SPECIFIED-HEAD VALUES WILL BE READ ON UNIT" + fmtI(c.unit, 4) +
-              ". HEAD VALUES");
-        m.lst(" WILL BE MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
-        if (c.print > 0) {
-            m.lst(" LAYER  ROW  COL IAUX             HEAD VALUES");
-            m.lst(dashRule(ntim));
-        }
-        std::int32_t* FHHC = m.I(s.LXFHHC);
-        float* FHHS = m.R(s.LXFHHS);
+        const CellBlock b = headBlock(m, s);
+        std::int32_t* IBOUND = m.I(m.LXIBOUND);
         s.headCell.assign(static_cast<std::size_t>(s.NFHHED), -1);
-        for (int L = 0; L < s.NFHHED; ++L) {
-            std::int32_t* cell = FHHC + 4 * static_cast<int64>(L);
-            readCell(m, c.unit, cell, values, list, "HEAD CELL", L + 1);
-            float* h = FHHS + static_cast<int64>(L) * s.NFHDHS;
-            std::copy(values.begin(), values.end(), h);
-            scale(h, ntim, c.factor);
+        readCells(m, s, in, b, [&](int L, const std::int32_t* cell) {
             const int64 n = m.cell(cell[0], cell[1], cell[2]);
             if (IBOUND[n] == 0) {
                 m.lst(" SPECIFIED-HEAD VALUE IGNORED AT ROW" + fmtI(cell[1], 5) + ", COLUMN" +
                       fmtI(cell[2], 5) + ", AND LAYER" + fmtI(cell[0], 5) + ".");
-                continue;
+                return false;
             }
             IBOUND[n] = -std::abs(IBOUND[n]);
             s.headCell[static_cast<std::size_t>(L)] = n;
-            if (c.print > 0) SFHB1E(m, cell, h, ntim);
-        }
-        readAuxSeries(m, s, in, true);
+            return true;
+        });
+        readAuxSeries(m, s, in, b);
     }
 }
 
@@ -426,6 +489,35 @@ float SFHB1Q(const float* tm, int ntim, const float* r, float t1, float t2, floa
 }  // namespace
 
 // ============================================================== FHB1AD ====
+namespace {
+
+// Every auxiliary value of the block's cells set to its series' first value.
+void firstAuxiliaries(const CellBlock& b, int ntim) {
+    for (int64 L = 0; L < b.ncells; ++L) {
+        const float* series = b.series + L * b.stride;
+        for (int a = 1; a <= b.naux; ++a)
+            b.aux[L * b.auxStride + b.auxFirst + a - 1] = series[static_cast<int64>(ntim) * a];
+    }
+}
+
+// Every auxiliary value of the block's cells set to its series at the
+// quantity's weighted point of the step ending at t2.
+void auxiliariesAt(const Fhb1State& s, const CellBlock& b, const float* FHTM, float t2,
+                   double delt) {
+    const int ntim = s.NFHTIM;
+    for (int a = 1; a <= b.naux; ++a) {
+        const float t = static_cast<float>(
+            static_cast<double>(t2) -
+            (1.0 - static_cast<double>(s.WTFHB[static_cast<std::size_t>(b.slot0 + a - 1)])) * delt);
+        const FhbBracket ba = SFHB1B(FHTM, ntim, t, 2);
+        for (int64 L = 0; L < b.ncells; ++L)
+            b.aux[L * b.auxStride + b.auxFirst + a - 1] =
+                valueAt(b.series + L * b.stride + static_cast<int64>(ntim) * a, ba);
+    }
+}
+
+}  // namespace
+
 void FHB1AD(Model& m) {
     Fhb1State& s = state(m);
     const int ntim = s.NFHTIM;
@@ -433,27 +525,23 @@ void FHB1AD(Model& m) {
     const float* FHFS = m.R(s.LXFHFS);
     float* FHFV = m.R(s.LXFHFV);
     const float* FHHS = m.R(s.LXFHHS);
-    float* FHHA = m.R(s.LXFHHA);
     double* HNEW = m.D(m.LXHNEW);
     float* HPREV = m.R(m.LXHPREV);
     const int64* headCell = s.headCell.data();
+    const CellBlock flows = flowBlock(m, s);
+    const CellBlock heads = headBlock(m, s);
 
     if (ntim == 1 || (m.ISTEADY != 0 && s.IFHSTDY == 0)) {
-        for (int64 L = 0; L < s.NFHFLW; ++L) {
-            const float* series = FHFS + L * s.NFHDFS;
-            float* v = FHFV + L * s.NFHDFV;
-            v[0] = series[0];
-            for (int a = 1; a <= s.NFHAXF; ++a) v[1 + a] = series[static_cast<int64>(ntim) * a];
-        }
+        for (int64 L = 0; L < s.NFHFLW; ++L) FHFV[L * s.NFHDFV] = FHFS[L * s.NFHDFS];
         for (int64 L = 0; L < s.NFHHED; ++L) {
             const float* series = FHHS + L * s.NFHDHS;
             if (headCell[L] >= 0) {
                 HNEW[headCell[L]] = series[0];
                 HPREV[headCell[L]] = series[0];
             }
-            for (int a = 1; a <= s.NFHAXH; ++a)
-                FHHA[L * s.NFHAXH + a - 1] = series[static_cast<int64>(ntim) * a];
         }
+        firstAuxiliaries(flows, ntim);
+        firstAuxiliaries(heads, ntim);
         return;
     }
 
@@ -465,15 +553,7 @@ void FHB1AD(Model& m) {
         const FhbBracket b2 = SFHB1B(FHTM, ntim, t2, b1.u);
         for (int64 L = 0; L < s.NFHFLW; ++L)
             FHFV[L * s.NFHDFV] = SFHB1Q(FHTM, ntim, FHFS + L * s.NFHDFS, t1, t2, m.DELT, b1, b2);
-        for (int a = 1; a <= s.NFHAXF; ++a) {
-            const float t = static_cast<float>(
-                static_cast<double>(t2) -
-                (1.0 - static_cast<double>(s.WTFHB[static_cast<std::size_t>(a - 1)])) * delt);
-            const FhbBracket b = SFHB1B(FHTM, ntim, t, 2);
-            for (int64 L = 0; L < s.NFHFLW; ++L)
-                FHFV[L * s.NFHDFV + 1 + a] =
-                    valueAt(FHFS + L * s.NFHDFS + static_cast<int64>(ntim) * a, b);
-        }
+        auxiliariesAt(s, flows, FHTM, t2, delt);
     }
     if (s.NFHHED > 0) {
         const FhbBracket b = SFHB1B(FHTM, ntim, t2, 2);
@@ -483,16 +563,7 @@ void FHB1AD(Model& m) {
             HNEW[headCell[L]] = h;
             HPREV[headCell[L]] = h;
         }
-        for (int a = 1; a <= s.NFHAXH; ++a) {
-            const float t = static_cast<float>(
-                static_cast<double>(t2) -
-                (1.0 - static_cast<double>(s.WTFHB[static_cast<std::size_t>(kFhbMaxAux + a - 1)])) *
-                    delt);
-            const FhbBracket ba = SFHB1B(FHTM, ntim, t, 2);
-            for (int64 L = 0; L < s.NFHHED; ++L)
-                FHHA[L * s.NFHAXH + a - 1] =
-                    valueAt(FHHS + L * s.NFHDHS + static_cast<int64>(ntim) * a, ba);
-        }
+        auxiliariesAt(s, heads, FHTM, t2, delt);
     }
 }
 
@@ -522,7 +593,7 @@ void FHB1BD(Model& m) {
         UBDSV2(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBFHB, m.NCOLS, m.NROWS, m.NLAYS, s.NFHFLW,
                m.LSTUNIT, m.DELT, m.TIMPER, m.TIMTOT, IBOUND);
     float* BUFF = m.R(m.LXBUFF);
-    std::fill(BUFF, BUFF + m.NCELLS, 0.0f);
+    clearBuff(m);
 
     if (s.NFHFLW > 0) {
         const std::int32_t* FHFC = m.I(s.LXFHFC);

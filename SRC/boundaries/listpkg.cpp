@@ -2,8 +2,6 @@
 // drain, river and general-head boundary packages.
 #include "boundaries/listpkg.h"
 
-#include <algorithm>
-
 #include "framework/budget.h"
 #include "framework/format.h"
 #include "framework/grid.h"
@@ -181,7 +179,7 @@ ListBudget::ListBudget(Model& m, ListPackageState& s) : m_(m), s_(s) {
         UBDSV2(m.units, m.KSTEP, m.KPERIOD, t.label, s.ICB, m.NCOLS, m.NROWS, m.NLAYS, s.NLIST,
                m.LSTUNIT, m.DELT, m.TIMPER, m.TIMTOT, IBOUND_);
     BUFF_ = m.R(m.LXBUFF);
-    std::fill(BUFF_, BUFF_ + m.NCELLS, 0.0f);
+    clearBuff(m);
 }
 
 void ListBudget::entry(int L, float* entry, int64 n, bool active, double F) {

@@ -1,8 +1,6 @@
 // rch5.cpp: areal recharge.
 #include "boundaries/rch5.h"
 
-#include <algorithm>
-
 #include "boundaries/areal.h"
 #include "framework/budget.h"
 #include "framework/format.h"
@@ -106,7 +104,7 @@ void RCH5BD(Model& m) {
     const float* rech = m.R(s.LXRECH);
     float* buff = m.R(m.LXBUFF);
     const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
-    std::fill(buff, buff + m.NCELLS, 0.0f);
+    clearBuff(m);
     double rin = 0.0, rout = 0.0;
     for (int64 col = 0; col < nlcell; ++col) {
         const int k = receivingLayer(s, ibound, irch, col, nlcell, m.NLAYS);

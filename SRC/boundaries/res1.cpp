@@ -6,9 +6,9 @@
 // row and writes the cell-by-cell leakage.
 #include "boundaries/res1.h"
 
-#include <algorithm>
 #include <string>
 
+#include "boundaries/areal.h"
 #include "boundaries/perdur.h"
 #include "framework/budget.h"
 #include "framework/format.h"
@@ -99,10 +99,12 @@ void SRES1C(Model& m, Res1State& s) {
     if (s.IOPRES == 2) {
         std::int32_t* rsly = m.I(s.LXRSLY);
         U2DINT(m.units, rsly, "   RESERVOIR LAYER INDEX", m.NROWS, m.NCOLS, 0, in, m.LSTUNIT);
+        // Over the reservoirs' columns only, reservoir after reservoir: the
+        // first one outside the grid is named.
         for (int64 col : s.columns)
-            if (rsly[col] < 1 || rsly[col] > m.NLAYS)
-                m.stop({" RES1: RESERVOIR LAYER INDEX RSLY" + rowColumn(m, col) + " IS LAYER " +
-                        intText(rsly[col]) + ", OUTSIDE LAYERS 1 TO " + intText(m.NLAYS)});
+            checkColumnLayer(m, "RES1", "RESERVOIR LAYER INDEX RSLY", rsly[col],
+                             static_cast<int>(col / m.NCOLS + 1),
+                             static_cast<int>(col % m.NCOLS + 1));
     }
 
     float* rsls = m.R(s.LXRSLS);
@@ -247,8 +249,14 @@ void RES1AD(Model& m) {
     }
 }
 
-void RES1FM(Model& m) {
-    const Res1State& s = *m.res1;
+namespace {
+
+// Every column whose reservoir stage stands above its land surface and that
+// has a leakage cell c: act(c, stage, cond, bot, h) with the bed
+// conductance, the bed bottom and the cell's head in 4 bytes, columns in
+// grid order.
+template <class Act>
+void forEachFloodedColumn(Model& m, const Res1State& s, Act act) {
     const std::int32_t* rsno = m.I(s.LXRSNO);
     const std::int32_t* rsly = m.I(s.LXRSLY);
     const float* rsls = m.R(s.LXRSLS);
@@ -257,8 +265,6 @@ void RES1FM(Model& m) {
     const float* rsst = m.R(s.LXRSST);
     const std::int32_t* ibound = m.I(m.LXIBOUND);
     const double* hnew = m.D(m.LXHNEW);
-    float* hcof = m.R(m.LXHCOF);
-    float* rhs = m.R(m.LXRHS);
     const int64 nlcell = sizeProduct(m.NCOLS, m.NROWS);
     const int nresv = s.NRESV, iopres = s.IOPRES, nlays = m.NLAYS;
     for (int64 col = 0; col < nlcell; ++col) {
@@ -268,47 +274,38 @@ void RES1FM(Model& m) {
         if (!(stage > rsls[col])) continue;
         const int64 c = leakageCell(iopres, ibound, rsly, col, nlcell, nlays);
         if (c < 0) continue;
-        const float cond = rsbc[col], bot = rsbb[col];
-        const float h = static_cast<float>(hnew[c]);
+        act(c, stage, rsbc[col], rsbb[col], static_cast<float>(hnew[c]));
+    }
+}
+
+}  // namespace
+
+void RES1FM(Model& m) {
+    const Res1State& s = *m.res1;
+    float* hcof = m.R(m.LXHCOF);
+    float* rhs = m.R(m.LXRHS);
+    forEachFloodedColumn(m, s, [hcof, rhs](int64 c, float stage, float cond, float bot, float h) {
         if (h > bot) {
             hcof[c] = hcof[c] - cond;
             rhs[c] = rhs[c] - cond * stage;
         } else {
             rhs[c] = rhs[c] - (stage - bot) * cond;
         }
-    }
+    });
 }
 
 void RES1BD(Model& m) {
     const Res1State& s = *m.res1;
-    const std::int32_t* rsno = m.I(s.LXRSNO);
-    const std::int32_t* rsly = m.I(s.LXRSLY);
-    const float* rsls = m.R(s.LXRSLS);
-    const float* rsbc = m.R(s.LXRSBC);
-    const float* rsbb = m.R(s.LXRSBB);
-    const float* rsst = m.R(s.LXRSST);
-    const std::int32_t* ibound = m.I(m.LXIBOUND);
-    const double* hnew = m.D(m.LXHNEW);
     float* buff = m.R(m.LXBUFF);
-    const int64 nlcell = sizeProduct(m.NCOLS, m.NROWS);
-    const int nresv = s.NRESV, iopres = s.IOPRES, nlays = m.NLAYS;
     const bool save = m.ICBCFL != 0 && s.ICBRES > 0;
-    if (save) std::fill(buff, buff + m.NCELLS, 0.0f);
+    if (save) clearBuff(m);
     float rin = 0.0f, rout = 0.0f;
-    for (int64 col = 0; col < nlcell; ++col) {
-        const int n = rsno[col];
-        if (n < 1 || n > nresv) continue;
-        const float stage = rsst[n - 1];
-        if (!(stage > rsls[col])) continue;
-        const int64 c = leakageCell(iopres, ibound, rsly, col, nlcell, nlays);
-        if (c < 0) continue;
-        const float cond = rsbc[col], bot = rsbb[col];
-        const float h = static_cast<float>(hnew[c]);
+    forEachFloodedColumn(m, s, [&](int64 c, float stage, float cond, float bot, float h) {
         const float q = h > bot ? (stage - h) * cond : (stage - bot) * cond;
         if (save) buff[c] = buff[c] + q;
         if (q > 0.0f) rin = rin + q;
         if (q < 0.0f) rout = rout - q;
-    }
+    });
     // Full arrays whatever the budget-file form of this step.
     if (save)
         UBUDSV(m.units, m.KSTEP, m.KPERIOD, kLabel, s.ICBRES, buff, m.NCOLS, m.NROWS, m.NLAYS,

@@ -37,8 +37,27 @@
 
 namespace {
 
-constexpr int kReals = 11;  // reals per reach in STRR
-constexpr int kInts = 5;    // integers per reach in STRI
+// The fields of a reach record: kReals reals in STRR, kInts integers in STRI.
+constexpr int kSpecifiedFlow = 0;  // read; < 0 on a first reach: the tributaries' outflows
+constexpr int kStage = 1;
+constexpr int kConductance = 2;
+constexpr int kBedBottom = 3;
+constexpr int kBedTop = 4;
+constexpr int kWidth = 5;  // channel data, read when stages are computed
+constexpr int kSlope = 6;
+constexpr int kRoughness = 7;
+constexpr int kOutflow = 8;  // set by every routing pass
+constexpr int kInflow = 9;
+constexpr int kLeakage = 10;
+constexpr int kReals = 11;
+
+constexpr int kLayer = 0;
+constexpr int kRow = 1;
+constexpr int kColumn = 2;
+constexpr int kSegment = 3;
+constexpr int kReach = 4;
+constexpr int kInts = 5;
+
 constexpr const char* kLabel = "  STREAM LEAKAGE";
 constexpr const char* kFlowLabel = "STREAM FLOW OUT ";
 
@@ -47,6 +66,16 @@ constexpr const char* kFlowLabel = "STREAM FLOW OUT ";
 constexpr double kRealLimit = 3.4e38;
 
 Str1State& state(Model& m) { return *m.str1; }
+
+// The reals and the integers of reach L (0-based).
+template <class T>
+T* reachReals(T* STRR, int64 L) {
+    return STRR + L * kReals;
+}
+template <class T>
+T* reachInts(T* STRI, int64 L) {
+    return STRI + L * kInts;
+}
 
 // " STR1: REACH L (SEGMENT s, REACH r)": how a refusal names a reach.
 std::string reachName(int L, int seg, int rch) {
@@ -103,111 +132,150 @@ struct ReachFlow {
     float hs;      // the stage the exchange was computed with
 };
 
+// The arrays and settings one routing pass works on, taken once a pass.
+struct Routing {
+    float* STRR;
+    const std::int32_t* STRI;
+    const std::int32_t* STTR;
+    float* STSO;
+    const std::int32_t* STDV;
+    std::int32_t* STSF;
+    const std::int32_t* IBOUND;
+    const double* HNEW;
+    const int* firstReach;
+    const int* divStart;
+    const int* divSegment;
+    int nseg;
+    int ntrib;
+    bool calcStage;
+    double cman;
+
+    Routing(Model& m, Str1State& s)
+        : STRR(m.R(s.LXSTRR)),
+          STRI(m.I(s.LXSTRI)),
+          STTR(m.I(s.LXSTTR)),
+          STSO(m.R(s.LXSTSO)),
+          STDV(m.I(s.LXSTDV)),
+          STSF(m.I(s.LXSTSF)),
+          IBOUND(m.I(m.LXIBOUND)),
+          HNEW(m.D(m.LXHNEW)),
+          firstReach(s.firstReach.data()),
+          divStart(s.divStart.data()),
+          divSegment(s.divSegment.data()),
+          nseg(s.NSEGST),
+          ntrib(s.NTRBST),
+          calcStage(s.ICALST > 0),
+          cman(s.CMANST) {}
+
+    int segmentOf(int L) const { return reachInts(STRI, L)[kSegment]; }
+};
+
+// Segment p is complete with outflow `gross`: STSO(p) becomes that outflow
+// less each of its diversions while the water lasts. All or nothing: a
+// shortfall gives back what was taken.
+inline void settleDiversions(const Routing& v, int p, float gross) {
+    v.STSO[p - 1] = gross;
+    for (int k = v.divStart[p]; k < v.divStart[p + 1]; ++k) {
+        const int LD = v.firstReach[v.divSegment[k]];
+        if (LD < 0) continue;
+        const float rest = v.STSO[p - 1] - reachReals(v.STRR, LD)[kSpecifiedFlow];
+        if (rest >= 0.0f)
+            v.STSO[p - 1] = rest;
+        else
+            v.STSF[p - 1] = 1;
+    }
+    if (v.STSF[p - 1] == 1) v.STSO[p - 1] = gross;
+}
+
+// The flow into reach L: a first reach takes its specified flow (nothing
+// when its source segment fell short, its tributaries' outflows when the
+// specified flow is negative), every later reach the outflow of the reach
+// before it.
+inline float reachInflow(const Routing& v, int L) {
+    const float* r = reachReals(v.STRR, L);
+    const std::int32_t* id = reachInts(v.STRI, L);
+    const int seg = id[kSegment];
+    const float* prev = L > 0 ? r - kReals : r;  // reach P; only read when L > 0
+    if (id[kReach] > 1) return prev[kOutflow];
+
+    float Q = r[kSpecifiedFlow];
+    // The segment of reach P is complete.
+    if (seg != 1) settleDiversions(v, v.segmentOf(L - 1), prev[kOutflow]);
+    const int source = v.STDV[seg - 1];
+    if (source > 0 && v.STSF[source - 1] == 1) Q = 0.0f;
+    if (Q < 0.0f) {
+        Q = 0.0f;
+        for (int t = 0; t < v.ntrib; ++t) {
+            const int trib = v.STTR[static_cast<int64>(t) * v.nseg + (seg - 1)];
+            if (trib > 0) Q += v.STSO[trib - 1];
+        }
+    }
+    return Q;
+}
+
+// The stage of a reach from Manning's formula, with the mean of its inflow Q
+// and its outflow of the last pass.
+inline void updateStage(const Routing& v, float* r, float Q) {
+    const double exponent = 0.6f;  // the 4-byte constant
+    const float qa =
+        static_cast<float>((static_cast<double>(Q) + r[kOutflow]) / 2.0 * r[kRoughness]);
+    const float qc =
+        static_cast<float>(v.cman * r[kWidth] * std::sqrt(static_cast<double>(r[kSlope])));
+    float depth = static_cast<float>(std::pow(static_cast<double>(qa) / qc, exponent));
+    if (depth <= 0.0f) depth = 0.0f;
+    r[kStage] = depth + r[kBedTop];
+}
+
+// The exchange of a reach with inflow Q and its cell (see the file header).
+inline ReachFlow reachLeakage(const Model& m, const Routing& v, const float* r,
+                              const std::int32_t* id, float Q) {
+    ReachFlow f;
+    f.cell = m.cell(id[kLayer], id[kRow], id[kColumn]);
+    f.active = v.IBOUND[f.cell] > 0;
+    f.limited = false;
+    f.Q = Q;
+    f.C = r[kConductance];
+    f.hs = r[kStage];
+    f.leak = 0.0f;
+    if (f.active) {
+        if (Q <= 0.0f) f.hs = r[kBedTop];
+        const double h = static_cast<float>(v.HNEW[f.cell]);
+        const double bottom = r[kBedBottom];
+        f.leak = static_cast<float>((f.hs - h) * f.C);
+        if (h <= bottom) {
+            f.leak = static_cast<float>(f.C * (f.hs - bottom));
+            f.limited = true;
+        }
+        if (f.leak > Q) {
+            f.leak = Q;
+            f.limited = true;
+        }
+    }
+    return f;
+}
+
 // One routing pass over the reach list (see the file header). `after(L, f)`
 // runs after each reach L (0-based) has stored its outflow, inflow and
 // leakage. Views are taken once; nothing is allocated.
 template <class After>
 void routeStreams(Model& m, Str1State& s, After after) {
-    float* STRR = m.R(s.LXSTRR);
-    const std::int32_t* STRI = m.I(s.LXSTRI);
-    const std::int32_t* STTR = m.I(s.LXSTTR);
-    float* STSO = m.R(s.LXSTSO);
-    const std::int32_t* STDV = m.I(s.LXSTDV);
-    std::int32_t* STSF = m.I(s.LXSTSF);
-    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    const double* HNEW = m.D(m.LXHNEW);
-    const int* firstReach = s.firstReach.data();
-    const int* divStart = s.divStart.data();
-    const int* divSegment = s.divSegment.data();
-    const int nseg = s.NSEGST;
-    const int ntrib = s.NTRBST;
-    const bool calcStage = s.ICALST > 0;
-    const double cman = s.CMANST;
-    const double exponent = 0.6f;  // the 4-byte constant
-
-    std::fill(STSF, STSF + nseg, 0);
+    const Routing v(m, s);
+    std::fill(v.STSF, v.STSF + v.nseg, 0);
     for (int L = 0; L < s.NSTREM; ++L) {
-        float* r = STRR + static_cast<int64>(L) * kReals;
-        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
-        const int seg = id[3];
-        const int rch = id[4];
-        float* prev = L > 0 ? r - kReals : r;  // reach P; only read when L > 0
-
-        // ---- inflow ----
-        float Q = 0.0f;
-        if (rch <= 1) {
-            Q = r[0];
-            if (seg != 1) {
-                // The segment of reach P is complete: its gross outflow,
-                // less each of its diversions while the water lasts.
-                const int p = STRI[static_cast<int64>(L - 1) * kInts + 3];
-                const float gross = prev[8];
-                STSO[p - 1] = gross;
-                for (int k = divStart[p]; k < divStart[p + 1]; ++k) {
-                    const int LD = firstReach[divSegment[k]];
-                    if (LD < 0) continue;
-                    const float rest = STSO[p - 1] - STRR[static_cast<int64>(LD) * kReals];
-                    if (rest >= 0.0f)
-                        STSO[p - 1] = rest;
-                    else
-                        STSF[p - 1] = 1;
-                }
-                // All or nothing: a shortfall gives back what was taken.
-                if (STSF[p - 1] == 1) STSO[p - 1] = gross;
-            }
-            const int source = STDV[seg - 1];
-            if (source > 0 && STSF[source - 1] == 1) Q = 0.0f;
-            if (Q < 0.0f) {
-                Q = 0.0f;
-                for (int t = 0; t < ntrib; ++t) {
-                    const int trib = STTR[static_cast<int64>(t) * nseg + (seg - 1)];
-                    if (trib > 0) Q += STSO[trib - 1];
-                }
-            }
-        } else {
-            Q = prev[8];
-        }
-
-        // ---- stage ----
-        if (calcStage) {
-            const float qa = static_cast<float>((static_cast<double>(Q) + r[8]) / 2.0 * r[7]);
-            const float qc = static_cast<float>(cman * r[5] * std::sqrt(static_cast<double>(r[6])));
-            float depth = static_cast<float>(std::pow(static_cast<double>(qa) / qc, exponent));
-            if (depth <= 0.0f) depth = 0.0f;
-            r[1] = depth + r[4];
-        }
-
-        // ---- leakage ----
-        ReachFlow f;
-        f.cell = m.cell(id[0], id[1], id[2]);
-        f.active = IBOUND[f.cell] > 0;
-        f.limited = false;
-        f.Q = Q;
-        f.C = r[2];
-        f.hs = r[1];
-        f.leak = 0.0f;
-        if (f.active) {
-            if (Q <= 0.0f) f.hs = r[4];
-            const double h = static_cast<float>(HNEW[f.cell]);
-            const double bottom = r[3];
-            f.leak = static_cast<float>((f.hs - h) * f.C);
-            if (h <= bottom) {
-                f.leak = static_cast<float>(f.C * (f.hs - bottom));
-                f.limited = true;
-            }
-            if (f.leak > Q) {
-                f.leak = Q;
-                f.limited = true;
-            }
-        }
+        float* r = reachReals(v.STRR, L);
+        const std::int32_t* id = reachInts(v.STRI, L);
+        const float Q = reachInflow(v, L);
+        if (v.calcStage) updateStage(v, r, Q);
+        const ReachFlow f = reachLeakage(m, v, r, id, Q);
         const float outflow = Q - f.leak;
 
         // The last reach of the segment before shows its outflow net of
         // diversions.
-        if (seg > 1 && rch == 1) prev[8] = STSO[STRI[static_cast<int64>(L - 1) * kInts + 3] - 1];
-        r[8] = outflow;
-        r[9] = Q;
-        r[10] = f.leak;
+        if (id[kSegment] > 1 && id[kReach] == 1)
+            reachReals(v.STRR, L - 1)[kOutflow] = v.STSO[v.segmentOf(L - 1) - 1];
+        r[kOutflow] = outflow;
+        r[kInflow] = Q;
+        r[kLeakage] = f.leak;
         after(L, f);
     }
 }
@@ -218,8 +286,8 @@ void SSTR1T(Str1State& s, const std::int32_t* STRI, const std::int32_t* STDV) {
     const int nseg = s.NSEGST;
     s.firstReach.assign(static_cast<std::size_t>(nseg) + 1, -1);
     for (int L = 0; L < s.NSTREM; ++L) {
-        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
-        if (id[4] == 1) s.firstReach[static_cast<std::size_t>(id[3])] = L;
+        const std::int32_t* id = reachInts(STRI, L);
+        if (id[kReach] == 1) s.firstReach[static_cast<std::size_t>(id[kSegment])] = L;
     }
     // Counted by source, then filled in segment order (a counting sort).
     std::vector<int>& start = s.divStart;
@@ -300,19 +368,20 @@ void STR1AL(Model& m) {
     // until then there are no reaches to route.
 }
 
-void STR1RP(Model& m) {
-    Str1State& s = state(m);
-    if (s.MXSTRM <= 0) return;
-    const int in = m.PKGUNIT[SLOT_STR];
+namespace {
 
+// The count record: NSTREM, NOECST (0: echo the input) and NOPRST. True when
+// a new list of at least one reach follows; a negative count keeps the list
+// of the last stress period.
+bool readReachCount(Model& m, Str1State& s, int in, bool& echo) {
     const std::string countRec = m.units.read(in);
     const int count = fieldInt(m.units, in, countRec, 1, 10);
     const int NOECST = fieldInt(m.units, in, countRec, 11, 10);
     s.NOPRST = fieldInt(m.units, in, countRec, 21, 10);
-    const bool echo = NOECST == 0;
+    echo = NOECST == 0;
     if (count < 0) {
         m.lst("0REUSING STREAM NODES FROM LAST STRESS PERIOD");
-        return;
+        return false;
     }
     if (count > s.MXSTRM)
         m.stop(
@@ -323,11 +392,82 @@ void STR1RP(Model& m) {
         m.lst("");
         m.lst(" " + fmtI(s.NSTREM, 5) + " STREAM NODES");
     }
-    if (s.NSTREM == 0) return;
+    return s.NSTREM != 0;
+}
 
-    // ---- reaches ----
-    float* STRR = m.R(s.LXSTRR);
-    std::int32_t* STRI = m.I(s.LXSTRI);
+// The routing relies on the list order: it starts with reach 1 of segment 1,
+// a segment's reaches follow one another from reach 1, and segments come in
+// increasing order (so a segment's first reach finds the previous segment
+// complete). L is the 1-based place of the reach in the list.
+void checkReachOrder(Model& m, const Str1State& s, int L, int seg, int rch) {
+    if (seg < 1 || seg > s.NSEGST)
+        refuseReach(m, L, seg, rch,
+                    "SEGMENT NUMBER " + intText(seg) + " IS OUTSIDE 1 TO " + intText(s.NSEGST) +
+                        " (NSEGST)");
+    if (L == 1) {
+        if (seg != 1 || rch != 1)
+            refuseReach(m, L, seg, rch, "THE LIST MUST BEGIN WITH REACH 1 OF SEGMENT 1");
+        return;
+    }
+    const std::int32_t* prev = reachInts(m.I(s.LXSTRI), L - 2);
+    const int prevSeg = prev[kSegment];
+    const int prevRch = prev[kReach];
+    if (seg < prevSeg)
+        refuseReach(m, L, seg, rch,
+                    "SEGMENT " + intText(seg) + " COMES AFTER SEGMENT " + intText(prevSeg) +
+                        "; SEGMENTS MUST APPEAR IN INCREASING ORDER");
+    if (seg > prevSeg && rch != 1)
+        refuseReach(m, L, seg, rch,
+                    "SEGMENT " + intText(seg) + " BEGINS WITH REACH " + intText(rch) +
+                        "; A SEGMENT MUST BEGIN WITH REACH 1");
+    if (seg == prevSeg && rch != prevRch + 1)
+        refuseReach(m, L, seg, rch,
+                    "REACH NUMBER " + intText(rch) + " FOLLOWS REACH " + intText(prevRch) +
+                        " OF ITS SEGMENT; REACHES MUST BE NUMBERED 1, 2, 3, ... DOWNSTREAM");
+}
+
+// One reach record of the list (L 1-based): cell, segment, reach, specified
+// flow, stage, conductance, streambed bottom and top, checked before they
+// are stored.
+void readReach(Model& m, Str1State& s, int in, int L, bool echo) {
+    const std::string rec = m.units.read(in);
+    const int k = fieldInt(m.units, in, rec, 1, 5);
+    const int i = fieldInt(m.units, in, rec, 6, 5);
+    const int j = fieldInt(m.units, in, rec, 11, 5);
+    const int seg = fieldInt(m.units, in, rec, 16, 5);
+    const int rch = fieldInt(m.units, in, rec, 21, 5);
+    const float flow = readSpecifiedFlow(m, in, rec, L, seg, rch);
+    const float stage = fieldReal(m.units, in, rec, 41, 10);
+    const float cond = fieldReal(m.units, in, rec, 51, 10);
+    const float bottom = fieldReal(m.units, in, rec, 61, 10);
+    const float top = fieldReal(m.units, in, rec, 71, 10);
+
+    checkReachOrder(m, s, L, seg, rch);
+    const std::string where = reachName(L, seg, rch);
+    checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
+    checkGridIndex(m, where, "ROW", i, m.NROWS, true, true);
+    checkGridIndex(m, where, "COLUMN", j, m.NCOLS, true, true);
+
+    std::int32_t* id = reachInts(m.I(s.LXSTRI), L - 1);
+    id[kLayer] = k;
+    id[kRow] = i;
+    id[kColumn] = j;
+    id[kSegment] = seg;
+    id[kReach] = rch;
+    float* r = reachReals(m.R(s.LXSTRR), L - 1);
+    r[kSpecifiedFlow] = flow;
+    r[kStage] = stage;
+    r[kConductance] = cond;
+    r[kBedBottom] = bottom;
+    r[kBedTop] = top;
+    if (echo)
+        m.lst(blanks(4) + fmtI(k, 4) + fmtI(i, 7) + fmtI(j, 7) + fmtI(seg, 9) + fmtI(rch, 9) +
+              blanks(7) + fmtG(flow, 11, 4, false) + fmtG(stage, 12, 4, false) +
+              fmtG(cond, 11, 4, false) + blanks(4) + fmtG(bottom, 13, 4, false) +
+              fmtG(top, 13, 4, false));
+}
+
+void readReaches(Model& m, Str1State& s, int in, bool echo) {
     if (echo) {
         m.lst(" " + blanks(3) +
               "LAYER   ROW    COL    SEGMENT   REACH   STREAMFLOW     STREAM    STREAMBED     "
@@ -338,181 +478,159 @@ void STR1RP(Model& m) {
             "NUMBER   NUMBER                   STAGE   CONDUCTANCE      ELEVATION      ELEVATION");
         m.lst(blanks(3) + std::string(110, '-'));
     }
+    for (int L = 1; L <= s.NSTREM; ++L) readReach(m, s, in, L, echo);
+}
+
+// The channel data of every reach, read when stages are computed: width,
+// slope and roughness coefficient.
+void readChannels(Model& m, Str1State& s, int in, bool echo) {
+    if (echo) {
+        m.lst("0" + blanks(3) + "LAYER" + blanks(3) + "ROW" + blanks(4) + "COL   " + " SEGMENT" +
+              blanks(3) + "REACH" + blanks(8) + "STREAM" + blanks(13) + "STREAM" + blanks(10) +
+              "ROUGH");
+        m.lst(blanks(27) + "NUMBER" + blanks(3) + "NUMBER" + blanks(8) + "WIDTH" + blanks(14) +
+              "SLOPE" + blanks(10) + "COEF.");
+        m.lst(blanks(3) + std::string(110, '-'));
+    }
     for (int L = 1; L <= s.NSTREM; ++L) {
         const std::string rec = m.units.read(in);
-        const int k = fieldInt(m.units, in, rec, 1, 5);
-        const int i = fieldInt(m.units, in, rec, 6, 5);
-        const int j = fieldInt(m.units, in, rec, 11, 5);
-        const int seg = fieldInt(m.units, in, rec, 16, 5);
-        const int rch = fieldInt(m.units, in, rec, 21, 5);
-        const float flow = readSpecifiedFlow(m, in, rec, L, seg, rch);
-        float v[4];
-        for (int f = 0; f < 4; ++f) v[f] = fieldReal(m.units, in, rec, 41 + 10 * f, 10);
-
-        // The routing relies on the list order: it starts with reach 1 of
-        // segment 1, a segment's reaches follow one another from reach 1, and
-        // segments come in increasing order (so a segment's first reach
-        // finds the previous segment complete).
-        if (seg < 1 || seg > s.NSEGST)
+        const float width = fieldReal(m.units, in, rec, 1, 10);
+        const float slope = fieldReal(m.units, in, rec, 11, 10);
+        const float rough = fieldReal(m.units, in, rec, 21, 10);
+        const std::int32_t* id = reachInts(m.I(s.LXSTRI), L - 1);
+        const int seg = id[kSegment], rch = id[kReach];
+        // Width and slope divide the flow in Manning's formula; a negative
+        // roughness would raise a negative number to the power 0.6.
+        if (!(width > 0.0f))
             refuseReach(m, L, seg, rch,
-                        "SEGMENT NUMBER " + intText(seg) + " IS OUTSIDE 1 TO " + intText(s.NSEGST) +
-                            " (NSEGST)");
-        if (L == 1) {
-            if (seg != 1 || rch != 1)
-                refuseReach(m, L, seg, rch, "THE LIST MUST BEGIN WITH REACH 1 OF SEGMENT 1");
-        } else {
-            const int prevSeg = STRI[static_cast<int64>(L - 2) * kInts + 3];
-            const int prevRch = STRI[static_cast<int64>(L - 2) * kInts + 4];
-            if (seg < prevSeg)
-                refuseReach(m, L, seg, rch,
-                            "SEGMENT " + intText(seg) + " COMES AFTER SEGMENT " + intText(prevSeg) +
-                                "; SEGMENTS MUST APPEAR IN INCREASING ORDER");
-            if (seg > prevSeg && rch != 1)
-                refuseReach(m, L, seg, rch,
-                            "SEGMENT " + intText(seg) + " BEGINS WITH REACH " + intText(rch) +
-                                "; A SEGMENT MUST BEGIN WITH REACH 1");
-            if (seg == prevSeg && rch != prevRch + 1)
-                refuseReach(
-                    m, L, seg, rch,
-                    "REACH NUMBER " + intText(rch) + " FOLLOWS REACH " + intText(prevRch) +
-                        " OF ITS SEGMENT; REACHES MUST BE NUMBERED 1, 2, 3, ... DOWNSTREAM");
-        }
-        const std::string where = reachName(L, seg, rch);
-        checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
-        checkGridIndex(m, where, "ROW", i, m.NROWS, true, true);
-        checkGridIndex(m, where, "COLUMN", j, m.NCOLS, true, true);
-
-        std::int32_t* id = STRI + static_cast<int64>(L - 1) * kInts;
-        id[0] = k;
-        id[1] = i;
-        id[2] = j;
-        id[3] = seg;
-        id[4] = rch;
-        float* r = STRR + static_cast<int64>(L - 1) * kReals;
-        r[0] = flow;
-        for (int f = 0; f < 4; ++f) r[1 + f] = v[f];
+                        "CHANNEL WIDTH " + realText(width) + " MUST BE GREATER THAN ZERO");
+        if (!(slope > 0.0f))
+            refuseReach(m, L, seg, rch,
+                        "CHANNEL SLOPE " + realText(slope) + " MUST BE GREATER THAN ZERO");
+        if (rough < 0.0f)
+            refuseReach(m, L, seg, rch,
+                        "ROUGHNESS COEFFICIENT " + realText(rough) + " IS NEGATIVE");
+        float* r = reachReals(m.R(s.LXSTRR), L - 1);
+        r[kWidth] = width;
+        r[kSlope] = slope;
+        r[kRoughness] = rough;
         if (echo)
-            m.lst(blanks(4) + fmtI(k, 4) + fmtI(i, 7) + fmtI(j, 7) + fmtI(seg, 9) + fmtI(rch, 9) +
-                  blanks(7) + fmtG(flow, 11, 4, false) + fmtG(v[0], 12, 4, false) +
-                  fmtG(v[1], 11, 4, false) + blanks(4) + fmtG(v[2], 13, 4, false) +
-                  fmtG(v[3], 13, 4, false));
+            m.lst(blanks(4) + fmtI(id[kLayer], 4) + fmtI(id[kRow], 7) + fmtI(id[kColumn], 7) +
+                  fmtI(seg, 9) + fmtI(rch, 9) + blanks(7) + fmtG(width, 12, 4, false) + blanks(4) +
+                  fmtG(slope, 13, 4, false) + blanks(4) + fmtG(rough, 12, 4, false));
     }
+}
 
-    // ---- channel data ----
-    if (s.ICALST > 0) {
-        if (echo) {
-            m.lst("0" + blanks(3) + "LAYER" + blanks(3) + "ROW" + blanks(4) + "COL   " +
-                  " SEGMENT" + blanks(3) + "REACH" + blanks(8) + "STREAM" + blanks(13) + "STREAM" +
-                  blanks(10) + "ROUGH");
-            m.lst(blanks(27) + "NUMBER" + blanks(3) + "NUMBER" + blanks(8) + "WIDTH" + blanks(14) +
-                  "SLOPE" + blanks(10) + "COEF.");
-            m.lst(blanks(3) + std::string(110, '-'));
-        }
-        for (int L = 1; L <= s.NSTREM; ++L) {
-            const std::string rec = m.units.read(in);
-            const float width = fieldReal(m.units, in, rec, 1, 10);
-            const float slope = fieldReal(m.units, in, rec, 11, 10);
-            const float rough = fieldReal(m.units, in, rec, 21, 10);
-            const std::int32_t* id = STRI + static_cast<int64>(L - 1) * kInts;
-            // Width and slope divide the flow in Manning's formula; a negative
-            // roughness would raise a negative number to the power 0.6.
-            if (!(width > 0.0f))
-                refuseReach(m, L, id[3], id[4],
-                            "CHANNEL WIDTH " + realText(width) + " MUST BE GREATER THAN ZERO");
-            if (!(slope > 0.0f))
-                refuseReach(m, L, id[3], id[4],
-                            "CHANNEL SLOPE " + realText(slope) + " MUST BE GREATER THAN ZERO");
-            if (rough < 0.0f)
-                refuseReach(m, L, id[3], id[4],
-                            "ROUGHNESS COEFFICIENT " + realText(rough) + " IS NEGATIVE");
-            float* r = STRR + static_cast<int64>(L - 1) * kReals;
-            r[5] = width;
-            r[6] = slope;
-            r[7] = rough;
-            if (echo)
-                m.lst(blanks(4) + fmtI(id[0], 4) + fmtI(id[1], 7) + fmtI(id[2], 7) +
-                      fmtI(id[3], 9) + fmtI(id[4], 9) + blanks(7) + fmtG(width, 12, 4, false) +
-                      blanks(4) + fmtG(slope, 13, 4, false) + blanks(4) +
-                      fmtG(rough, 12, 4, false));
-        }
-    }
-
-    // ---- tributaries and diversions ----
+// The tributary table: for every segment NTRBST places, each 0 or a segment
+// that comes before it.
+void readTributaries(Model& m, Str1State& s, int in, bool echo) {
     const int nseg = s.NSEGST;
     std::int32_t* STTR = m.I(s.LXSTTR);
-    std::int32_t* STDV = m.I(s.LXSTDV);
-    std::fill(STTR, STTR + sizeProduct(nseg, s.NTRBST), 0);
-    std::fill(STDV, STDV + nseg, 0);
-    if (s.NTRBST > 0) {
-        if (echo) {
-            m.lst("0" + blanks(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS " + fmtI(s.NTRBST, 5));
-            m.lst("");
-            m.lst(" " + blanks(20) + "STREAM SEGMENT" + blanks(15) +
-                  "TRIBUTARY STREAM SEGMENT NUMBERS");
-        }
-        const FormatText readForm("(10I5)");
-        const FormatText echoForm("(20X,I5,20X,10I5)");
-        std::vector<std::int32_t> line(static_cast<std::size_t>(s.NTRBST) + 1);
-        for (int sg = 1; sg <= nseg; ++sg) {
-            line[0] = sg;
-            readForm.read(m.units, in, line.data() + 1, s.NTRBST);
-            for (int t = 1; t <= s.NTRBST; ++t) {
-                const int trib = line[static_cast<std::size_t>(t)];
-                if (trib <= 0) continue;
-                const std::string place = " (PLACE " + intText(t) + ")";
-                if (trib > nseg)
-                    refuseSegment(m, sg,
-                                  "TRIBUTARY SEGMENT " + intText(trib) + place +
-                                      " IS OUTSIDE 1 TO " + intText(nseg) + " (NSEGST)");
-                if (trib >= sg)
-                    refuseSegment(m, sg,
-                                  "TRIBUTARY SEGMENT " + intText(trib) + place + " IS NOT BELOW " +
-                                      intText(sg) + "; A SEGMENT MUST COME AFTER ITS TRIBUTARIES");
-            }
-            for (int t = 1; t <= s.NTRBST; ++t)
-                STTR[static_cast<int64>(t - 1) * nseg + (sg - 1)] =
-                    line[static_cast<std::size_t>(t)];
-            if (echo)
-                for (const std::string& r : echoForm.write(line.data(), s.NTRBST + 1)) m.lst(r);
-        }
+    if (echo) {
+        m.lst("0" + blanks(30) + "MAXIMUM NUMBER OF TRIBUTARY STREAMS IS " + fmtI(s.NTRBST, 5));
+        m.lst("");
+        m.lst(" " + blanks(20) + "STREAM SEGMENT" + blanks(15) +
+              "TRIBUTARY STREAM SEGMENT NUMBERS");
     }
-    if (s.NDIVST > 0) {
-        if (echo)
-            m.lst("0" + blanks(10) + "DIVERSION SEGMENT NUMBER" + blanks(10) +
-                  "UPSTREAM SEGMENT NUMBER");
-        for (int sg = 1; sg <= nseg; ++sg) {
-            const std::string rec = m.units.read(in);
-            const int up = fieldInt(m.units, in, rec, 1, 10);
-            if (up > nseg)
+    const FormatText readForm("(10I5)");
+    const FormatText echoForm("(20X,I5,20X,10I5)");
+    std::vector<std::int32_t> line(static_cast<std::size_t>(s.NTRBST) + 1);
+    for (int sg = 1; sg <= nseg; ++sg) {
+        line[0] = sg;
+        readForm.read(m.units, in, line.data() + 1, s.NTRBST);
+        for (int t = 1; t <= s.NTRBST; ++t) {
+            const int trib = line[static_cast<std::size_t>(t)];
+            if (trib <= 0) continue;
+            const std::string place = " (PLACE " + intText(t) + ")";
+            if (trib > nseg)
                 refuseSegment(m, sg,
-                              "UPSTREAM SEGMENT " + intText(up) + " IS OUTSIDE 1 TO " +
+                              "TRIBUTARY SEGMENT " + intText(trib) + place + " IS OUTSIDE 1 TO " +
                                   intText(nseg) + " (NSEGST)");
-            if (up > 0 && up >= sg)
+            if (trib >= sg)
                 refuseSegment(m, sg,
-                              "UPSTREAM SEGMENT " + intText(up) + " IS NOT BELOW " + intText(sg) +
-                                  "; A DIVERSION MUST COME AFTER THE SEGMENT IT IS TAKEN FROM");
-            STDV[sg - 1] = up;
-            if (echo) m.lst(blanks(20) + fmtI(sg, 5) + blanks(28) + fmtI(up, 5));
+                              "TRIBUTARY SEGMENT " + intText(trib) + place + " IS NOT BELOW " +
+                                  intText(sg) + "; A SEGMENT MUST COME AFTER ITS TRIBUTARIES");
         }
+        for (int t = 1; t <= s.NTRBST; ++t)
+            STTR[static_cast<int64>(t - 1) * nseg + (sg - 1)] = line[static_cast<std::size_t>(t)];
+        if (echo)
+            for (const std::string& r : echoForm.write(line.data(), s.NTRBST + 1)) m.lst(r);
     }
+}
 
-    // A diversion's flow is what it takes from its source: a negative one
-    // would hand the source water from nowhere.
-    for (int L = 0; L < s.NSTREM; ++L) {
-        const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
-        const float demand = STRR[static_cast<int64>(L) * kReals];
-        const int source = STDV[id[3] - 1];
-        if (id[4] == 1 && source > 0 && demand < 0.0f)
-            refuseReach(m, L + 1, id[3], id[4],
-                        "SEGMENT " + intText(id[3]) + " IS DIVERTED FROM SEGMENT " +
-                            intText(source) + ", BUT ITS DIVERSION DEMAND " + realText(demand) +
-                            " IS NEGATIVE");
+// The diversion table: for every segment the segment it is taken from (0 or
+// less: none), which must come before it.
+void readDiversions(Model& m, Str1State& s, int in, bool echo) {
+    const int nseg = s.NSEGST;
+    std::int32_t* STDV = m.I(s.LXSTDV);
+    if (echo)
+        m.lst("0" + blanks(10) + "DIVERSION SEGMENT NUMBER" + blanks(10) +
+              "UPSTREAM SEGMENT NUMBER");
+    for (int sg = 1; sg <= nseg; ++sg) {
+        const std::string rec = m.units.read(in);
+        const int up = fieldInt(m.units, in, rec, 1, 10);
+        if (up > nseg)
+            refuseSegment(m, sg,
+                          "UPSTREAM SEGMENT " + intText(up) + " IS OUTSIDE 1 TO " + intText(nseg) +
+                              " (NSEGST)");
+        if (up > 0 && up >= sg)
+            refuseSegment(m, sg,
+                          "UPSTREAM SEGMENT " + intText(up) + " IS NOT BELOW " + intText(sg) +
+                              "; A DIVERSION MUST COME AFTER THE SEGMENT IT IS TAKEN FROM");
+        STDV[sg - 1] = up;
+        if (echo) m.lst(blanks(20) + fmtI(sg, 5) + blanks(28) + fmtI(up, 5));
     }
-    SSTR1T(s, STRI, STDV);
+}
 
+// The segment tables of a new list, each cleared and read when the first
+// record asks for it.
+void readSegmentTables(Model& m, Str1State& s, int in, bool echo) {
+    std::int32_t* STTR = m.I(s.LXSTTR);
+    std::int32_t* STDV = m.I(s.LXSTDV);
+    std::fill(STTR, STTR + sizeProduct(s.NSEGST, s.NTRBST), 0);
+    std::fill(STDV, STDV + s.NSEGST, 0);
+    if (s.NTRBST > 0) readTributaries(m, s, in, echo);
+    if (s.NDIVST > 0) readDiversions(m, s, in, echo);
+}
+
+// A diversion's flow is what it takes from its source: a negative one would
+// hand the source water from nowhere.
+void checkDiversionDemands(Model& m, const Str1State& s) {
+    const float* STRR = m.R(s.LXSTRR);
+    const std::int32_t* STRI = m.I(s.LXSTRI);
+    const std::int32_t* STDV = m.I(s.LXSTDV);
     for (int L = 0; L < s.NSTREM; ++L) {
-        float* r = STRR + static_cast<int64>(L) * kReals;
-        r[8] = r[9] = r[10] = 0.0f;
+        const std::int32_t* id = reachInts(STRI, L);
+        const int seg = id[kSegment];
+        const float demand = reachReals(STRR, L)[kSpecifiedFlow];
+        const int source = STDV[seg - 1];
+        if (id[kReach] == 1 && source > 0 && demand < 0.0f)
+            refuseReach(m, L + 1, seg, id[kReach],
+                        "SEGMENT " + intText(seg) + " IS DIVERTED FROM SEGMENT " + intText(source) +
+                            ", BUT ITS DIVERSION DEMAND " + realText(demand) + " IS NEGATIVE");
+    }
+}
+
+}  // namespace
+
+void STR1RP(Model& m) {
+    Str1State& s = state(m);
+    if (s.MXSTRM <= 0) return;
+    const int in = m.PKGUNIT[SLOT_STR];
+    bool echo = false;
+    if (!readReachCount(m, s, in, echo)) return;
+    readReaches(m, s, in, echo);
+    if (s.ICALST > 0) readChannels(m, s, in, echo);
+    readSegmentTables(m, s, in, echo);
+    checkDiversionDemands(m, s);
+    SSTR1T(s, m.I(s.LXSTRI), m.I(s.LXSTDV));
+
+    // No routed flows yet: the first pass takes the mean of its inflow and
+    // a zero outflow for the stage.
+    float* STRR = m.R(s.LXSTRR);
+    for (int L = 0; L < s.NSTREM; ++L) {
+        float* r = reachReals(STRR, L);
+        r[kOutflow] = r[kInflow] = r[kLeakage] = 0.0f;
     }
 }
 
@@ -539,7 +657,7 @@ void STR1BD(Model& m) {
     float* BUFF = m.R(m.LXBUFF);
     if (s.NSTREM > 0) {
         const bool save = m.ICBCFL != 0 && s.ICBSTR > 0;
-        if (save) std::fill(BUFF, BUFF + m.NCELLS, 0.0f);
+        if (save) clearBuff(m);
         routeStreams(m, s, [&](int, const ReachFlow& f) {
             if (save) BUFF[f.cell] += f.leak;
             if (f.leak > 0.0f) RATIN += f.leak;
@@ -554,12 +672,12 @@ void STR1BD(Model& m) {
     const float* STRR = m.R(s.LXSTRR);
     const std::int32_t* STRI = m.I(s.LXSTRI);
     if (m.ICBCFL != 0 && s.ICBSTQ > 0) {
-        std::fill(BUFF, BUFF + m.NCELLS, 0.0f);
+        clearBuff(m);
         const std::int32_t* IBOUND = m.I(m.LXIBOUND);
         for (int L = 0; L < s.NSTREM; ++L) {
-            const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
-            const int64 n = m.cell(id[0], id[1], id[2]);
-            if (IBOUND[n] > 0) BUFF[n] += STRR[static_cast<int64>(L) * kReals + 8];
+            const std::int32_t* id = reachInts(STRI, L);
+            const int64 n = m.cell(id[kLayer], id[kRow], id[kColumn]);
+            if (IBOUND[n] > 0) BUFF[n] += reachReals(STRR, L)[kOutflow];
         }
         UBUDSV(m.units, m.KSTEP, m.KPERIOD, kFlowLabel, s.ICBSTQ, BUFF, m.NCOLS, m.NROWS, m.NLAYS,
                m.LSTUNIT);
@@ -569,15 +687,18 @@ void STR1BD(Model& m) {
         const bool withStage = s.ICALST > 0;
         printReachHeading(m, withStage);
         for (int L = 0; L < s.NSTREM; ++L) {
-            const std::int32_t* id = STRI + static_cast<int64>(L) * kInts;
-            const float* r = STRR + static_cast<int64>(L) * kReals;
+            const std::int32_t* id = reachInts(STRI, L);
+            const float* r = reachReals(STRR, L);
             std::string line = blanks(6);
+            // The whole integer record: layer, row, column, segment, reach.
             for (int c = 0; c < kInts; ++c) line += fmtI(id[c], 10);
-            line += blanks(8) + fmtG(r[9], 9, 3, false) + blanks(5) + fmtG(r[10], 9, 3, false);
+            line += blanks(8) + fmtG(r[kInflow], 9, 3, false) + blanks(5) +
+                    fmtG(r[kLeakage], 9, 3, false);
             if (withStage)
-                line += blanks(7) + fmtG(r[8], 9, 3, false) + blanks(4) + fmtF(r[1], 9, 2);
+                line +=
+                    blanks(7) + fmtG(r[kOutflow], 9, 3, false) + blanks(4) + fmtF(r[kStage], 9, 2);
             else
-                line += blanks(8) + fmtG(r[8], 9, 3, false);
+                line += blanks(8) + fmtG(r[kOutflow], 9, 3, false);
             m.lst(line);
         }
     }
