@@ -197,17 +197,13 @@ constexpr int kBand = 4;
 // sweep layers and rows upwards, even ones downwards; columns always run
 // forwards. dRow/dLay step to the "ahead" neighbour. The sweeps are inlined
 // into SIP5AP, where this is a local whose fields stay in registers.
-struct SipIteration {
-    int NC, NR, NL;
-    int64 NRC;
+struct SipIteration : EquationViews {
     bool up;
     int64 dRow, dLay;
     double w, lambda;
-    double* HNEW;
-    const std::int32_t* IBOUND;
-    const float *CR, *CC, *CV, *HCOF, *RHS;
     float *UFCOL, *UFROW, *UFLAY, *WORKV;
 
+    SipIteration(Model& m, const Sip5State& s, int k);
     bool forward(int o, int r, int c) const;
     void forwardSweep(Model& m) const;
     [[noreturn]] void stopAtZeroPivot(Model& m, int o, int r0, int64 zeroKey) const;
@@ -215,30 +211,17 @@ struct SipIteration {
     void backwardSweep(KeptChange& kept) const;
 };
 
-SipIteration sipIteration(Model& m, const Sip5State& s, int k) {
-    const bool up = (k % 2) != 0;
-    const int64 NRC = static_cast<int64>(m.NCOLS) * m.NROWS;
-    return SipIteration{.NC = m.NCOLS,
-                        .NR = m.NROWS,
-                        .NL = m.NLAYS,
-                        .NRC = NRC,
-                        .up = up,
-                        .dRow = up ? m.NCOLS : -m.NCOLS,
-                        .dLay = up ? NRC : -NRC,
-                        .w = m.R(s.LXWCYCLE)[(k - 1) % s.NITPAR],
-                        .lambda = m.ACCFAC,
-                        .HNEW = m.D(m.LXHNEW),
-                        .IBOUND = m.I(m.LXIBOUND),
-                        .CR = m.R(m.LXCR),
-                        .CC = m.R(m.LXCC),
-                        .CV = m.R(m.LXCV),
-                        .HCOF = m.R(m.LXHCOF),
-                        .RHS = m.R(m.LXRHS),
-                        .UFCOL = m.R(s.LXUFCOL),
-                        .UFROW = m.R(s.LXUFROW),
-                        .UFLAY = m.R(s.LXUFLAY),
-                        .WORKV = m.R(m.LXWORKV)};
-}
+SipIteration::SipIteration(Model& m, const Sip5State& s, int k)
+    : EquationViews(equationViews(m)),
+      up((k % 2) != 0),
+      dRow(up ? NC : -NC),
+      dLay(up ? NRC : -NRC),
+      w(m.R(s.LXWCYCLE)[(k - 1) % s.NITPAR]),
+      lambda(m.ACCFAC),
+      UFCOL(m.R(s.LXUFCOL)),
+      UFROW(m.R(s.LXUFROW)),
+      UFLAY(m.R(s.LXUFLAY)),
+      WORKV(m.R(m.LXWORKV)) {}
 
 // Forward sweep: upper factors and the reduced residual. Cell (c, r) of
 // layer o in sweep order; returns false on a zero pivot.
@@ -392,7 +375,7 @@ void SIP5AP(Model& m) {
     s.IPARSRC = 0;
 
     const int k = m.ITERNUM;
-    const SipIteration it = sipIteration(m, s, k);
+    const SipIteration it(m, s, k);
     const int64 NCELLS = m.NCELLS;
     for (int64 n = 0; n < NCELLS; ++n) {
         it.UFCOL[n] = 0.0f;

@@ -142,18 +142,14 @@ namespace {
 // The arrays of one iteration and the steps it takes for each row's slice.
 // The steps are inlined into SOR5AP, where this is a local whose fields
 // stay in registers.
-struct SorIteration {
-    int NC, NR, NL;
-    int64 NRC;
+struct SorIteration : EquationViews {
     int nbw;
     int64 bandLength;
     double accfac;
-    double* HNEW;
-    const std::int32_t* IBOUND;
-    const float *CR, *CC, *CV, *HCOF, *RHS;
     float *SLBAND, *SLRHS;
     std::int32_t* IEQNUM;
 
+    SorIteration(Model& m, const Sor5State& s);
     int numberSlice(int I) const;
     void assembleSlice(int I) const;
     void solveSlice(Model& m, int I, int neq) const;
@@ -161,25 +157,14 @@ struct SorIteration {
     void updateSlice(int I, KeptChange& kept) const;
 };
 
-SorIteration sorIteration(Model& m, const Sor5State& s) {
-    return SorIteration{.NC = m.NCOLS,
-                        .NR = m.NROWS,
-                        .NL = m.NLAYS,
-                        .NRC = static_cast<int64>(m.NCOLS) * m.NROWS,
-                        .nbw = s.NSLBW,
-                        .bandLength = static_cast<int64>(s.NSLEQ) * s.NSLBW,
-                        .accfac = m.ACCFAC,
-                        .HNEW = m.D(m.LXHNEW),
-                        .IBOUND = m.I(m.LXIBOUND),
-                        .CR = m.R(m.LXCR),
-                        .CC = m.R(m.LXCC),
-                        .CV = m.R(m.LXCV),
-                        .HCOF = m.R(m.LXHCOF),
-                        .RHS = m.R(m.LXRHS),
-                        .SLBAND = m.R(s.LXSLBAND),
-                        .SLRHS = m.R(s.LXSLRHS),
-                        .IEQNUM = m.I(m.LXIEQNUM)};
-}
+SorIteration::SorIteration(Model& m, const Sor5State& s)
+    : EquationViews(equationViews(m)),
+      nbw(s.NSLBW),
+      bandLength(static_cast<int64>(s.NSLEQ) * nbw),
+      accfac(m.ACCFAC),
+      SLBAND(m.R(s.LXSLBAND)),
+      SLRHS(m.R(s.LXSLRHS)),
+      IEQNUM(m.I(m.LXIEQNUM)) {}
 
 // Clears the band and numbers the slice of row I, columns outer and layers
 // inner; returns the number of equations.
@@ -305,7 +290,7 @@ __attribute__((always_inline)) inline void SorIteration::updateSlice(int I,
 void SOR5AP(Model& m) {
     Sor5State& s = *m.sor5;
     const int k = m.ITERNUM;
-    const SorIteration it = sorIteration(m, s);
+    const SorIteration it(m, s);
     KeptChange kept;
     for (int I = 1; I <= it.NR; ++I) {
         const int neq = it.numberSlice(I);
