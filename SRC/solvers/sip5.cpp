@@ -8,6 +8,8 @@
 // backward sweep turns WORKV into the head change. Factors and changes are
 // stored as 4-byte reals; each expression is evaluated in 8 bytes in the
 // order written and rounded once on store, so heads are reproducible.
+// SIP5AP takes the arrays of the iteration once (SipIteration), clears the
+// factors, runs the two sweeps and keeps the largest change.
 #include "solvers/sip5.h"
 
 #include <array>

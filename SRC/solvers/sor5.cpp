@@ -8,6 +8,8 @@
 // most NLAYS equations on, so the matrix is a symmetric band of half-width
 // NLAYS, stored as NSLBW = NLAYS + 1 elements per equation. Rows before I
 // already hold this iteration's heads, rows after I the previous ones.
+// SOR5AP takes the arrays of the iteration once (SorIteration) and, row by
+// row, numbers, assembles and solves the slice and adds its changes.
 #include "solvers/sor5.h"
 
 #include <algorithm>
