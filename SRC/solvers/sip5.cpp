@@ -8,8 +8,11 @@
 // backward sweep turns WORKV into the head change. Factors and changes are
 // stored as 4-byte reals; each expression is evaluated in 8 bytes in the
 // order written and rounded once on store, so heads are reproducible.
+// SIP5AP takes the arrays of the iteration once (SipIteration), clears the
+// factors, runs the two sweeps and keeps the largest change.
 #include "solvers/sip5.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -26,6 +29,31 @@ void printParameters(Model& m, const float* WCYCLE, int n) {
         for (int i = first; i < n && i < first + 5; ++i) record += fmtE(WCYCLE[i], 13, 6, false);
         m.lst(record);
     }
+}
+
+// Seed of one cell from its face conductances (left, right, up, down, top,
+// bottom; 0 outside the grid) and the axis factors pc, pr, pl: the smallest
+// of the three axis weights.
+float cellSeed(const std::array<float, 6>& faces, float pc, float pr, float pl) {
+    const auto [dl, dr, du, dd, dt, db] = faces;
+    // Larger and smaller of each axis; a smaller of 0 takes the larger.
+    const float jx = dl > dr ? dl : dr;
+    float jn = dl > dr ? dr : dl;
+    const float ix = du > dd ? du : dd;
+    float in = du > dd ? dd : du;
+    const float kx = dt > db ? dt : db;
+    float kn = dt > db ? db : dt;
+    if (jn == 0.0f) jn = jx;
+    if (in == 0.0f) in = ix;
+    if (kn == 0.0f) kn = kx;
+    float wc = 1.0f, wr = 1.0f, wl = 1.0f;
+    if (jn != 0.0f) wc = static_cast<float>(pc / ((static_cast<double>(ix) + kx) / jn + 1.0));
+    if (in != 0.0f) wr = static_cast<float>(pr / ((static_cast<double>(jx) + kx) / in + 1.0));
+    if (kn != 0.0f) wl = static_cast<float>(pl / ((static_cast<double>(jx) + ix) / kn + 1.0));
+    float seed = wr;
+    if (wl < seed) seed = wl;
+    if (wc < seed) seed = wc;
+    return seed;
 }
 
 }  // namespace
@@ -131,26 +159,7 @@ void SSIP5I(Model& m) {
                 const float dd = i < NR ? CC[n] : 0.0f;
                 const float dt = k > 1 ? CV[n - NRC] : 0.0f;
                 const float db = k < NL ? CV[n] : 0.0f;
-                // Larger and smaller of each axis; a smaller of 0 takes the larger.
-                const float jx = dl > dr ? dl : dr;
-                float jn = dl > dr ? dr : dl;
-                const float ix = du > dd ? du : dd;
-                float in = du > dd ? dd : du;
-                const float kx = dt > db ? dt : db;
-                float kn = dt > db ? db : dt;
-                if (jn == 0.0f) jn = jx;
-                if (in == 0.0f) in = ix;
-                if (kn == 0.0f) kn = kx;
-                float wc = 1.0f, wr = 1.0f, wl = 1.0f;
-                if (jn != 0.0f)
-                    wc = static_cast<float>(pc / ((static_cast<double>(ix) + kx) / jn + 1.0));
-                if (in != 0.0f)
-                    wr = static_cast<float>(pr / ((static_cast<double>(jx) + kx) / in + 1.0));
-                if (kn != 0.0f)
-                    wl = static_cast<float>(pl / ((static_cast<double>(jx) + ix) / kn + 1.0));
-                float seed = wr;
-                if (wl < seed) seed = wl;
-                if (wc < seed) seed = wc;
+                const float seed = cellSeed({dl, dr, du, dd, dt, db}, pc, pr, pl);
                 if (seed < minimum) minimum = seed;
                 sum += seed;
                 ++count;
@@ -177,116 +186,112 @@ void SSIP5I(Model& m) {
 
 void SSIP5P(Model& m, int count) { printHeadChangeTable(m, count); }
 
-void SIP5AP(Model& m) {
-    Sip5State& s = *m.sip5;
-    if (s.IPARSRC != 0) SSIP5I(m);
-    s.IPARSRC = 0;
+namespace {
 
-    const int k = m.ITERNUM;
-    const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
-    const int64 NRC = static_cast<int64>(NC) * NR;
-    const int64 NCELLS = m.NCELLS;
-    double* HNEW = m.D(m.LXHNEW);
-    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    const float* CR = m.R(m.LXCR);
-    const float* CC = m.R(m.LXCC);
-    const float* CV = m.R(m.LXCV);
-    const float* HCOF = m.R(m.LXHCOF);
-    const float* RHS = m.R(m.LXRHS);
-    float* UFCOL = m.R(s.LXUFCOL);
-    float* UFROW = m.R(s.LXUFROW);
-    float* UFLAY = m.R(s.LXUFLAY);
-    float* WORKV = m.R(m.LXWORKV);
+// Both sweeps take kBand rows of a layer at a time, row q of the band
+// lagging q columns behind row 0: a cell reads only its neighbours
+// behind (ahead, in the backward sweep), which are then final, so the
+// cells of one step are independent and their chains of divisions
+// overlap. Each cell computes exactly what it computes in the plain order.
+constexpr int kBand = 4;
 
-    const double w = m.R(s.LXWCYCLE)[(k - 1) % s.NITPAR];
-    const double lambda = m.ACCFAC;
-    for (int64 n = 0; n < NCELLS; ++n) {
-        UFCOL[n] = 0.0f;
-        UFROW[n] = 0.0f;
-        UFLAY[n] = 0.0f;
-        WORKV[n] = 0.0f;
+// The arrays, parameters and sweep order of one iteration. Odd iterations
+// sweep layers and rows upwards, even ones downwards; columns always run
+// forwards. dRow/dLay step to the "ahead" neighbour. The sweeps are inlined
+// into SIP5AP, where this is a local whose fields stay in registers.
+struct SipIteration : EquationViews {
+    bool up;
+    int64 dRow, dLay;
+    double w, lambda;
+    float *UFCOL, *UFROW, *UFLAY, *WORKV;
+
+    SipIteration(Model& m, const Sip5State& s, int k);
+    bool forward(int o, int r, int c) const;
+    void forwardSweep(Model& m) const;
+    [[noreturn]] void stopAtZeroPivot(Model& m, int o, int r0, int64 zeroKey) const;
+    void backward(int o, int r, int c) const;
+    void backwardSweep(KeptChange& kept) const;
+};
+
+SipIteration::SipIteration(Model& m, const Sip5State& s, int k)
+    : EquationViews(equationViews(m)),
+      up((k % 2) != 0),
+      dRow(up ? NC : -NC),
+      dLay(up ? NRC : -NRC),
+      w(m.R(s.LXWCYCLE)[(k - 1) % s.NITPAR]),
+      lambda(m.ACCFAC),
+      UFCOL(m.R(s.LXUFCOL)),
+      UFROW(m.R(s.LXUFROW)),
+      UFLAY(m.R(s.LXUFLAY)),
+      WORKV(m.R(m.LXWORKV)) {}
+
+// Forward sweep: upper factors and the reduced residual. Cell (c, r) of
+// layer o in sweep order; returns false on a zero pivot.
+__attribute__((always_inline)) inline bool SipIteration::forward(int o, int r, int c) const {
+    const int lay = up ? o : NL + 1 - o;
+    const int row = up ? r : NR + 1 - r;
+    const int64 n = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC + (c - 1);
+    if (IBOUND[n] <= 0) return true;
+    const bool hasRowBehind = r > 1, hasRowAhead = r < NR;
+    const bool hasLayBehind = o > 1, hasLayAhead = o < NL;
+    // Conductances: a face conductance is stored at the lower-numbered cell.
+    const int64 nC = n - 1, nR = n - dRow, nL = n - dLay;
+    const int64 nCa = n + 1, nRa = n + dRow, nLa = n + dLay;
+    const double d = c > 1 ? CR[nC] : 0.0;
+    const double f = c < NC ? CR[n] : 0.0;
+    const double b = hasRowBehind ? CC[up ? nR : n] : 0.0;
+    const double h = hasRowAhead ? CC[up ? n : nRa] : 0.0;
+    const double z = hasLayBehind ? CV[up ? nL : n] : 0.0;
+    const double sA = hasLayAhead ? CV[up ? n : nLa] : 0.0;
+    // Factors of the three neighbours behind (0 when outside the grid).
+    double eL = 0, fL = 0, gL = 0, vL = 0, hL = 0;
+    double eR = 0, fR = 0, gR = 0, vR = 0, hR = 0;
+    double eC = 0, fC = 0, gC = 0, vC = 0, hC = 0;
+    if (hasLayBehind) {
+        eL = UFCOL[nL];
+        fL = UFROW[nL];
+        gL = UFLAY[nL];
+        vL = WORKV[nL];
+        hL = HNEW[nL];
     }
-    KeptChange kept;
+    if (hasRowBehind) {
+        eR = UFCOL[nR];
+        fR = UFROW[nR];
+        gR = UFLAY[nR];
+        vR = WORKV[nR];
+        hR = HNEW[nR];
+    }
+    if (c > 1) {
+        eC = UFCOL[nC];
+        fC = UFROW[nC];
+        gC = UFLAY[nC];
+        vC = WORKV[nC];
+        hC = HNEW[nC];
+    }
+    const double hCa = c < NC ? HNEW[nCa] : 0.0;
+    const double hRa = hasRowAhead ? HNEW[nRa] : 0.0;
+    const double hLa = hasLayAhead ? HNEW[nLa] : 0.0;
 
-    // Odd iterations sweep layers and rows upwards, even ones downwards;
-    // columns always run forwards. dRow/dLay step to the "ahead" neighbour.
-    const bool up = (k % 2) != 0;
-    const int64 dRow = up ? NC : -NC;
-    const int64 dLay = up ? NRC : -NRC;
+    const double e = -z - b - d - f - h - sA;
+    const double alpha = z / ((eL + fL) * w + 1.0);
+    const double beta = b / ((eR + gR) * w + 1.0);
+    const double gamma = d / ((fC + gC) * w + 1.0);
+    const double hcof = HCOF[n];
+    const double a =
+        e + hcof + (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
+        alpha * gL - beta * fR - gamma * eC;
+    if (a == 0.0) return false;
+    UFCOL[n] = static_cast<float>((f - (alpha * eL + beta * eR) * w) / a);
+    UFROW[n] = static_cast<float>((h - (alpha * fL + gamma * fC) * w) / a);
+    UFLAY[n] = static_cast<float>((sA - (gamma * gC + beta * gR) * w) / a);
+    const double hn = HNEW[n];
+    const double res =
+        RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa - h * hRa - sA * hLa;
+    WORKV[n] = static_cast<float>((lambda * res - alpha * vL - beta * vR - gamma * vC) / a);
+    return true;
+}
 
-    // Both sweeps take kBand rows of a layer at a time, row q of the band
-    // lagging q columns behind row 0: a cell reads only its neighbours
-    // behind (ahead, in the backward sweep), which are then final, so the
-    // cells of one step are independent and their chains of divisions
-    // overlap. Each cell computes exactly what it computes in the plain order.
-    constexpr int kBand = 4;
-
-    // Forward sweep: upper factors and the reduced residual. Cell (c, r) of
-    // layer o in sweep order; returns false on a zero pivot.
-    auto forward = [&](int o, int r, int c) -> bool {
-        const int lay = up ? o : NL + 1 - o;
-        const int row = up ? r : NR + 1 - r;
-        const int64 n = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC + (c - 1);
-        if (IBOUND[n] <= 0) return true;
-        const bool hasRowBehind = r > 1, hasRowAhead = r < NR;
-        const bool hasLayBehind = o > 1, hasLayAhead = o < NL;
-        // Conductances: a face conductance is stored at the lower-numbered cell.
-        const int64 nC = n - 1, nR = n - dRow, nL = n - dLay;
-        const int64 nCa = n + 1, nRa = n + dRow, nLa = n + dLay;
-        const double d = c > 1 ? CR[nC] : 0.0;
-        const double f = c < NC ? CR[n] : 0.0;
-        const double b = hasRowBehind ? CC[up ? nR : n] : 0.0;
-        const double h = hasRowAhead ? CC[up ? n : nRa] : 0.0;
-        const double z = hasLayBehind ? CV[up ? nL : n] : 0.0;
-        const double sA = hasLayAhead ? CV[up ? n : nLa] : 0.0;
-        // Factors of the three neighbours behind (0 when outside the grid).
-        double eL = 0, fL = 0, gL = 0, vL = 0, hL = 0;
-        double eR = 0, fR = 0, gR = 0, vR = 0, hR = 0;
-        double eC = 0, fC = 0, gC = 0, vC = 0, hC = 0;
-        if (hasLayBehind) {
-            eL = UFCOL[nL];
-            fL = UFROW[nL];
-            gL = UFLAY[nL];
-            vL = WORKV[nL];
-            hL = HNEW[nL];
-        }
-        if (hasRowBehind) {
-            eR = UFCOL[nR];
-            fR = UFROW[nR];
-            gR = UFLAY[nR];
-            vR = WORKV[nR];
-            hR = HNEW[nR];
-        }
-        if (c > 1) {
-            eC = UFCOL[nC];
-            fC = UFROW[nC];
-            gC = UFLAY[nC];
-            vC = WORKV[nC];
-            hC = HNEW[nC];
-        }
-        const double hCa = c < NC ? HNEW[nCa] : 0.0;
-        const double hRa = hasRowAhead ? HNEW[nRa] : 0.0;
-        const double hLa = hasLayAhead ? HNEW[nLa] : 0.0;
-
-        const double e = -z - b - d - f - h - sA;
-        const double alpha = z / ((eL + fL) * w + 1.0);
-        const double beta = b / ((eR + gR) * w + 1.0);
-        const double gamma = d / ((fC + gC) * w + 1.0);
-        const double hcof = HCOF[n];
-        const double a =
-            e + hcof +
-            (alpha * eL + alpha * fL + beta * eR + gamma * fC + beta * gR + gamma * gC) * w -
-            alpha * gL - beta * fR - gamma * eC;
-        if (a == 0.0) return false;
-        UFCOL[n] = static_cast<float>((f - (alpha * eL + beta * eR) * w) / a);
-        UFROW[n] = static_cast<float>((h - (alpha * fL + gamma * fC) * w) / a);
-        UFLAY[n] = static_cast<float>((sA - (gamma * gC + beta * gR) * w) / a);
-        const double hn = HNEW[n];
-        const double res =
-            RHS[n] - z * hL - b * hR - d * hC - e * hn - hcof * hn - f * hCa - h * hRa - sA * hLa;
-        WORKV[n] = static_cast<float>((lambda * res - alpha * vL - beta * vR - gamma * vC) / a);
-        return true;
-    };
+__attribute__((always_inline)) inline void SipIteration::forwardSweep(Model& m) const {
     for (int o = 1; o <= NL; ++o) {
         for (int r0 = 1; r0 <= NR; r0 += kBand) {
             const int rows = NR - r0 + 1 < kBand ? NR - r0 + 1 : kBand;
@@ -302,34 +307,41 @@ void SIP5AP(Model& m) {
                         if (zeroKey < 0 || key < zeroKey) zeroKey = key;
                     }
                 }
-            if (zeroKey >= 0) {
-                const int lay = up ? o : NL + 1 - o;
-                const int r = r0 + static_cast<int>(zeroKey / NC);
-                const int row = up ? r : NR + 1 - r;
-                const int col = static_cast<int>(zeroKey % NC) + 1;
-                m.stop({" ",
-                        " DIVIDE BY 0 IN SIP AT LAYER" + fmtI(lay, 3) + ",  ROW" + fmtI(row, 4) +
-                            ",  COLUMN" + fmtI(col, 4),
-                        " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
-                        " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
-                        " FOR THIS SITUATION AT THE INDICATED CELL."});
-            }
+            if (zeroKey >= 0) stopAtZeroPivot(m, o, r0, zeroKey);
         }
     }
+}
 
-    // Backward sweep, the exact reverse of the forward order: the head
-    // change of cell (c, r) of layer o, left in WORKV.
-    auto backward = [&](int o, int r, int c) {
-        const int lay = up ? o : NL + 1 - o;
-        const int row = up ? r : NR + 1 - r;
-        const int64 n = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC + (c - 1);
-        if (IBOUND[n] <= 0) return;
-        double v = WORKV[n];
-        if (c < NC) v = v - static_cast<double>(UFCOL[n]) * WORKV[n + 1];
-        if (r < NR) v = v - static_cast<double>(UFROW[n]) * WORKV[n + dRow];
-        if (o < NL) v = v - static_cast<double>(UFLAY[n]) * WORKV[n + dLay];
-        WORKV[n] = static_cast<float>(v);
-    };
+// zeroKey is q * NC + (c - 1) for row q of the band starting at sweep row r0.
+void SipIteration::stopAtZeroPivot(Model& m, int o, int r0, int64 zeroKey) const {
+    const int lay = up ? o : NL + 1 - o;
+    const int r = r0 + static_cast<int>(zeroKey / NC);
+    const int row = up ? r : NR + 1 - r;
+    const int col = static_cast<int>(zeroKey % NC) + 1;
+    m.stop({" ",
+            " DIVIDE BY 0 IN SIP AT LAYER" + fmtI(lay, 3) + ",  ROW" + fmtI(row, 4) + ",  COLUMN" +
+                fmtI(col, 4),
+            " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
+            " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
+            " FOR THIS SITUATION AT THE INDICATED CELL."});
+}
+
+// Backward sweep, the exact reverse of the forward order: the head
+// change of cell (c, r) of layer o, left in WORKV.
+__attribute__((always_inline)) inline void SipIteration::backward(int o, int r, int c) const {
+    const int lay = up ? o : NL + 1 - o;
+    const int row = up ? r : NR + 1 - r;
+    const int64 n = (lay - 1) * NRC + static_cast<int64>(row - 1) * NC + (c - 1);
+    if (IBOUND[n] <= 0) return;
+    double v = WORKV[n];
+    if (c < NC) v = v - static_cast<double>(UFCOL[n]) * WORKV[n + 1];
+    if (r < NR) v = v - static_cast<double>(UFROW[n]) * WORKV[n + dRow];
+    if (o < NL) v = v - static_cast<double>(UFLAY[n]) * WORKV[n + dLay];
+    WORKV[n] = static_cast<float>(v);
+}
+
+// The head changes of every band, added to HNEW and offered to kept.
+__attribute__((always_inline)) inline void SipIteration::backwardSweep(KeptChange& kept) const {
     for (int o = NL; o >= 1; --o) {
         const int lay = up ? o : NL + 1 - o;
         for (int r0 = NR; r0 >= 1; r0 -= kBand) {
@@ -355,6 +367,27 @@ void SIP5AP(Model& m) {
             }
         }
     }
+}
+
+}  // namespace
+
+void SIP5AP(Model& m) {
+    Sip5State& s = *m.sip5;
+    if (s.IPARSRC != 0) SSIP5I(m);
+    s.IPARSRC = 0;
+
+    const int k = m.ITERNUM;
+    const SipIteration it(m, s, k);
+    const int64 NCELLS = m.NCELLS;
+    for (int64 n = 0; n < NCELLS; ++n) {
+        it.UFCOL[n] = 0.0f;
+        it.UFROW[n] = 0.0f;
+        it.UFLAY[n] = 0.0f;
+        it.WORKV[n] = 0.0f;
+    }
+    KeptChange kept;
+    it.forwardSweep(m);
+    it.backwardSweep(kept);
 
     recordHistory(m, k, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);
     m.ICONV = kept.closed(m.DHLIM) ? 1 : 0;

@@ -10,6 +10,30 @@
 #include "framework/format.h"
 #include "framework/model.h"
 
+// The grid and the arrays of the cell equation as an iteration of SIP or SOR
+// reads them, taken from X once per iteration.
+struct EquationViews {
+    int NC, NR, NL;
+    int64 NRC;  // cells in a layer
+    double* HNEW;
+    const std::int32_t* IBOUND;
+    const float *CR, *CC, *CV, *HCOF, *RHS;
+};
+
+inline EquationViews equationViews(Model& m) {
+    return EquationViews{.NC = m.NCOLS,
+                         .NR = m.NROWS,
+                         .NL = m.NLAYS,
+                         .NRC = static_cast<int64>(m.NCOLS) * m.NROWS,
+                         .HNEW = m.D(m.LXHNEW),
+                         .IBOUND = m.I(m.LXIBOUND),
+                         .CR = m.R(m.LXCR),
+                         .CC = m.R(m.LXCC),
+                         .CV = m.R(m.LXCV),
+                         .HCOF = m.R(m.LXHCOF),
+                         .RHS = m.R(m.LXRHS)};
+}
+
 // The largest change of one iteration. A cell replaces the kept value only
 // when its magnitude is strictly greater, so the first of equal magnitudes
 // wins and a zero change is never kept. A change that is not finite is

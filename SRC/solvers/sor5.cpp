@@ -8,6 +8,8 @@
 // most NLAYS equations on, so the matrix is a symmetric band of half-width
 // NLAYS, stored as NSLBW = NLAYS + 1 elements per equation. Rows before I
 // already hold this iteration's heads, rows after I the previous ones.
+// SOR5AP takes the arrays of the iteration once (SorIteration) and, row by
+// row, numbers, assembles and solves the slice and adds its changes.
 #include "solvers/sor5.h"
 
 #include <algorithm>
@@ -137,129 +139,167 @@ void SOR5RP(Model& m) {
     printSolverParameters(m, "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION", "SOR", s.NPRTSOR);
 }
 
+namespace {
+
+// The arrays of one iteration and the steps it takes for each row's slice.
+// The steps are inlined into SOR5AP, where this is a local whose fields
+// stay in registers.
+struct SorIteration : EquationViews {
+    int nbw;
+    int64 bandLength;
+    double accfac;
+    float *SLBAND, *SLRHS;
+    std::int32_t* IEQNUM;
+
+    SorIteration(Model& m, const Sor5State& s);
+    int numberSlice(int I) const;
+    void assembleSlice(int I) const;
+    void solveSlice(Model& m, int I, int neq) const;
+    [[noreturn]] void stopAtZeroPivot(Model& m, int I, int zeroPivot) const;
+    void updateSlice(int I, KeptChange& kept) const;
+};
+
+SorIteration::SorIteration(Model& m, const Sor5State& s)
+    : EquationViews(equationViews(m)),
+      nbw(s.NSLBW),
+      bandLength(static_cast<int64>(s.NSLEQ) * nbw),
+      accfac(m.ACCFAC),
+      SLBAND(m.R(s.LXSLBAND)),
+      SLRHS(m.R(s.LXSLRHS)),
+      IEQNUM(m.I(m.LXIEQNUM)) {}
+
+// Clears the band and numbers the slice of row I, columns outer and layers
+// inner; returns the number of equations.
+__attribute__((always_inline)) inline int SorIteration::numberSlice(int I) const {
+    const int64 rowOffset = static_cast<int64>(I - 1) * NC;
+    for (int64 e = 0; e < bandLength; ++e) SLBAND[e] = 0.0f;
+    int neq = 0;
+    for (int J = 1; J <= NC; ++J) {
+        std::int32_t* eqOfColumn = IEQNUM + static_cast<int64>(J - 1) * NL;
+        for (int K = 1; K <= NL; ++K)
+            eqOfColumn[K - 1] = IBOUND[(K - 1) * NRC + rowOffset + (J - 1)] > 0 ? ++neq : 0;
+    }
+    return neq;
+}
+
+// Assembles the slice of row I. Each equation is built from its own cell's
+// terms only, so the cells are visited in grid order (columns fastest) for
+// contiguous access; the result does not depend on the visiting order.
+__attribute__((always_inline)) inline void SorIteration::assembleSlice(int I) const {
+    const int64 rowOffset = static_cast<int64>(I - 1) * NC;
+    for (int K = 1; K <= NL; ++K) {
+        const int64 rowStart = (K - 1) * NRC + rowOffset;
+        for (int J = 1; J <= NC; ++J) {
+            const int N = IEQNUM[static_cast<int64>(J - 1) * NL + (K - 1)];
+            if (N == 0) continue;
+            const int64 n = rowStart + (J - 1);
+            float* band = SLBAND + static_cast<int64>(N - 1) * nbw;
+            double r = RHS[n];
+            double g = 0.0;
+            double c;
+            if (J > 1) {
+                c = CR[n - 1];
+                r = r - c * HNEW[n - 1];
+                g = g - c;
+            }
+            if (J < NC) {
+                c = CR[n];
+                r = r - c * HNEW[n + 1];
+                g = g - c;
+                const int M = IEQNUM[static_cast<int64>(J) * NL + (K - 1)];
+                if (M > 0) band[M - N] = CR[n];
+            }
+            if (I > 1) {
+                c = CC[n - NC];
+                r = r - c * HNEW[n - NC];
+                g = g - c;
+            }
+            if (I < NR) {
+                c = CC[n];
+                r = r - c * HNEW[n + NC];
+                g = g - c;
+            }
+            if (K > 1) {
+                c = CV[n - NRC];
+                r = r - c * HNEW[n - NRC];
+                g = g - c;
+            }
+            if (K < NL) {
+                c = CV[n];
+                r = r - c * HNEW[n + NRC];
+                g = g - c;
+                if (IEQNUM[static_cast<int64>(J - 1) * NL + K] > 0) band[1] = CV[n];
+            }
+            g = g + HCOF[n];
+            band[0] = static_cast<float>(g);
+            SLRHS[N - 1] = static_cast<float>(r - g * HNEW[n]);
+        }
+    }
+}
+
+// Solves the slice's neq equations. A zero pivot would spread infinities
+// through the heads: stop and name the cell whose equation it is.
+__attribute__((always_inline)) inline void SorIteration::solveSlice(Model& m, int I,
+                                                                    int neq) const {
+    int zeroPivot = 0;
+    if (neq == 1) {
+        if (SLBAND[0] == 0.0f)
+            zeroPivot = 1;
+        else
+            SLRHS[0] = SLRHS[0] / SLBAND[0];
+    } else {
+        zeroPivot = SSOR5B(SLBAND, SLRHS, neq, bandLength, nbw);
+    }
+    if (zeroPivot != 0) stopAtZeroPivot(m, I, zeroPivot);
+}
+
+void SorIteration::stopAtZeroPivot(Model& m, int I, int zeroPivot) const {
+    int layer = 0, col = 0;
+    for (int64 e = 0; e < static_cast<int64>(NC) * NL; ++e)
+        if (IEQNUM[e] == zeroPivot) {
+            col = static_cast<int>(e / NL) + 1;
+            layer = static_cast<int>(e % NL) + 1;
+            break;
+        }
+    m.stop({" ",
+            " DIVIDE BY 0 IN SOR AT LAYER" + fmtI(layer, 3) + ",  ROW" + fmtI(I, 4) + ",  COLUMN" +
+                fmtI(col, 4),
+            " THE SLICE EQUATION OF THIS CELL HAS A ZERO PIVOT.  CHECK THE CONDUCTANCES",
+            " AND STORAGE OF THE CELL AND ITS NEIGHBOURS IN THE ROW."});
+}
+
+// Adds the changes of row I to HNEW, columns outer and layers inner: the
+// order in which the changes are offered decides which of equal magnitudes
+// is kept.
+__attribute__((always_inline)) inline void SorIteration::updateSlice(int I,
+                                                                     KeptChange& kept) const {
+    const int64 rowOffset = static_cast<int64>(I - 1) * NC;
+    for (int J = 1; J <= NC; ++J) {
+        const std::int32_t* eqOfColumn = IEQNUM + static_cast<int64>(J - 1) * NL;
+        for (int K = 1; K <= NL; ++K) {
+            const int N = eqOfColumn[K - 1];
+            if (N == 0) continue;
+            const int64 n = (K - 1) * NRC + rowOffset + (J - 1);
+            const float change = static_cast<float>(static_cast<double>(SLRHS[N - 1]) * accfac);
+            HNEW[n] = HNEW[n] + static_cast<double>(change);
+            kept.offer(change, K, I, J);
+        }
+    }
+}
+
+}  // namespace
+
 void SOR5AP(Model& m) {
     Sor5State& s = *m.sor5;
     const int k = m.ITERNUM;
-    const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
-    const int64 NRC = static_cast<int64>(NC) * NR;
-    const int nbw = s.NSLBW;
-    const int64 bandLength = static_cast<int64>(s.NSLEQ) * nbw;
-    double* HNEW = m.D(m.LXHNEW);
-    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    const float* CR = m.R(m.LXCR);
-    const float* CC = m.R(m.LXCC);
-    const float* CV = m.R(m.LXCV);
-    const float* HCOF = m.R(m.LXHCOF);
-    const float* RHS = m.R(m.LXRHS);
-    float* SLBAND = m.R(s.LXSLBAND);
-    float* SLRHS = m.R(s.LXSLRHS);
-    std::int32_t* IEQNUM = m.I(m.LXIEQNUM);
-    const double accfac = m.ACCFAC;
-
+    const SorIteration it(m, s);
     KeptChange kept;
-    for (int I = 1; I <= NR; ++I) {
-        const int64 rowOffset = static_cast<int64>(I - 1) * NC;
-        for (int64 e = 0; e < bandLength; ++e) SLBAND[e] = 0.0f;
-        // Number the slice: columns outer, layers inner.
-        int neq = 0;
-        for (int J = 1; J <= NC; ++J) {
-            std::int32_t* eqOfColumn = IEQNUM + static_cast<int64>(J - 1) * NL;
-            for (int K = 1; K <= NL; ++K)
-                eqOfColumn[K - 1] = IBOUND[(K - 1) * NRC + rowOffset + (J - 1)] > 0 ? ++neq : 0;
-        }
+    for (int I = 1; I <= it.NR; ++I) {
+        const int neq = it.numberSlice(I);
         if (neq == 0) continue;
-
-        // Assemble. Each equation is built from its own cell's terms only, so
-        // the cells are visited in grid order (columns fastest) for contiguous
-        // access; the result does not depend on the visiting order.
-        for (int K = 1; K <= NL; ++K) {
-            const int64 rowStart = (K - 1) * NRC + rowOffset;
-            for (int J = 1; J <= NC; ++J) {
-                const int N = IEQNUM[static_cast<int64>(J - 1) * NL + (K - 1)];
-                if (N == 0) continue;
-                const int64 n = rowStart + (J - 1);
-                float* band = SLBAND + static_cast<int64>(N - 1) * nbw;
-                double r = RHS[n];
-                double g = 0.0;
-                double c;
-                if (J > 1) {
-                    c = CR[n - 1];
-                    r = r - c * HNEW[n - 1];
-                    g = g - c;
-                }
-                if (J < NC) {
-                    c = CR[n];
-                    r = r - c * HNEW[n + 1];
-                    g = g - c;
-                    const int M = IEQNUM[static_cast<int64>(J) * NL + (K - 1)];
-                    if (M > 0) band[M - N] = CR[n];
-                }
-                if (I > 1) {
-                    c = CC[n - NC];
-                    r = r - c * HNEW[n - NC];
-                    g = g - c;
-                }
-                if (I < NR) {
-                    c = CC[n];
-                    r = r - c * HNEW[n + NC];
-                    g = g - c;
-                }
-                if (K > 1) {
-                    c = CV[n - NRC];
-                    r = r - c * HNEW[n - NRC];
-                    g = g - c;
-                }
-                if (K < NL) {
-                    c = CV[n];
-                    r = r - c * HNEW[n + NRC];
-                    g = g - c;
-                    if (IEQNUM[static_cast<int64>(J - 1) * NL + K] > 0) band[1] = CV[n];
-                }
-                g = g + HCOF[n];
-                band[0] = static_cast<float>(g);
-                SLRHS[N - 1] = static_cast<float>(r - g * HNEW[n]);
-            }
-        }
-
-        // Solve. A zero pivot would spread infinities through the heads: stop
-        // and name the cell whose equation it is.
-        int zeroPivot = 0;
-        if (neq == 1) {
-            if (SLBAND[0] == 0.0f)
-                zeroPivot = 1;
-            else
-                SLRHS[0] = SLRHS[0] / SLBAND[0];
-        } else {
-            zeroPivot = SSOR5B(SLBAND, SLRHS, neq, bandLength, nbw);
-        }
-        if (zeroPivot != 0) {
-            int layer = 0, col = 0;
-            for (int64 e = 0; e < static_cast<int64>(NC) * NL; ++e)
-                if (IEQNUM[e] == zeroPivot) {
-                    col = static_cast<int>(e / NL) + 1;
-                    layer = static_cast<int>(e % NL) + 1;
-                    break;
-                }
-            m.stop({" ",
-                    " DIVIDE BY 0 IN SOR AT LAYER" + fmtI(layer, 3) + ",  ROW" + fmtI(I, 4) +
-                        ",  COLUMN" + fmtI(col, 4),
-                    " THE SLICE EQUATION OF THIS CELL HAS A ZERO PIVOT.  CHECK THE CONDUCTANCES",
-                    " AND STORAGE OF THE CELL AND ITS NEIGHBOURS IN THE ROW."});
-        }
-
-        // Update, columns outer and layers inner: the order in which the
-        // changes are offered decides which of equal magnitudes is kept.
-        for (int J = 1; J <= NC; ++J) {
-            const std::int32_t* eqOfColumn = IEQNUM + static_cast<int64>(J - 1) * NL;
-            for (int K = 1; K <= NL; ++K) {
-                const int N = eqOfColumn[K - 1];
-                if (N == 0) continue;
-                const int64 n = (K - 1) * NRC + rowOffset + (J - 1);
-                const float change = static_cast<float>(static_cast<double>(SLRHS[N - 1]) * accfac);
-                HNEW[n] = HNEW[n] + static_cast<double>(change);
-                kept.offer(change, K, I, J);
-            }
-        }
+        it.assembleSlice(I);
+        it.solveSlice(m, I, neq);
+        it.updateSlice(I, kept);
     }
 
     recordHistory(m, k, static_cast<float>(kept.value), kept.layer, kept.row, kept.col);

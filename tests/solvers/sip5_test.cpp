@@ -264,28 +264,44 @@ TEST(Sip5Errors, CountsBelowTheirLeastValueAreRefused) {
 }
 
 TEST(Sip5Errors, ZeroPivotStopsNamingTheCell) {
-    // Cell (1,2,3) has no conductances and no storage: its pivot is 0.
-    auto p = std::make_unique<GridProblem>(1, 2, 3);
-    p->uniformConductance(1.0f, 0.0f, 0.0f);
-    p->ibound()[p->at(1, 1, 1)] = -1;
-    p->cr()[p->at(1, 2, 2)] = 0.0f;
-    p->hcof()[p->at(1, 2, 1)] = -1.0f;
-    p->hcof()[p->at(1, 2, 2)] = -1.0f;
-    p->solverInput(SLOT_SIP,
-                   fixedRecord({"10", "5"}) + fixedRecord({"1.0", "0.01", "0", "0.01", "1"}));
-    SIP5AL(p->m);
-    SIP5RP(p->m);
-    p->m.ITERNUM = 1;
-    EXPECT_EQ(stopStatus([&] { SIP5AP(p->m); }), kExitErrorStop);
-    const auto lst = p->listing();
-    const std::vector<std::string> expected = {
-        " ",
-        " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3",
-        " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
-        " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
-        " FOR THIS SITUATION AT THE INDICATED CELL.",
+    // The cell in the last column of `row` has no conductances and no
+    // storage: its pivot is 0. Every other cell of its row and every row in
+    // between store water, so no other pivot is 0. Even iterations sweep the
+    // rows downwards, and six rows take two bands of the sweep: the message
+    // names the grid cell whatever the sweep order.
+    struct Case {
+        int rows, row, iteration;
+        const char* message;
     };
-    EXPECT_EQ(std::vector<std::string>(lst.end() - 5, lst.end()), expected);
+    const Case cases[] = {
+        {2, 2, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3"},
+        {2, 2, 2, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3"},
+        {6, 6, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   6,  COLUMN   3"},
+        {6, 1, 2, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   1,  COLUMN   3"},
+    };
+    for (const Case& c : cases) {
+        auto p = std::make_unique<GridProblem>(1, c.rows, 3);
+        p->uniformConductance(1.0f, 0.0f, 0.0f);
+        for (int i = 1; i <= c.rows; ++i)
+            for (int j = 1; j <= 3; ++j) p->hcof()[p->at(1, i, j)] = -1.0f;
+        p->cr()[p->at(1, c.row, 2)] = 0.0f;
+        p->hcof()[p->at(1, c.row, 3)] = 0.0f;
+        p->solverInput(SLOT_SIP,
+                       fixedRecord({"10", "5"}) + fixedRecord({"1.0", "0.01", "0", "0.01", "1"}));
+        SIP5AL(p->m);
+        SIP5RP(p->m);
+        p->m.ITERNUM = c.iteration;
+        EXPECT_EQ(stopStatus([&] { SIP5AP(p->m); }), kExitErrorStop) << c.message;
+        const auto lst = p->listing();
+        const std::vector<std::string> expected = {
+            " ",
+            c.message,
+            " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF",
+            " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK",
+            " FOR THIS SITUATION AT THE INDICATED CELL.",
+        };
+        EXPECT_EQ(std::vector<std::string>(lst.end() - 5, lst.end()), expected);
+    }
 }
 
 TEST(Sip5Closure, NonFiniteChangeNeverConverges) {
