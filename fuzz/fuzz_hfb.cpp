@@ -11,10 +11,8 @@
 // its arrays is a sanitizer finding.
 #include <string>
 
-#include "flow/bcf5.h"
 #include "flow/hfb1.h"
 #include "flow/layers.h"
-#include "framework/format.h"
 #include "framework/xarray.h"
 #include "harness.h"
 
@@ -32,20 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::smallModel(m, nlay, nrow, ncol, 0, 0);
         int type[4] = {};
         bool refused = false;  // type 1 below the first layer
-        std::string codes;
         for (int k = 1; k <= nlay; ++k) {
             type[k] = (data[0] >> (2 * (k - 1))) & 3;
             refused = refused || (type[k] == 1 && k > 1);
-            codes += fmtI(type[k], 2);
         }
         const int64 nlcell = static_cast<int64>(nrow) * ncol;
         if (!refused) {
-            // Steady state, no cell-by-cell unit, no wetting; harmonic means.
-            const std::string options = fmtI(1, 10) + fmtI(0, 10) + "    -999.0" + fmtI(0, 10) +
-                                        "       0.0" + fmtI(1, 10) + fmtI(0, 10);
-            units.openMemory(11, "fuzz.bcf", options + "\r\n" + codes + "\r\n", Form::Formatted);
-            m.PKGUNIT[SLOT_BCF] = 11;
-            BCF5AL(m);
+            fuzz::flowPackageLayers(m, type, false);
         } else {
             for (int k = 1; k <= nlay; ++k) m.LAYCON[k] = type[k];
             fillLayerSlots(m);
