@@ -13,7 +13,9 @@
 // a + b, the memory terms and the correction for a lower cell below its top
 // into HCOF/RHS. TLK1BD budgets the flows and clears CV at the package's
 // cells, so the flow package's budget does not count them again and its
-// formulation of the next step starts from a clean CV.
+// formulation of the next step starts from a clean CV. A lower layer of type
+// 2 or 3 takes its top from the flow package's TOP at the layer's slot
+// (layerTop); a lower head below that top counts as the top.
 //
 // Every quantity is a 4-byte real rounded once where it is stored; the
 // expressions are evaluated in double in the written order. Heads are taken
