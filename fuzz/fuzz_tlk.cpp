@@ -3,16 +3,17 @@
 // (0, 2 or 3 below the first layer, so TOP slots exist), the boundary array
 // (some cells constant head or no flow), the number of time steps and whether
 // cell-by-cell flows are saved; the rest is the package file, and what follows
-// a record "#RST" is the restart file on unit 51 (unformatted). The package
-// allocates (with the driver's stop when X is too small), reads and prepares,
-// then advances, formulates and budgets every step and writes its restart
-// record, so a unit layer or cell outside the grid is a sanitizer finding.
-// Unit 40 takes cell-by-cell flows, 50 a saved restart record.
+// a record "#RST" is the restart file on unit 51 (unformatted). The layer
+// types, the layer-slot table and TOP come from the flow package's own
+// allocation, as in a run. The package allocates (with the driver's stop when
+// X is too small), reads and prepares, then advances, formulates and budgets
+// every step and writes its restart record, so a unit layer or cell outside
+// the grid is a sanitizer finding. Unit 40 takes cell-by-cell flows, 50 a
+// saved restart record.
 #include <string>
 
 #include "flow/layers.h"
 #include "flow/tlk1.h"
-#include "framework/xarray.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         units.openMemory(51, "fuzz.rst", restart, Form::Unformatted);
         m.bas->openedUnits.push_back(51);
         static constexpr int kTypes[3] = {0, 2, 3};
-        for (int k = 1; k <= nlay; ++k) m.LAYCON[k] = k == 1 ? 0 : kTypes[(types >> (2 * k)) % 3];
-        fillLayerSlots(m);
-        const int64 nlcell = static_cast<int64>(nrow) * ncol;
-        reserveX(m, m.LXTOP, nlcell * layerSlotCounts(m).k23);
+        int laycon[4] = {};
+        for (int k = 1; k <= nlay; ++k) laycon[k] = k == 1 ? 0 : kTypes[(types >> (2 * k)) % 3];
+        fuzz::flowPackageLayers(m, laycon, true);
         if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
+        const int64 nlcell = static_cast<int64>(nrow) * ncol;
         for (int64 n = 0; n < nlcell * layerSlotCounts(m).k23; ++n) m.R(m.LXTOP)[n] = 1.5f;
         for (int j = 0; j < ncol; ++j) m.R(m.LXDELR)[j] = 1.0f + static_cast<float>(j);
         for (int i = 0; i < nrow; ++i) m.R(m.LXDELC)[i] = 2.0f;
@@ -55,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (pick == 2 && n % 2 == 1) m.I(m.LXIBOUND)[n] = 0;
             m.D(m.LXHNEW)[n] = 1.0 + 0.5 * static_cast<double>(n % 3);
         }
-        m.PKGUNIT[SLOT_BCF] = 11;  // the flow package's slot; its routines are not run here
         units.openMemory(12, "fuzz.tlk", text, Form::Formatted);
         m.PKGUNIT[SLOT_TLK] = 12;
         TLK1AL(m);

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "flow/bcf5.h"
 #include "framework/bas5.h"
+#include "framework/format.h"
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
@@ -103,6 +105,21 @@ inline void smallModel(Model& m, int nlay, int nrow, int ncol, int ifree, int ix
     m.KSTEP = 1;
     m.NBUD = 1;
     m.ICONV = 1;
+}
+
+// The flow package's allocation (BCF5AL) on records written here, read from
+// unit 11: steady state or transient, no cell-by-cell unit, no wetting and
+// the layer types `types[1..NLAYS]` with harmonic means. LAYCON, the
+// layer-slot table and the slot arrays BOTTOM and TOP are then as a run has
+// them. The flow package refuses type 1 below the first layer.
+inline void flowPackageLayers(Model& m, const int* types, bool transient) {
+    const std::string options = fmtI(transient ? 0 : 1, 10) + fmtI(0, 10) + "    -999.0" +
+                                fmtI(0, 10) + "       0.0" + fmtI(1, 10) + fmtI(0, 10);
+    std::string codes;
+    for (int k = 1; k <= m.NLAYS; ++k) codes += fmtI(types[k], 2);
+    m.units.openMemory(11, "fuzz.bcf", options + "\r\n" + codes + "\r\n", Form::Formatted);
+    m.PKGUNIT[SLOT_BCF] = 11;
+    BCF5AL(m);
 }
 
 // Open a save or budget unit as the name file would and record it as opened.

@@ -501,104 +501,146 @@ void SBCF5U(Model& m, int K) {
 }
 
 // ---------------------------------------------------------------- SBCF5H ----
-void SBCF5H(Model& m, int K, int K13, int K23) {
-    const Bcf5State& s = *m.bcf5;
-    const int NC = m.NCOLS, NR = m.NROWS, NL = m.NLAYS;
-    const int64 nlcell = static_cast<int64>(NC) * NR;
-    const int64 base = (K - 1) * nlcell;
-    std::int32_t* IBOUND = m.I(m.LXIBOUND);
-    double* HNEW = m.D(m.LXHNEW);
-    float* CC = m.R(m.LXCC);
-    float* CV = m.R(m.LXCV);
-    float* BUFF = m.R(m.LXBUFF);
-    const float* HYDK = m.R(s.LXHYDK) + (K13 - 1) * nlcell;
-    const float* BOTTOM = m.R(m.LXBOTTOM) + (K13 - 1) * nlcell;
-    const float* TOP = m.LAYCON[K] == 3 ? m.R(m.LXTOP) + (K23 - 1) * nlcell : nullptr;
+namespace {
+
+// One layer of type 1 or 3 in one iteration of SBCF5H: the views of its
+// arrays (the slot arrays at the layer's slots) and its conversion list.
+struct WaterTableLayer {
+    Model& m;
+    const Bcf5State& s;
+    const int K, NC, NR, NL;
+    const int64 nlcell, base;
+    std::int32_t* IBOUND;
+    double* HNEW;
+    float* CC;
+    float* CV;
+    float* BUFF;
+    const float* HYDK;
+    const float* BOTTOM;
+    const float* TOP;  // null in type 1
     // WETDRY and CVWET exist only with wetting on; the modulo is taken only then.
-    const bool wetTried = s.IWETOPT != 0 && m.ITERNUM % s.IWETINT == 0;
-    const float* WETDRY = s.IWETOPT != 0 ? m.R(s.LXWETDRY) + (K13 - 1) * nlcell : nullptr;
-    const float* CVWET = m.R(s.LXCVWET);
-    const bool unconfinedMean = m.LAYAVG[K] == 30;
-
+    const bool wetTried;
+    const float* WETDRY;
+    const float* CVWET;
+    const bool unconfinedMean;
     ConversionList list;
-    for (int i = 1; i <= NR; ++i) {
-        for (int j = 1; j <= NC; ++j) {
-            const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
-            const int64 n = base + c;
-            if (IBOUND[n] == 0) {
-                bool wetted = false;
-                if (wetTried && WETDRY[c] != 0.0f) {
-                    const float WD = WETDRY[c];
-                    const float WT = f4(static_cast<double>(BOTTOM[c]) + std::fabs(WD));
-                    float HN = 0.0f;
-                    // A neighbour wets the cell when its head reaches the
-                    // threshold; cells wetted earlier in this sweep (30000)
-                    // do not count.
-                    const auto reaches = [&](int64 nb, bool excludeWetted) {
-                        if (IBOUND[nb] <= 0 || (excludeWetted && IBOUND[nb] == kWetMark))
-                            return false;
-                        HN = static_cast<float>(HNEW[nb]);
-                        return HN >= WT;
-                    };
-                    if (K < NL && reaches(n + nlcell, false))
-                        wetted = true;
-                    else if (WD > 0.0f) {
-                        wetted =
-                            (j > 1 && reaches(n - 1, true)) || (j < NC && reaches(n + 1, false)) ||
-                            (i > 1 && reaches(n - NC, true)) || (i < NR && reaches(n + NC, false));
-                    }
-                    if (wetted) {
-                        const double BT = BOTTOM[c];
-                        if (s.IWETEQ == 0)
-                            HNEW[n] =
-                                BT + static_cast<double>(s.WETFAC) * (static_cast<double>(HN) - BT);
-                        else
-                            HNEW[n] = BT + static_cast<double>(s.WETFAC) * std::fabs(WD);
-                        if (K < NL && IBOUND[n + nlcell] != 0) CV[n] = CVWET[n];
-                        if (K > 1 && IBOUND[n - nlcell] != 0) CV[n - nlcell] = CVWET[n - nlcell];
-                        IBOUND[n] = kWetMark;
-                        list.add(m, K, "WET", i, j);
-                    }
-                }
-                if (!wetted) {
-                    CC[n] = 0.0f;
-                    if (unconfinedMean) BUFF[n] = 0.0f;
-                    continue;
-                }
-            }
 
-            // Saturated thickness, the head limited to the top in type 3.
-            double H = HNEW[n];
-            if (TOP != nullptr && H > TOP[c]) H = TOP[c];
-            const float B = f4(H - BOTTOM[c]);
-            if (B > 0.0f) {
-                if (unconfinedMean) {
-                    CC[n] = HYDK[c];
-                    BUFF[n] = B;
-                } else {
-                    CC[n] = f4(static_cast<double>(B) * HYDK[c]);
-                }
+    WaterTableLayer(Model& model, int k, int k13, int k23)
+        : m(model),
+          s(*model.bcf5),
+          K(k),
+          NC(model.NCOLS),
+          NR(model.NROWS),
+          NL(model.NLAYS),
+          nlcell(static_cast<int64>(NC) * NR),
+          base((K - 1) * nlcell),
+          IBOUND(m.I(m.LXIBOUND)),
+          HNEW(m.D(m.LXHNEW)),
+          CC(m.R(m.LXCC)),
+          CV(m.R(m.LXCV)),
+          BUFF(m.R(m.LXBUFF)),
+          HYDK(m.R(s.LXHYDK) + (k13 - 1) * nlcell),
+          BOTTOM(m.R(m.LXBOTTOM) + (k13 - 1) * nlcell),
+          TOP(m.LAYCON[K] == 3 ? m.R(m.LXTOP) + (k23 - 1) * nlcell : nullptr),
+          wetTried(s.IWETOPT != 0 && m.ITERNUM % s.IWETINT == 0),
+          WETDRY(s.IWETOPT != 0 ? m.R(s.LXWETDRY) + (k13 - 1) * nlcell : nullptr),
+          CVWET(m.R(s.LXCVWET)),
+          unconfinedMean(m.LAYAVG[K] == 30) {}
+
+    // A no-flow cell (i, j) is wetted when wetting is tried in this iteration,
+    // its WETDRY is not 0 and the head of the cell below, or with a positive
+    // WETDRY of a side neighbour, reaches BOTTOM + |WETDRY|. The wetted cell
+    // gets its head and its vertical conductances back and is marked.
+    bool wet(int i, int j) {
+        const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+        const int64 n = base + c;
+        if (!(wetTried && WETDRY[c] != 0.0f)) return false;
+        const float WD = WETDRY[c];
+        const float WT = f4(static_cast<double>(BOTTOM[c]) + std::fabs(WD));
+        float HN = 0.0f;
+        // A neighbour wets the cell when its head reaches the threshold;
+        // cells wetted earlier in this sweep (30000) do not count.
+        const auto reaches = [&](int64 nb, bool excludeWetted) {
+            if (IBOUND[nb] <= 0 || (excludeWetted && IBOUND[nb] == kWetMark)) return false;
+            HN = static_cast<float>(HNEW[nb]);
+            return HN >= WT;
+        };
+        bool wetted = false;
+        if (K < NL && reaches(n + nlcell, false))
+            wetted = true;
+        else if (WD > 0.0f) {
+            wetted = (j > 1 && reaches(n - 1, true)) || (j < NC && reaches(n + 1, false)) ||
+                     (i > 1 && reaches(n - NC, true)) || (i < NR && reaches(n + NC, false));
+        }
+        if (!wetted) return false;
+        const double BT = BOTTOM[c];
+        if (s.IWETEQ == 0)
+            HNEW[n] = BT + static_cast<double>(s.WETFAC) * (static_cast<double>(HN) - BT);
+        else
+            HNEW[n] = BT + static_cast<double>(s.WETFAC) * std::fabs(WD);
+        if (K < NL && IBOUND[n + nlcell] != 0) CV[n] = CVWET[n];
+        if (K > 1 && IBOUND[n - nlcell] != 0) CV[n - nlcell] = CVWET[n - nlcell];
+        IBOUND[n] = kWetMark;
+        list.add(m, K, "WET", i, j);
+        return true;
+    }
+
+    // The saturated thickness of an active cell (i, j), the head limited to
+    // the top in type 3, into CC (times HYDK) or, for the unconfined mean,
+    // HYDK into CC and the thickness into BUFF. A cell without any goes dry:
+    // the dry head, no conductances, no flow (a constant-head cell stops the
+    // run).
+    void thicknessOrDry(int i, int j) {
+        const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+        const int64 n = base + c;
+        double H = HNEW[n];
+        if (TOP != nullptr && H > TOP[c]) H = TOP[c];
+        const float B = f4(H - BOTTOM[c]);
+        if (B > 0.0f) {
+            if (unconfinedMean) {
+                CC[n] = HYDK[c];
+                BUFF[n] = B;
+            } else {
+                CC[n] = f4(static_cast<double>(B) * HYDK[c]);
+            }
+            return;
+        }
+        list.add(m, K, "DRY", i, j);
+        HNEW[n] = s.HDRYVAL;
+        CC[n] = 0.0f;
+        if (IBOUND[n] < 0)
+            m.stop({" ", " CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED",
+                    " LAYER=" + fmtI(K, 2) + "   ROW=" + fmtI(i, 3) + "   COLUMN=" + fmtI(j, 3) +
+                        "   ITERATION=" + fmtI(m.ITERNUM, 3) + "   TIME STEP=" + fmtI(m.KSTEP, 3) +
+                        "   STRESS PERIOD=" + fmtI(m.KPERIOD, 3)});
+        IBOUND[n] = 0;
+        if (K < NL) CV[n] = 0.0f;
+        if (K > 1) CV[n - nlcell] = 0.0f;
+    }
+};
+
+}  // namespace
+
+// Wetting and drying cell by cell in row order (the conversions listed),
+// the wetted marks cleared, then the layer's conductances by its mean.
+void SBCF5H(Model& m, int K, int K13, int K23) {
+    WaterTableLayer layer(m, K, K13, K23);
+    for (int i = 1; i <= layer.NR; ++i) {
+        for (int j = 1; j <= layer.NC; ++j) {
+            const int64 n = layer.base + static_cast<int64>(i - 1) * layer.NC + (j - 1);
+            if (layer.IBOUND[n] == 0 && !layer.wet(i, j)) {
+                layer.CC[n] = 0.0f;
+                if (layer.unconfinedMean) layer.BUFF[n] = 0.0f;
                 continue;
             }
-            list.add(m, K, "DRY", i, j);
-            HNEW[n] = s.HDRYVAL;
-            CC[n] = 0.0f;
-            if (IBOUND[n] < 0)
-                m.stop({" ", " CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED",
-                        " LAYER=" + fmtI(K, 2) + "   ROW=" + fmtI(i, 3) +
-                            "   COLUMN=" + fmtI(j, 3) + "   ITERATION=" + fmtI(m.ITERNUM, 3) +
-                            "   TIME STEP=" + fmtI(m.KSTEP, 3) +
-                            "   STRESS PERIOD=" + fmtI(m.KPERIOD, 3)});
-            IBOUND[n] = 0;
-            if (K < NL) CV[n] = 0.0f;
-            if (K > 1) CV[n - nlcell] = 0.0f;
+            layer.thicknessOrDry(i, j);
         }
     }
-    if (list.count > 0) list.print(m, K);
+    if (layer.list.count > 0) layer.list.print(m, K);
 
-    if (s.IWETOPT != 0)
-        for (int64 c = 0; c < nlcell; ++c)
-            if (IBOUND[base + c] == kWetMark) IBOUND[base + c] = 1;
+    if (layer.s.IWETOPT != 0)
+        for (int64 c = 0; c < layer.nlcell; ++c)
+            if (layer.IBOUND[layer.base + c] == kWetMark) layer.IBOUND[layer.base + c] = 1;
 
     switch (m.LAYAVG[K]) {
         case 0: SBCF5C(m, K); break;

@@ -66,11 +66,6 @@ inline float flow(double h1, double h2, float cond) {
     return f4(static_cast<double>(f4(h1 - h2)) * static_cast<double>(cond));
 }
 
-// TOP of layer slot `slot` (1-based), or null when the layer has none.
-inline const float* topOfSlot(Model& m, bool has, int slot) {
-    return has ? m.R(m.LXTOP) + static_cast<int64>(slot - 1) * m.NCOLS * m.NROWS : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- GFD1AL ----
@@ -263,7 +258,7 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
     const float* CONDTR = m.R(s.LXCONDTR) + (K13 - 1) * nlcell;
     const float* CONDTC = m.R(s.LXCONDTC) + (K13 - 1) * nlcell;
     const float* BOTTOM = m.R(m.LXBOTTOM) + (K13 - 1) * nlcell;
-    const float* TOP = topOfSlot(m, m.LAYCON[K] == 3, K23);
+    const float* TOP = m.LAYCON[K] == 3 ? m.R(m.LXTOP) + (K23 - 1) * nlcell : nullptr;
 
     // Saturated thickness of every cell, parked in CC; cells without any go dry.
     for (int64 c = 0; c < nlcell; ++c) {
@@ -390,10 +385,8 @@ void GFD1FM(Model& m) {
     // explicit in the upper cell's.
     for (int K = 1; K <= NL; ++K) {
         const int64 base = (K - 1) * nlcell;
-        const float* topHere =
-            K > 1 ? topOfSlot(m, hasSlot23(m.LAYCON[K]), m.LAYSLOT[K].k23) : nullptr;
-        const float* topBelow =
-            K < NL ? topOfSlot(m, hasSlot23(m.LAYCON[K + 1]), m.LAYSLOT[K + 1].k23) : nullptr;
+        const float* topHere = K > 1 ? layerTop(m, K) : nullptr;
+        const float* topBelow = K < NL ? layerTop(m, K + 1) : nullptr;
         if (topHere == nullptr && topBelow == nullptr) continue;
         for (int64 c = 0; c < nlcell; ++c) {
             const int64 n = base + c;
@@ -498,9 +491,8 @@ void SGFD1F(Model& m, int ICBSAV) {
             CHOUT = f4(static_cast<double>(CHOUT) - q);
     };
     for (int K = 1; K <= NL; ++K) {
-        const float* topHere = topOfSlot(m, hasSlot23(m.LAYCON[K]), m.LAYSLOT[K].k23);
-        const float* topBelow =
-            K < NL ? topOfSlot(m, hasSlot23(m.LAYCON[K + 1]), m.LAYSLOT[K + 1].k23) : nullptr;
+        const float* topHere = layerTop(m, K);
+        const float* topBelow = K < NL ? layerTop(m, K + 1) : nullptr;
         for (int i = 1; i <= NR; ++i)
             for (int j = 1; j <= NC; ++j) {
                 const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
@@ -554,9 +546,7 @@ void SGFD1B(Model& m) {
         clearBuff(m);
         for (int K = 1; K <= NL; ++K) {
             if (iface == 3 && K == NL) break;
-            const float* topBelow =
-                iface == 3 ? topOfSlot(m, hasSlot23(m.LAYCON[K + 1]), m.LAYSLOT[K + 1].k23)
-                           : nullptr;
+            const float* topBelow = iface == 3 ? layerTop(m, K + 1) : nullptr;
             for (int i = 1; i <= NR; ++i) {
                 if (iface == 2 && i == NR) break;
                 for (int j = 1; j <= NC; ++j) {

@@ -216,9 +216,8 @@ void HFB1FM(Model& m) {
         if (count <= 0) continue;
         const int type = m.LAYCON[K];
         if (hasSlot13(type)) {
-            const LayerSlots slot = layerSlots(m, K);
-            const float* BOTTOM = m.R(m.LXBOTTOM) + (slot.k13 - 1) * nlcell;
-            const float* TOP = type == 3 ? m.R(m.LXTOP) + (slot.k23 - 1) * nlcell : nullptr;
+            const float* BOTTOM = m.R(m.LXBOTTOM) + (m.LAYSLOT[K].k13 - 1) * nlcell;
+            const float* TOP = layerTop(m, K);  // null in type 1
             const int64 base = (K - 1) * nlcell;
             const float* end = BARLST + (first + count) * kEntry;
             for (const float* e = BARLST + first * kEntry; e < end; e += kEntry) {

@@ -251,7 +251,7 @@ void IBS1BD(Model& m) {
     const Ibs1State& s = *m.ibs1;
     const int NC = m.NCOLS, NR = m.NROWS;
     const int64 nlcell = static_cast<int64>(NC) * NR;
-    const bool saving = m.ICBCFL != 0 && s.ICBIBS > 0;
+    const bool saving = budgetSaveForm(m, s.ICBIBS) != 0;
     const float rd = f4(1.0 / static_cast<double>(m.DELT));
     const std::int32_t* IBOUND = m.I(m.LXIBOUND);
     const double* HNEW = m.D(m.LXHNEW);
@@ -264,8 +264,7 @@ void IBS1BD(Model& m) {
     const float* STVIRG = m.R(s.LXIBSV);
     float* BEDCMP = m.R(s.LXIBCP);
 
-    if (saving)
-        for (int64 g = 0; g < m.NCELLS; ++g) BUFF[g] = 0.0f;
+    if (saving) clearBuff(m);
     float RIN = 0.0f, ROUT = 0.0f;
     for (int n = 1; n <= s.nib; ++n) {
         const int64 slice = (n - 1) * nlcell;

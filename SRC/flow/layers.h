@@ -56,6 +56,13 @@ inline int64 slotCell(const Model& m, int slot, int i, int j) {
     return (static_cast<int64>(slot - 1) * m.NROWS + (i - 1)) * m.NCOLS + (j - 1);
 }
 
+// TOP of layer k, when the layer has a slot in it (types 2 and 3); null
+// otherwise, so a caller limits a head by the top only where there is one.
+inline const float* layerTop(Model& m, int k) {
+    if (!hasSlot23(m.LAYCON[k])) return nullptr;
+    return m.R(m.LXTOP) + static_cast<int64>(m.LAYSLOT[k].k23 - 1) * m.NCOLS * m.NROWS;
+}
+
 // A cell that no conductance connects is taken out of the model: IBOUND 0,
 // its head the eliminated-cell value 888.88, and one listing line.
 inline void eliminateCell(Model& m, int k, int i, int j) {

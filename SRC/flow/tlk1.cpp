@@ -13,7 +13,9 @@
 // a + b, the memory terms and the correction for a lower cell below its top
 // into HCOF/RHS. TLK1BD budgets the flows and clears CV at the package's
 // cells, so the flow package's budget does not count them again and its
-// formulation of the next step starts from a clean CV.
+// formulation of the next step starts from a clean CV. A lower layer of type
+// 2 or 3 takes its top from the flow package's TOP at the layer's slot
+// (layerTop); a lower head below that top counts as the top.
 //
 // Every quantity is a 4-byte real rounded once where it is stored; the
 // expressions are evaluated in double in the written order. Heads are taken
@@ -70,28 +72,11 @@ float STLK1E(float y) {
 }
 
 // ---------------------------------------------------------------- TLK1AL ----
-void TLK1AL(Model& m) {
+namespace {
+
+// First record, always in fixed columns, and the refusals of its values.
+void readTlkOptions(Model& m, Tlk1State& s, int in) {
     Units& units = m.units;
-    const int in = m.PKGUNIT[SLOT_TLK];
-    m.lst("0TLK1--TRANSIENT LEAKAGE PACKAGE, VERSION 1, 04/07/93");
-    if (m.ISTEADY != 0) {
-        m.lst(" TRANSIENT-LEAKAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.");
-        m.lst(" OPTION CANCELLED, SIMULATION CONTINUING.");
-        m.PKGUNIT[SLOT_TLK] = 0;
-        return;
-    }
-    // Without the block-centred package there are no layer types, widths or
-    // TOP: every conductance would be 0 and the package would do nothing.
-    if (m.PKGUNIT[SLOT_BCF] <= 0)
-        m.stop(
-            {" TLK1: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE, WHICH THE NAME FILE DOES "
-             "NOT LIST"});
-
-    const int64 xnextOnEntry = m.XNEXT;
-    m.tlk1 = std::make_unique<Tlk1State>();
-    Tlk1State& s = *m.tlk1;
-
-    // First record, always in fixed columns.
     const std::string rec = units.read(in);
     s.NTKUNT = fieldInt(units, in, rec, 1, 10);
     s.ICBTLK = fieldInt(units, in, rec, 11, 10);
@@ -110,8 +95,12 @@ void TLK1AL(Model& m) {
     if (s.NTKUNT < 1)
         m.stop({" TLK1: NTKUNT = " + intText(s.NTKUNT) +
                 " IS BELOW 1; AT LEAST ONE CONFINING UNIT IS NEEDED"});
-    m.lst(" " + fmtI(s.NTKUNT, 3) + " CONFINING UNITS INCLUDE TRANSIENT LEAKAGE");
+}
 
+// The options on the listing (a number of terms outside 2..5 becomes 3), and
+// the checks of the cell-by-cell and restart units.
+void printTlkOptions(Model& m, Tlk1State& s) {
+    m.lst(" " + fmtI(s.NTKUNT, 3) + " CONFINING UNITS INCLUDE TRANSIENT LEAKAGE");
     if (s.ICBTLK < 0)
         m.lst(" CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0");
     else if (s.ICBTLK == 0)
@@ -131,10 +120,13 @@ void TLK1AL(Model& m) {
     checkBudgetUnit(m, "TLK1", s.ICBTLK);
     checkRestartUnit(m, "ITKSAV", s.ITKSAV);
     checkRestartUnit(m, "ITKRST", s.ITKRST);
+}
 
-    // Upper layers: 2 columns a value, 40 values a record. Each unit needs a
-    // layer below it, and two units between the same layers would share
-    // their CV and face records.
+// Upper layers: 2 columns a value, 40 values a record. Each unit needs a
+// layer below it, and two units between the same layers would share their
+// CV and face records.
+void readUpperLayers(Model& m, Tlk1State& s, int in) {
+    Units& units = m.units;
     s.ITKLAY.assign(static_cast<std::size_t>(s.NTKUNT) + 1, 0);
     std::string layers;
     for (int i = 1; i <= s.NTKUNT; ++i) {
@@ -152,13 +144,11 @@ void TLK1AL(Model& m) {
                         " IS ALREADY THE UPPER LAYER OF CONFINING UNIT " + intText(e)});
         s.ITKLAY[i] = ka;
     }
+}
 
-    // Slot of each layer in TOP (layers of type 2 and 3), else 0.
-    s.ITKTOP.assign(static_cast<std::size_t>(m.NLAYS) + 1, 0);
-    int count = 0;
-    for (int k = 1; k <= m.NLAYS && k <= kMaxLayers; ++k)
-        if (hasSlot23(m.LAYCON[k])) s.ITKTOP[k] = ++count;
-
+// The package's arrays in X, in this order: one value a confining-unit cell
+// for TKC, TKD, TKCB, TKCA, TKSA, TKSB; the series tables; the states.
+void reserveTlkArrays(Model& m, Tlk1State& s) {
     s.NTKCEL = sizeProduct(s.NTKUNT, m.NROWS, m.NCOLS);
     reserveX(m, s.LXTKC, s.NTKCEL);
     reserveX(m, s.LXTKD, s.NTKCEL);
@@ -176,6 +166,36 @@ void TLK1AL(Model& m) {
     reserveX(m, s.LXTKP2, s.NTKC2);
     reserveX(m, s.LXTKQ1, s.NTKCM1);
     reserveX(m, s.LXTKQ2, s.NTKC2);
+}
+
+}  // namespace
+
+// Withdraws in a steady-state model and refuses a model without the
+// block-centred package; then reads the options and the upper layers and
+// reserves the arrays, in this order.
+void TLK1AL(Model& m) {
+    const int in = m.PKGUNIT[SLOT_TLK];
+    m.lst("0TLK1--TRANSIENT LEAKAGE PACKAGE, VERSION 1, 04/07/93");
+    if (m.ISTEADY != 0) {
+        m.lst(" TRANSIENT-LEAKAGE INAPPROPRIATE FOR STEADY-STATE PROBLEM.");
+        m.lst(" OPTION CANCELLED, SIMULATION CONTINUING.");
+        m.PKGUNIT[SLOT_TLK] = 0;
+        return;
+    }
+    // Without the block-centred package there are no layer types, widths or
+    // TOP: every conductance would be 0 and the package would do nothing.
+    if (m.PKGUNIT[SLOT_BCF] <= 0)
+        m.stop(
+            {" TLK1: TRANSIENT LEAKAGE WORKS ONLY WITH THE BCF PACKAGE, WHICH THE NAME FILE DOES "
+             "NOT LIST"});
+
+    const int64 xnextOnEntry = m.XNEXT;
+    m.tlk1 = std::make_unique<Tlk1State>();
+    Tlk1State& s = *m.tlk1;
+    readTlkOptions(m, s, in);
+    printTlkOptions(m, s);
+    readUpperLayers(m, s, in);
+    reserveTlkArrays(m, s);
 
     XUsageForm form;
     form.usedText = "ELEMENTS IN X ARRAY ARE USED FOR TRANSIENT LEAKAGE";
@@ -188,14 +208,10 @@ void TLK1AL(Model& m) {
 }
 
 // ---------------------------------------------------------------- TLK1RP ----
-void TLK1RP(Model& m) {
-    Tlk1State& s = *m.tlk1;
-    Units& units = m.units;
-    const int in = m.PKGUNIT[SLOT_TLK];
-    const int out = m.LSTUNIT;
-    const int NC = m.NCOLS, NR = m.NROWS;
-    const int64 nlcell = static_cast<int64>(NC) * NR;
+namespace {
 
+// The table of the confining units with the model layers above and below.
+void printUnitTable(Model& m, const Tlk1State& s) {
     m.lst("0     The following confining units with transient leakage are active:");
     m.lst(blanks(23) + "Model     Model");
     m.lst(blanks(8) + "Confining      layer     layer");
@@ -204,59 +220,62 @@ void TLK1RP(Model& m) {
     for (int i = 1; i <= s.NTKUNT; ++i)
         m.lst(fmtI(i, 13) + fmtI(s.ITKLAY[i], 13) + fmtI(s.ITKLAY[i] + 1, 10));
     m.lst("");
+}
 
-    float* TKC = m.R(s.LXTKC);
-    float* TKD = m.R(s.LXTKD);
-    float* BUFF = m.R(m.LXBUFF);
-    for (int i = 1; i <= s.NTKUNT; ++i) {
-        const int64 l0 = (i - 1) * nlcell;
-        U2DREL(units, TKC + l0, "   VERTICAL CONDUCTIVITY", NR, NC, s.ITKLAY[i], in, out);
-        U2DREL(units, TKD + l0, " CONFINING BED THICKNESS", NR, NC, s.ITKLAY[i], in, out);
-        U2DREL(units, BUFF + l0, "        SPECIFIC STORAGE", NR, NC, s.ITKLAY[i], in, out);
-    }
-
+// A run without restart starts from zero states and a clock at 0.
+void clearStates(Model& m, Tlk1State& s) {
     float* TKP1 = m.R(s.LXTKP1);
     float* TKP2 = m.R(s.LXTKP2);
     float* TKQ1 = m.R(s.LXTKQ1);
     float* TKQ2 = m.R(s.LXTKQ2);
-    if (s.ITKRST < 1) {
-        for (int64 n = 0; n < s.NTKCM1; ++n) TKP1[n] = TKQ1[n] = 0.0f;
-        for (int64 n = 0; n < s.NTKC2; ++n) TKP2[n] = TKQ2[n] = 0.0f;
-        s.TKTIME = 0.0f;
-    } else {
-        // The record carries no sizes: its length is the only check that it
-        // was written by a run of the same confining units, grid and series.
-        const int unit = s.ITKRST;
-        const int64 expected = restartBytes(s);
-        std::vector<unsigned char> data;
-        if (!units.readRecord(unit, data))
-            m.stop({" TLK1: NO RESTART RECORD ON UNIT ITKRST = " + intText(unit) + " (FILE " +
-                    units.fileName(unit) + "); A RECORD OF " + intText(expected) +
-                    " BYTES IS EXPECTED"});
-        if (static_cast<int64>(data.size()) != expected)
-            m.stop({" TLK1: THE RESTART RECORD ON UNIT ITKRST = " + intText(unit) + " HAS " +
-                    intText(static_cast<int64>(data.size())) + " BYTES; THIS RUN EXPECTS " +
-                    intText(expected) + " BYTES"});
-        const unsigned char* p = data.data();
-        const auto take = [&p](float* dst, int64 n) {
-            std::memcpy(dst, p, static_cast<std::size_t>(n) * 4);
-            p += n * 4;
-        };
-        take(&s.TKDTOLD, 1);
-        take(&s.TKTIME, 1);
-        take(TKP1, s.NTKCM1);
-        take(TKP2, s.NTKC2);
-        take(TKQ1, s.NTKCM1);
-        take(TKQ2, s.NTKC2);
-        m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" +
-              fmtG(s.TKTIME, 15, 7, false));
-        m.lst(
-            " TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A PREVIOUS "
-            "SIMULATION.");
-    }
+    for (int64 n = 0; n < s.NTKCM1; ++n) TKP1[n] = TKQ1[n] = 0.0f;
+    for (int64 n = 0; n < s.NTKC2; ++n) TKP2[n] = TKQ2[n] = 0.0f;
+    s.TKTIME = 0.0f;
+}
 
-    // Conductivity, thickness and specific storage to conductance and rate
-    // constant; a cell without all three positive takes no part.
+// The restart record: the previous step's length, the clock and the states
+// TKP1, TKP2, TKQ1, TKQ2, in this order.
+void readRestartRecord(Model& m, Tlk1State& s) {
+    Units& units = m.units;
+    // The record carries no sizes: its length is the only check that it was
+    // written by a run of the same confining units, grid and series.
+    const int unit = s.ITKRST;
+    const int64 expected = restartBytes(s);
+    std::vector<unsigned char> data;
+    if (!units.readRecord(unit, data))
+        m.stop({" TLK1: NO RESTART RECORD ON UNIT ITKRST = " + intText(unit) + " (FILE " +
+                units.fileName(unit) + "); A RECORD OF " + intText(expected) +
+                " BYTES IS EXPECTED"});
+    if (static_cast<int64>(data.size()) != expected)
+        m.stop({" TLK1: THE RESTART RECORD ON UNIT ITKRST = " + intText(unit) + " HAS " +
+                intText(static_cast<int64>(data.size())) + " BYTES; THIS RUN EXPECTS " +
+                intText(expected) + " BYTES"});
+    const unsigned char* p = data.data();
+    const auto take = [&p](float* dst, int64 n) {
+        std::memcpy(dst, p, static_cast<std::size_t>(n) * 4);
+        p += n * 4;
+    };
+    take(&s.TKDTOLD, 1);
+    take(&s.TKTIME, 1);
+    take(m.R(s.LXTKP1), s.NTKCM1);
+    take(m.R(s.LXTKP2), s.NTKC2);
+    take(m.R(s.LXTKQ1), s.NTKCM1);
+    take(m.R(s.LXTKQ2), s.NTKC2);
+    m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" +
+          fmtG(s.TKTIME, 15, 7, false));
+    m.lst(
+        " TIME SUMMARY WILL REFLECT TIME SINCE START OF THIS CONTINUATION OF A PREVIOUS "
+        "SIMULATION.");
+}
+
+// Conductivity (read into TKC), thickness (TKD) and specific storage (BUFF)
+// to conductance and rate constant; a cell without all three positive takes
+// no part.
+void prepareCells(Model& m, const Tlk1State& s) {
+    const int NC = m.NCOLS, NR = m.NROWS;
+    float* TKC = m.R(s.LXTKC);
+    float* TKD = m.R(s.LXTKD);
+    const float* BUFF = m.R(m.LXBUFF);
     const float* DELR = m.R(m.LXDELR);
     const float* DELC = m.R(m.LXDELC);
     int64 L = 0;
@@ -273,7 +292,10 @@ void TLK1RP(Model& m) {
                     TKD[L] = 0.0f;
                 }
             }
+}
 
+// The series tables for the run's number of terms of the first series.
+void storeSeriesTables(Model& m, const Tlk1State& s) {
     const int row = s.NTKM1 >= 2 && s.NTKM1 <= 4 ? s.NTKM1 - 2 : 3;
     float* TKA1 = m.R(s.LXTKA1);
     float* TKB1 = m.R(s.LXTKB1);
@@ -287,18 +309,122 @@ void TLK1RP(Model& m) {
     }
 }
 
+}  // namespace
+
+// Echoes the units, reads their three arrays a unit at a time, starts the
+// states (zero, or from the restart record) and prepares the cells and the
+// series tables, in this order.
+void TLK1RP(Model& m) {
+    Tlk1State& s = *m.tlk1;
+    Units& units = m.units;
+    const int in = m.PKGUNIT[SLOT_TLK];
+    const int out = m.LSTUNIT;
+    const int NC = m.NCOLS, NR = m.NROWS;
+    const int64 nlcell = static_cast<int64>(NC) * NR;
+
+    printUnitTable(m, s);
+    float* TKC = m.R(s.LXTKC);
+    float* TKD = m.R(s.LXTKD);
+    float* BUFF = m.R(m.LXBUFF);
+    for (int i = 1; i <= s.NTKUNT; ++i) {
+        const int64 l0 = (i - 1) * nlcell;
+        U2DREL(units, TKC + l0, "   VERTICAL CONDUCTIVITY", NR, NC, s.ITKLAY[i], in, out);
+        U2DREL(units, TKD + l0, " CONFINING BED THICKNESS", NR, NC, s.ITKLAY[i], in, out);
+        U2DREL(units, BUFF + l0, "        SPECIFIC STORAGE", NR, NC, s.ITKLAY[i], in, out);
+    }
+    if (s.ITKRST < 1)
+        clearStates(m, s);
+    else
+        readRestartRecord(m, s);
+    prepareCells(m, s);
+    storeSeriesTables(m, s);
+}
+
 // ---------------------------------------------------------------- TLK1AD ----
+namespace {
+
+// What one cell's confining unit gives for the step: the sums of the step's
+// weights of the two series (s1, s2) and the memory terms of the upper and
+// lower cell (sa, sb), already times the cell's conductance.
+struct CellTerms {
+    float s1 = 0.0f, s2 = 0.0f, sa = 0.0f, sb = 0.0f;
+};
+
+// The series tables and the step lengths that every cell of a step shares.
+struct StepSeries {
+    const float *A1, *B1, *A2, *B2;
+    int M1;
+    float DELT, TKDTOLD;
+    bool continuing;  // a previous step exists whose heads enter the states
+
+    // Advance the states P1, Q1 (M1 terms) and P2, Q2 (2 terms) of a cell of
+    // conductance `cond` and rate constant `rate` with the heads ha, hb at
+    // the start of the step. A rate so large that the series have died out
+    // within the step (x1 > 1000) leaves the states and gives no terms.
+    CellTerms advance(float cond, float rate, float ha, float hb, float* P1, float* Q1, float* P2,
+                      float* Q2) const {
+        const float x1 = f4(static_cast<double>(rate) * DELT);
+        const float x0 = f4(static_cast<double>(rate) * TKDTOLD);
+        float s1 = 0.0f, s2 = 0.0f, sa = 0.0f, sb = 0.0f;
+        if (x1 <= 1000.0f) {
+            const float r1 = f4(1.0 / static_cast<double>(x1));
+            const float r0 = f4(1.0 / static_cast<double>(x0));
+            for (int k = 0; k < M1; ++k) {
+                const float e1 = STLK1E(f4(static_cast<double>(x1) * B1[k]));
+                const float f1 = f4(1.0 - static_cast<double>(e1));
+                const float t1 = f4(static_cast<double>(r1) * A1[k] * e1);
+                s1 = f4(static_cast<double>(s1) + t1);
+                const float u1 = f4(static_cast<double>(r0) * A1[k] *
+                                    STLK1E(f4(static_cast<double>(x0) * B1[k])));
+                float f2 = 0.0f, t2 = 0.0f, u2 = 0.0f;
+                if (k < 2) {
+                    const float e2 = STLK1E(f4(static_cast<double>(x1) * B2[k]));
+                    f2 = f4(1.0 - static_cast<double>(e2));
+                    t2 = f4(static_cast<double>(r1) * A2[k] * e2);
+                    s2 = f4(static_cast<double>(s2) + t2);
+                    u2 = f4(static_cast<double>(r0) * A2[k] *
+                            STLK1E(f4(static_cast<double>(x0) * B2[k])));
+                }
+                if (continuing) {
+                    P1[k] = f4(static_cast<double>(P1[k]) + static_cast<double>(u1) * ha);
+                    Q1[k] = f4(static_cast<double>(Q1[k]) + static_cast<double>(u1) * hb);
+                    if (k < 2) {
+                        P2[k] = f4(static_cast<double>(P2[k]) + static_cast<double>(u2) * hb);
+                        Q2[k] = f4(static_cast<double>(Q2[k]) + static_cast<double>(u2) * ha);
+                    }
+                }
+                P1[k] = f4(static_cast<double>(f1) * P1[k] - static_cast<double>(t1) * ha);
+                Q1[k] = f4(static_cast<double>(f1) * Q1[k] - static_cast<double>(t1) * hb);
+                if (k < 2) {
+                    P2[k] = f4(static_cast<double>(f2) * P2[k] - static_cast<double>(t2) * hb);
+                    Q2[k] = f4(static_cast<double>(f2) * Q2[k] - static_cast<double>(t2) * ha);
+                }
+                sa = f4(static_cast<double>(sa) - P1[k]);
+                sb = f4(static_cast<double>(sb) - Q1[k]);
+                if (k < 2) {
+                    sa = f4(static_cast<double>(sa) + P2[k]);
+                    sb = f4(static_cast<double>(sb) + Q2[k]);
+                }
+            }
+            sb = f4(static_cast<double>(cond) * sb);
+            sa = f4(static_cast<double>(cond) * sa);
+        }
+        return {s1, s2, sa, sb};
+    }
+};
+
+}  // namespace
+
+// Advances the clock, then for every confining-unit cell with both sides
+// active and not both constant head the states and the step's coefficients;
+// the other cells get no coupling and no memory terms.
 void TLK1AD(Model& m) {
     Tlk1State& s = *m.tlk1;
-    const int NC = m.NCOLS, NR = m.NROWS, M1 = s.NTKM1;
-    const int64 nlcell = static_cast<int64>(NC) * NR;
+    const int M1 = s.NTKM1;
+    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
     const float DELT = m.DELT;
     const float* TKC = m.R(s.LXTKC);
     const float* TKD = m.R(s.LXTKD);
-    const float* TKA1 = m.R(s.LXTKA1);
-    const float* TKA2 = m.R(s.LXTKA2);
-    const float* TKB1 = m.R(s.LXTKB1);
-    const float* TKB2 = m.R(s.LXTKB2);
     float* TKP1 = m.R(s.LXTKP1);
     float* TKP2 = m.R(s.LXTKP2);
     float* TKQ1 = m.R(s.LXTKQ1);
@@ -314,15 +440,14 @@ void TLK1AD(Model& m) {
     if (s.TKTIME <= DELT) s.TKDTOLD = 1.0f;
     // The u terms carry the previous step's heads into the states; in the
     // first step of a run without restart there is no previous step.
-    const bool continuing = s.TKTIME > DELT;
-    const float TKDTOLD = s.TKDTOLD;
+    const StepSeries series{m.R(s.LXTKA1), m.R(s.LXTKB1), m.R(s.LXTKA2),  m.R(s.LXTKB2), M1,
+                            DELT,          s.TKDTOLD,     s.TKTIME > DELT};
 
     int64 L = 0;
     for (int i = 1; i <= s.NTKUNT; ++i) {
         const int ka = s.ITKLAY[i], kb = ka + 1;
-        const int it = s.ITKTOP[kb];
         const int64 baseA = (ka - 1) * nlcell, baseB = (kb - 1) * nlcell;
-        const float* TOP = it > 0 ? m.R(m.LXTOP) + (it - 1) * nlcell : nullptr;
+        const float* TOP = layerTop(m, kb);
         for (int64 c = 0; c < nlcell; ++c, ++L) {
             TKCA[L] = 0.0f;
             TKCB[L] = 0.0f;
@@ -334,65 +459,16 @@ void TLK1AD(Model& m) {
                 TKSB[L] = 0.0f;
                 continue;
             }
-            const float cond = TKC[L], rate = TKD[L];
+            const float cond = TKC[L];
             const float ha = static_cast<float>(HNEW[baseA + c]);
             float hb = static_cast<float>(HNEW[baseB + c]);
             if (TOP != nullptr && hb < TOP[c]) hb = TOP[c];
-
-            const float x1 = f4(static_cast<double>(rate) * DELT);
-            const float x0 = f4(static_cast<double>(rate) * TKDTOLD);
-            float s1 = 0.0f, s2 = 0.0f, sa = 0.0f, sb = 0.0f;
-            if (x1 <= 1000.0f) {
-                const float r1 = f4(1.0 / static_cast<double>(x1));
-                const float r0 = f4(1.0 / static_cast<double>(x0));
-                float* P1 = TKP1 + M1 * L;
-                float* Q1 = TKQ1 + M1 * L;
-                float* P2 = TKP2 + 2 * L;
-                float* Q2 = TKQ2 + 2 * L;
-                for (int k = 0; k < M1; ++k) {
-                    const float e1 = STLK1E(f4(static_cast<double>(x1) * TKB1[k]));
-                    const float f1 = f4(1.0 - static_cast<double>(e1));
-                    const float t1 = f4(static_cast<double>(r1) * TKA1[k] * e1);
-                    s1 = f4(static_cast<double>(s1) + t1);
-                    const float u1 = f4(static_cast<double>(r0) * TKA1[k] *
-                                        STLK1E(f4(static_cast<double>(x0) * TKB1[k])));
-                    float f2 = 0.0f, t2 = 0.0f, u2 = 0.0f;
-                    if (k < 2) {
-                        const float e2 = STLK1E(f4(static_cast<double>(x1) * TKB2[k]));
-                        f2 = f4(1.0 - static_cast<double>(e2));
-                        t2 = f4(static_cast<double>(r1) * TKA2[k] * e2);
-                        s2 = f4(static_cast<double>(s2) + t2);
-                        u2 = f4(static_cast<double>(r0) * TKA2[k] *
-                                STLK1E(f4(static_cast<double>(x0) * TKB2[k])));
-                    }
-                    if (continuing) {
-                        P1[k] = f4(static_cast<double>(P1[k]) + static_cast<double>(u1) * ha);
-                        Q1[k] = f4(static_cast<double>(Q1[k]) + static_cast<double>(u1) * hb);
-                        if (k < 2) {
-                            P2[k] = f4(static_cast<double>(P2[k]) + static_cast<double>(u2) * hb);
-                            Q2[k] = f4(static_cast<double>(Q2[k]) + static_cast<double>(u2) * ha);
-                        }
-                    }
-                    P1[k] = f4(static_cast<double>(f1) * P1[k] - static_cast<double>(t1) * ha);
-                    Q1[k] = f4(static_cast<double>(f1) * Q1[k] - static_cast<double>(t1) * hb);
-                    if (k < 2) {
-                        P2[k] = f4(static_cast<double>(f2) * P2[k] - static_cast<double>(t2) * hb);
-                        Q2[k] = f4(static_cast<double>(f2) * Q2[k] - static_cast<double>(t2) * ha);
-                    }
-                    sa = f4(static_cast<double>(sa) - P1[k]);
-                    sb = f4(static_cast<double>(sb) - Q1[k]);
-                    if (k < 2) {
-                        sa = f4(static_cast<double>(sa) + P2[k]);
-                        sb = f4(static_cast<double>(sb) + Q2[k]);
-                    }
-                }
-                sb = f4(static_cast<double>(cond) * sb);
-                sa = f4(static_cast<double>(cond) * sa);
-            }
-            TKCB[L] = f4((static_cast<double>(s2) + 1.0) * cond);
-            TKCA[L] = f4((-static_cast<double>(s1) - 1.0) * cond);
-            TKSA[L] = sa;
-            TKSB[L] = sb;
+            const CellTerms t = series.advance(cond, TKD[L], ha, hb, TKP1 + M1 * L, TKQ1 + M1 * L,
+                                               TKP2 + 2 * L, TKQ2 + 2 * L);
+            TKCB[L] = f4((static_cast<double>(t.s2) + 1.0) * cond);
+            TKCA[L] = f4((-static_cast<double>(t.s1) - 1.0) * cond);
+            TKSA[L] = t.sa;
+            TKSB[L] = t.sb;
         }
     }
     s.TKDTOLD = DELT;
@@ -415,9 +491,8 @@ void TLK1FM(Model& m) {
 
     for (int i = 1; i <= s.NTKUNT; ++i) {
         const int ka = s.ITKLAY[i], kb = ka + 1;
-        const int it = s.ITKTOP[kb];
         const int64 baseA = (ka - 1) * nlcell, baseB = (kb - 1) * nlcell, base = (i - 1) * nlcell;
-        const float* TOP = it > 0 ? m.R(m.LXTOP) + (it - 1) * nlcell : nullptr;
+        const float* TOP = layerTop(m, kb);
         // The coupling replaces the flow package's CV; a cell with an
         // inactive side has no connection through the unit.
         for (int64 c = 0; c < nlcell; ++c) {
@@ -459,8 +534,7 @@ void TLK1BD(Model& m) {
     float* CV = m.R(m.LXCV);
     float* BUFF = m.R(m.LXBUFF);
     const bool saving = budgetSaveForm(m, s.ICBTLK) != 0;
-    if (saving)
-        for (int64 n = 0; n < m.NCELLS; ++n) BUFF[n] = 0.0f;
+    if (saving) clearBuff(m);
 
     const auto budgeted = [&](int64 L, int64 na, int64 nb) {
         return TKC[L] > 0.0f && IBOUND[na] != 0 && IBOUND[nb] != 0 &&
@@ -470,9 +544,8 @@ void TLK1BD(Model& m) {
     float SIN = 0.0f, SOUT = 0.0f, CHIN = 0.0f, CHOUT = 0.0f;
     for (int i = 1; i <= s.NTKUNT; ++i) {
         const int ka = s.ITKLAY[i], kb = ka + 1;
-        const int it = s.ITKTOP[kb];
         const int64 baseA = (ka - 1) * nlcell, baseB = (kb - 1) * nlcell, base = (i - 1) * nlcell;
-        const float* TOP = it > 0 ? m.R(m.LXTOP) + (it - 1) * nlcell : nullptr;
+        const float* TOP = layerTop(m, kb);
         for (int c = 0; c < NC; ++c)
             for (int r = 0; r < NR; ++r) {
                 const int64 cell = static_cast<int64>(r) * NC + c;

@@ -24,7 +24,6 @@ struct Tlk1State {
     int64 LXTKC = 0, LXTKD = 0, LXTKA1 = 0, LXTKA2 = 0, LXTKB1 = 0, LXTKB2 = 0, LXTKP1 = 0,
           LXTKP2 = 0, LXTKQ1 = 0, LXTKQ2 = 0, LXTKCA = 0, LXTKCB = 0, LXTKSA = 0, LXTKSB = 0;
     std::vector<int> ITKLAY;  // [i] upper layer of unit i (1-based; [0] unused)
-    std::vector<int> ITKTOP;  // [k] slot of layer k in TOP (types 2 and 3), else 0
 };
 
 // Allocation: banner, first record, upper layers, arrays in X. Withdraws

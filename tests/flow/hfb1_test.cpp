@@ -43,25 +43,41 @@ std::string file(const std::vector<std::string>& records) {
     return s;
 }
 
-// A model context with the basic arrays, the layer types and the BOTTOM and
-// TOP slots a flow package would have reserved, every width 1, and the
-// barrier input on an in-memory unit.
+// How a grid gets its layer types, the layer-slot table and the slot arrays
+// BOTTOM and TOP.
+enum class Layers {
+    // The flow package's own allocation (BCF5AL, the types given as layer
+    // codes of harmonic averaging), as a run has them.
+    FlowPackage,
+    // For a layer type the flow package refuses: LAYCON set here, the slot
+    // table filled by fillLayerSlots, BOTTOM and TOP reserved for its counts.
+    ByHand,
+};
+
+// A model context with the basic arrays, the layer types and BOTTOM and TOP,
+// every width 1, and the barrier input on an in-memory unit. The listing
+// holds only what the barrier package writes.
 struct Grid {
     Units units;
     std::unique_ptr<Model> mp;
     Model& m;
 
     Grid(int nrows, int ncols, const std::vector<int>& laycon,
-         const std::vector<std::string>& input)
+         const std::vector<std::string>& input, Layers layers = Layers::FlowPackage)
         : mp(std::make_unique<Model>(units, 100000)), m(*mp) {
         units.openMemory(kList, "list", "", Form::Formatted);
         m.LSTUNIT = kList;
         vtest::reserveBasicArrays(m, static_cast<int>(laycon.size()), nrows, ncols);
-        for (int k = 1; k <= m.NLAYS; ++k) m.LAYCON[k] = laycon[k - 1];
-        const LayerSlots n = layerSlotCounts(m);
-        const int64 nlcell = static_cast<int64>(nrows) * ncols;
-        reserveX(m, m.LXBOTTOM, nlcell * n.k13);
-        reserveX(m, m.LXTOP, nlcell * n.k23);
+        if (layers == Layers::FlowPackage) {
+            vtest::reserveFlowArrays(m, laycon, false, false);
+        } else {
+            for (int k = 1; k <= m.NLAYS; ++k) m.LAYCON[k] = laycon[k - 1];
+            fillLayerSlots(m);
+            const LayerSlots n = layerSlotCounts(m);
+            const int64 nlcell = static_cast<int64>(nrows) * ncols;
+            reserveX(m, m.LXBOTTOM, nlcell * n.k13);
+            reserveX(m, m.LXTOP, nlcell * n.k23);
+        }
         for (int j = 0; j < ncols; ++j) m.R(m.LXDELR)[j] = 1.0f;
         for (int i = 0; i < nrows; ++i) m.R(m.LXDELC)[i] = 1.0f;
         units.openMemory(kIn, "barriers", file(input), Form::Formatted);
@@ -101,7 +117,8 @@ TEST(HfbEcho, ListingRecordsOfEveryLayerKind) {
     Grid g(
         3, 5, {1, 0, 5, 2, 3},
         {count(5), count(1), barrier(1, 1, 1, 2, "2.5E-5"), count(2), barrier(2, 3, 1, 3, "12.5"),
-         barrier(3, 5, 3, 4, "25"), count(1), barrier(1, 4, 1, 5, "0.1"), count(0), count(-3)});
+         barrier(3, 5, 3, 4, "25"), count(1), barrier(1, 4, 1, 5, "0.1"), count(0), count(-3)},
+        Layers::ByHand);
     const int64 before = g.m.XNEXT;
     g.readAll();
     EXPECT_EQ(g.m.XNEXT, before + 25);

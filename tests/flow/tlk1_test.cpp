@@ -538,7 +538,6 @@ TEST(TlkAllocation, ListingAndArraysInTheirStorageOrder) {
     EXPECT_EQ(s.NTKCEL, 12);
     EXPECT_EQ(s.NTKCM1, 36);
     EXPECT_EQ(s.NTKC2, 24);
-    EXPECT_EQ(s.ITKTOP, (std::vector<int>{0, 0, 1, 2}));
     EXPECT_EQ(s.ITKLAY, (std::vector<int>{0, 1, 2}));
     // Storage order TKC, TKD, TKCB, TKCA, TKSA, TKSB, TKA1, TKA2, TKB1, TKB2,
     // TKP1, TKP2, TKQ1, TKQ2.
@@ -792,6 +791,32 @@ TEST(TlkStep, StepFarBeyondTheTimeConstantIsTheSteadyLimit) {
         }
         EXPECT_EQ(s.TKDTOLD, c.delt);
     }
+}
+
+// The lower cell's head is limited by the top of its own layer only. Layers
+// of types 2, 0, 2 (TOP slot 1 is layer 1's, slot 2 layer 3's), a unit under
+// each of the first two, every head 0, unit values 1. In the first step the
+// states start at zero, so with ha = 0 the memory terms are TKSA = -cond s2 hb
+// and TKSB = cond s1 hb: none below layer 2, which has no top (the top of
+// layer 1, 100, must not be taken for it); below layer 3 its top 50 is hb.
+TEST(TlkStep, LowerHeadLimitedByTheTopOfItsOwnLayer) {
+    std::string input = fixedInts({2, 0, 3, 0, 0}) + "\n 1 2\n";
+    for (int a = 0; a < 6; ++a) input += "CONSTANT 1.0\n";
+    Hand h(3, 1, 1, {2, 0, 2}, input);
+    h.m.R(h.m.LXTOP)[0] = 100.0f;
+    h.m.R(h.m.LXTOP)[1] = 50.0f;
+    TLK1AL(h.m);
+    TLK1RP(h.m);
+    TLK1AD(h.m);
+    const Tlk1State& s = h.s();
+    const float* TKSA = h.X(s.LXTKSA);
+    const float* TKSB = h.X(s.LXTKSB);
+    EXPECT_EQ(TKSA[0], 0.0f);
+    EXPECT_EQ(TKSB[0], 0.0f);
+    const double cond = h.X(s.LXTKC)[1];
+    const double s1 = -h.X(s.LXTKCA)[1] / cond - 1.0, s2 = h.X(s.LXTKCB)[1] / cond - 1.0;
+    EXPECT_NEAR(TKSA[1], -cond * s2 * 50.0, 1e-5);
+    EXPECT_NEAR(TKSB[1], cond * s1 * 50.0, 1e-5);
 }
 
 }  // namespace
