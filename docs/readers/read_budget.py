@@ -4,8 +4,9 @@ Run as `python3 read_budget.py budget.cbc`: prints one line per term, the
 time step, stress period, label, the form the term was saved in and the sums
 of its positive and of its negative cell values (inflow to and outflow from
 the aquifer, the outflow as a positive number).  `read_budget(path)` yields
-every term as a (kstp, kper, label, array) tuple, the array shaped
-(layers, rows, columns), whatever form the term was saved in.
+every term as a (kstp, kper, label, form, array) tuple: form is "full" or
+"compact N" (N the compact type code), the array is shaped (layers, rows,
+columns) whatever form the term was saved in.  Needs numpy.
 """
 import sys
 import numpy as np

@@ -1,12 +1,13 @@
 // guide_test.cpp: the user's guide (docs/) against the program. Every example
 // model under docs/examples/ is run as docs/examples/runs.txt says it ends
-// (exit status, the one line on standard error, lines of its output files);
+// (exit status, the lines on standard error, lines of its output files);
 // every example folder and name file must be run there; every
 // standard-error line listed must be quoted in the guide; every code block
 // of the guide marked with the file it comes from must be found in that file
-// as written; and the numpy cell-by-cell reader of the guide reads files the
-// program wrote, in the full and the compact form, with sums that match the
-// printed budget.
+// as written; every code block marked as a reader's output must be printed
+// by that reader (docs/readers/) on the file the program writes; and the
+// numpy cell-by-cell reader reads files the program wrote, in the full and
+// the compact form, with sums that match the printed budget.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,37 +167,53 @@ TEST(Guide, QuotesEveryStandardErrorLine) {
             EXPECT_NE(guide.find(line), std::string::npos) << "the guide does not quote: " << line;
 }
 
-// A code block right after a line "<!-- file: PATH -->" shows lines of the
-// file PATH (relative to the repository) exactly as they stand there, in
-// order and together.
-TEST(Guide, CodeBlocksMatchTheirFiles) {
-    int blocks = 0;
+// A code block of the guide introduced by a marker line "<!-- KIND: ARGS -->".
+struct MarkedBlock {
+    std::string args;  // the words after "KIND: "
+    std::vector<std::string> lines;
+    std::string where;  // page and line of the marker, for messages
+};
+
+// Every block of the guide marked with `kind`. A marker must be followed by
+// a complete code block.
+std::vector<MarkedBlock> markedBlocks(const std::string& kind) {
+    std::vector<MarkedBlock> found;
+    const std::string open = "<!-- " + kind + ": ";
     for (const auto& page : guidePages()) {
         const auto lines = vtest::readRecords(page.string());
         for (std::size_t n = 0; n < lines.size(); ++n) {
             const std::string& l = lines[n];
-            const std::string open = "<!-- file: ";
             if (l.rfind(open, 0) != 0) continue;
-            const std::string path = l.substr(open.size(), l.find(" -->") - open.size());
-            const std::string where = page.filename().string() + " line " + std::to_string(n + 1);
-            ASSERT_LT(n + 1, lines.size()) << where;
-            ASSERT_EQ(lines[n + 1].rfind("```", 0), 0u)
-                << where << ": no code block after the marker";
-            std::vector<std::string> block;
+            MarkedBlock b;
+            b.args = l.substr(open.size(), l.find(" -->") - open.size());
+            b.where = page.filename().string() + " line " + std::to_string(n + 1);
             std::size_t k = n + 2;
+            if (n + 1 >= lines.size() || lines[n + 1].rfind("```", 0) != 0)
+                throw std::runtime_error(b.where + ": no code block after the marker");
             for (; k < lines.size() && lines[k].rfind("```", 0) != 0; ++k)
-                block.push_back(lines[k]);
-            ASSERT_LT(k, lines.size()) << where << ": the code block does not end";
-            ASSERT_TRUE(fs::exists(kRoot / path)) << where << ": no file " << path;
-            const auto file = vtest::readRecords((kRoot / path).string());
-            bool found = false;
-            for (std::size_t s = 0; !found && s + block.size() <= file.size(); ++s)
-                found = std::equal(block.begin(), block.end(), file.begin() + static_cast<long>(s));
-            EXPECT_TRUE(found) << where << ": the block is not in " << path;
-            ++blocks;
+                b.lines.push_back(lines[k]);
+            if (k == lines.size())
+                throw std::runtime_error(b.where + ": the code block does not end");
+            found.push_back(b);
         }
     }
-    EXPECT_GT(blocks, 0);
+    return found;
+}
+
+// A code block right after a line "<!-- file: PATH -->" shows lines of the
+// file PATH (relative to the repository) exactly as they stand there, in
+// order and together.
+TEST(Guide, CodeBlocksMatchTheirFiles) {
+    const auto blocks = markedBlocks("file");
+    for (const MarkedBlock& b : blocks) {
+        ASSERT_TRUE(fs::exists(kRoot / b.args)) << b.where << ": no file " << b.args;
+        const auto file = vtest::readRecords((kRoot / b.args).string());
+        bool found = false;
+        for (std::size_t s = 0; !found && s + b.lines.size() <= file.size(); ++s)
+            found = std::equal(b.lines.begin(), b.lines.end(), file.begin() + static_cast<long>(s));
+        EXPECT_TRUE(found) << b.where << ": the block is not in " << b.args;
+    }
+    EXPECT_GT(blocks.size(), 0u);
 }
 
 // Every example file or folder the guide names in backquotes exists.
@@ -222,6 +239,40 @@ std::string pythonWithNumpy() {
         if (std::system(cmd.c_str()) == 0) return py;
     }
     return "";
+}
+
+// A code block right after "<!-- reader output: READER FILE [NAMEFILE] -->"
+// holds lines that the numpy reader READER prints for FILE (both relative to
+// the repository), FILE written by the model of its folder: run at the
+// prompt with NAMEFILE, or as the folder's batch without one.
+TEST(Guide, QuotedReaderOutputIsWhatTheReadersPrint) {
+    const auto blocks = markedBlocks("reader output");
+    std::set<std::string> readers;
+    for (const MarkedBlock& b : blocks) readers.insert(b.args.substr(0, b.args.find(' ')));
+    EXPECT_TRUE(readers.count("docs/readers/read_heads.py")) << "no output of the head reader";
+    EXPECT_TRUE(readers.count("docs/readers/read_budget.py")) << "no output of the budget reader";
+
+    const std::string py = pythonWithNumpy();
+    if (py.empty()) GTEST_SKIP() << "python3 with numpy is not available";
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const MarkedBlock& b = blocks[i];
+        std::istringstream in(b.args);
+        std::string reader, file, nameFile;
+        in >> reader >> file >> nameFile;
+        ASSERT_TRUE(fs::exists(kRoot / reader)) << b.where << ": no reader " << reader;
+        const std::string dir = vtest::freshDir("guide_reader_" + std::to_string(i));
+        vtest::copyDir((kRoot / file).parent_path().string(), dir);
+        const auto res = vtest::runVorlane(dir, nameFile.empty() ? "" : nameFile + "\n");
+        ASSERT_EQ(res.status, 0) << b.where << ": " << res.err;
+        const std::string out = dir + "/reader.out";
+        const std::string cmd = py + " '" + (kRoot / reader).string() + "' '" + dir + "/" +
+                                fs::path(file).filename().string() + "' > '" + out + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << b.where << ": " << vtest::readFile(out);
+        const auto printed = vtest::splitRecords(vtest::readFile(out));
+        for (const auto& line : b.lines)
+            EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+                << b.where << ": " << reader << " does not print \"" << line << "\"";
+    }
 }
 
 struct Term {

@@ -221,7 +221,7 @@ TEST_F(SaveRecords, NumpySnippetReadsABinaryHeadFile) {
     ULASAV(units, layer2, "            HEAD", 7, 3, 0.5f, 10.5f, 3, 2, 2, kSave);
     units.close(kSave);
 
-    const std::string script = std::string(VORLANE_TEST_MODELS) + "/../framework/read_heads.py";
+    const std::string script = std::string(VORLANE_EXAMPLES) + "/../docs/readers/read_heads.py";
     const std::string cmd =
         py + " '" + script + "' '" + path("save.dat") + "' > '" + path("py.out") + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << vtest::readFile(path("py.out"));

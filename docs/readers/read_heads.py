@@ -1,3 +1,10 @@
+"""Read a head or drawdown file saved by vorlane without a format.
+
+Run as `python3 read_heads.py heads.hds`: prints, for every saved layer in
+the order of the file, one line with the time step, stress period, time in
+the period, total time, label, columns, rows and layer, then the layer's
+values as an array of rows by columns.  Needs numpy.
+"""
 import sys
 import numpy as np
 
