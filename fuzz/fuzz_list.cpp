@@ -25,7 +25,7 @@ struct Package {
     void (*BD)(Model&);
 };
 
-const Package kPackages[] = {
+const Package kListPackages[] = {
     {SLOT_WEL, WEL5AL, WEL5RP, WEL5FM, WEL5BD},  {SLOT_DRN, DRN5AL, DRN5RP, DRN5FM, DRN5BD},
     {SLOT_RIV, RIV5AL, RIV5RP, RIV5FM, RIV5BD},  {SLOT_GHB, GHB5AL, GHB5RP, GHB5FM, GHB5BD},
     {SLOT_CHD, CHD1AL, CHD1RP, CHD1FM, nullptr},
@@ -35,7 +35,7 @@ const Package kPackages[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const Package& p = kPackages[data[0] % 5];
+    const Package& p = kListPackages[data[0] % 5];
     const int ifree = (data[0] / 5) % 2;
     const int icbform = 1 + (data[0] / 10) % 2;
     const int nlay = 1 + data[1] % 3;
