@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS ISTEADY DELT TIMPER TIMTOT KSTEP KPERIOD ICBCFL, the units the name file opened (openedByNameFile); writes PKGUNIT of FHB (0 when it has no cells) XNEXT, IBOUND (head cells made constant-head) HNEW HPREV (head cells every step), RHS BUFF, budget rows.
 // fhb1.h: flows and heads specified at times and interpolated. A set of cells
 // gets a flow, another set a head, each as a series of values at NFHTIM common
 // times read once for the whole run. Every time step FHB1AD turns the series

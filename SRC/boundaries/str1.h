@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS DELT KSTEP KPERIOD ICBCFL, IBOUND HNEW; writes XNEXT, HCOF RHS BUFF, budget rows.
 // str1.h: streams with flow routing, tributaries and diversions. A stream is
 // a list of reaches, one cell each, grouped into numbered segments. Water is
 // routed down the list in every iteration: a segment's first reach takes its

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS DELT ITERNUM KSTEP KPERIOD ICBCFL, IBOUND HNEW HPREV; writes ISTEADY LAYCON LAYSLOT LXSTOR1 LXSTOR2 LXTOP LXBOTTOM XNEXT, DELR DELC STOR1 STOR2 TOP BOTTOM (as read), CR CC CV (as read, cut at no-flow cells, rebuilt every iteration in layers of type 1 and 3), HCOF RHS BUFF, IBOUND and HNEW of eliminated and dried cells, budget rows.
 // gfd1.h: general finite-difference flow. Inter-cell conductances and
 // storage capacities are read as given (no averaging, no cell areas); layers
 // of type 1 and 3 get their conductances from a conductance per unit

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS LAYCON LAYSLOT, DELR DELC HNEW TOP BOTTOM; writes XNEXT, CR CC at the faces of its barriers (once in layers of type 0 and 2, every iteration in layers of type 1 and 3).
 // hfb1.h: horizontal flow barriers. A barrier lies on the face between two
 // horizontally adjacent cells of one layer and lowers that face's conductance
 // CR or CC as a conductance in series with its own: H x DELC (along a row) or

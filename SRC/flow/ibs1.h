@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS ISTEADY LAYCON DELT KSTEP KPERIOD NSTEPS TIMPER TIMTOT ICBCFL, the BCF wetting option (bcfMayWet), DELR DELC IBOUND HNEW HPREV; writes PKGUNIT of IBS (0 in a steady-state model) XNEXT, HCOF RHS BUFF, budget rows.
 // ibs1.h: interbed storage: elastic and inelastic compaction, subsidence.
 // Compressible interbeds inside chosen layers release or take water with the
 // elastic storage STELAS while the head stays at or above the preconsolidation

@@ -1,3 +1,4 @@
+// Contract: reads NLAYS NROWS NCOLS NCELLS ISTEADY LAYCON LAYSLOT DELT KSTEP KPERIOD ICBCFL, PKGUNIT of BCF, DELR DELC IBOUND HNEW TOP; writes PKGUNIT of TLK (0 in a steady-state model) XNEXT, CV between the layers of each confining unit (its coupling every iteration, cleared by TLK1BD), HCOF RHS BUFF, budget rows.
 // tlk1.h: transient leakage through confining units, with restart records.
 // A confining unit lies between model layer ka = ITKLAY(i) and ka + 1. For
 // every confining-unit cell the flows into the cell above (qa) and below (qb)

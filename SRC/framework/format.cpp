@@ -558,119 +558,191 @@ struct FormatProgram {
 
 namespace {
 
-// Parse a format text into a flat program. Blanks are ignored, letters may
-// be of either case, and commas between items may be left out.
-std::shared_ptr<FormatProgram> compile(std::string_view text) {
-    auto p = std::make_shared<FormatProgram>();
+// Blanks and tabs are ignored and letters may be of either case: the text is
+// compiled without them, in upper case.
+std::string compactUpperCase(std::string_view text) {
     std::string s;
     s.reserve(text.size());
     for (char c : text)
         if (c != ' ' && c != '\t')
             s.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-    auto bad = [&](const std::string& why) {
-        p->ops.clear();
-        p->error = "INVALID FORMAT " + quoted(text) + ": " + why;
-        return p;
-    };
+    return s;
+}
+
+// One format text being compiled: the text as given (for the message), the
+// text without blanks and in upper case, the read position in it, the program
+// so far, the Open ops of the enclosing groups, the last group at the top
+// level (where the list is taken again), and whether the last item read was a
+// comma or an opening parenthesis.
+struct FormatParse {
+    std::string_view text;
+    std::string s;
     std::size_t i = 0;
-    if (i >= s.size() || s[i] != '(') return bad("IT MUST BEGIN WITH (");
-    ++i;
-    std::vector<std::size_t> open;  // indexes of the Open ops of the enclosing groups
+    std::shared_ptr<FormatProgram> p = std::make_shared<FormatProgram>();
+    std::vector<std::size_t> open;
     std::size_t lastTopGroup = std::string::npos;
     bool afterComma = false, afterOpen = true;
-    auto number = [&](long long& v) {
-        if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-        v = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            if (v <= kMaxRepeat) v = v * 10 + (s[i] - '0');
-            ++i;
-        }
-        return true;
-    };
-    for (;;) {
-        if (i >= s.size()) return bad("A CLOSING ) IS MISSING");
-        const char c = s[i];
-        if (c == ',') {
-            if (afterComma || afterOpen) return bad("AN ITEM IS MISSING BEFORE A COMMA");
-            afterComma = true;
-            ++i;
-            continue;
-        }
-        if (c == ')') {
-            if (afterComma) return bad("AN ITEM IS MISSING AFTER A COMMA");
-            ++i;
-            if (open.empty()) {
-                p->ops.push_back({OpKind::End});
-                break;
-            }
-            if (afterOpen) return bad("EMPTY GROUP");
-            const std::size_t o = open.back();
-            open.pop_back();
-            p->ops[o].link = static_cast<int>(p->ops.size());
-            p->ops.push_back({OpKind::Close, 1, 0, 0, static_cast<int>(o)});
-            afterComma = afterOpen = false;
-            continue;
-        }
-        afterComma = afterOpen = false;
-        // [sign] [count] then the descriptor letter.
-        bool sign = false, neg = false;
-        if (c == '+' || c == '-') {
-            sign = true;
-            neg = c == '-';
-            ++i;
-        }
-        long long count = 0;
-        const bool hasCount = number(count);
-        if (sign && !hasCount) return bad("A SIGN MUST BE FOLLOWED BY A SCALE FACTOR");
-        if (i >= s.size()) return bad("A CLOSING ) IS MISSING");
-        const char letter = s[i++];
-        if (letter == 'P') {
-            if (!hasCount) return bad("P NEEDS A SCALE FACTOR");
-            if (count > kMaxScale) return bad("SCALE FACTOR TOO LARGE");
-            p->ops.push_back({OpKind::Scale, 1, 0, static_cast<int>(neg ? -count : count)});
-            continue;  // kP may be followed directly by a descriptor
-        }
-        if (sign) return bad("A SIGN MUST BE FOLLOWED BY A SCALE FACTOR");
-        if (hasCount && (count < 1 || count > kMaxRepeat)) return bad("INVALID REPEAT COUNT");
-        const int rep = hasCount ? static_cast<int>(count) : 1;
-        switch (letter) {
-            case 'X':
-                if (rep > kMaxField) return bad("TOO MANY COLUMNS SKIPPED");
-                p->ops.push_back({OpKind::Skip, rep});
-                break;
-            case '/': p->ops.push_back({OpKind::Slash, rep}); break;
-            case '(':
-                if (open.empty()) lastTopGroup = p->ops.size();
-                open.push_back(p->ops.size());
-                p->ops.push_back({OpKind::Open, rep});
-                afterOpen = true;
-                break;
-            case 'I':
-            case 'F':
-            case 'E':
-            case 'G': {
-                long long w = 0, d = 0;
-                if (!number(w) || w < 1 || w > kMaxField) return bad("INVALID FIELD WIDTH");
-                if (letter != 'I') {
-                    if (i >= s.size() || s[i] != '.') return bad("A REAL FIELD NEEDS w.d");
-                    ++i;
-                    if (!number(d) || d > kMaxField) return bad("INVALID NUMBER OF DIGITS");
-                }
-                const OpKind k = letter == 'I'   ? OpKind::Int
-                                 : letter == 'F' ? OpKind::Fix
-                                 : letter == 'E' ? OpKind::Exp
-                                                 : OpKind::Gen;
-                p->ops.push_back({k, rep, static_cast<int>(w), static_cast<int>(d)});
-                p->hasData = true;
-                break;
-            }
-            default: return bad(std::string("UNKNOWN DESCRIPTOR ") + letter);
-        }
+
+    explicit FormatParse(std::string_view formatText)
+        : text(formatText), s(compactUpperCase(formatText)) {}
+};
+
+// What a step of the compiler leaves: go on with the next item, the final )
+// was read, or the text was refused (the program then holds only the reason).
+enum class ParseStep { More, End, Refused };
+
+ParseStep refuseFormat(FormatParse& f, const std::string& why) {
+    f.p->ops.clear();
+    f.p->error = "INVALID FORMAT " + quoted(f.text) + ": " + why;
+    return ParseStep::Refused;
+}
+
+// The digits at the read position as a number (false when there are none);
+// a value past kMaxRepeat stops growing, so that it is refused, not wrapped.
+bool readNumber(FormatParse& f, long long& v) {
+    const std::string& s = f.s;
+    std::size_t& i = f.i;
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (v <= kMaxRepeat) v = v * 10 + (s[i] - '0');
+        ++i;
     }
-    p->revert = lastTopGroup == std::string::npos ? 0 : lastTopGroup;
-    for (std::size_t k = p->revert; k < p->ops.size(); ++k)
-        if (isData(p->ops[k].kind)) p->revertHasData = true;
-    return p;
+    return true;
+}
+
+// A comma separates two items; it may be left out, but not doubled or put
+// first in a group.
+ParseStep readComma(FormatParse& f) {
+    if (f.afterComma || f.afterOpen) return refuseFormat(f, "AN ITEM IS MISSING BEFORE A COMMA");
+    f.afterComma = true;
+    ++f.i;
+    return ParseStep::More;
+}
+
+// A ) closes the innermost group (linking its Open and Close ops) or, with no
+// group open, ends the format.
+ParseStep readClose(FormatParse& f) {
+    FormatProgram& p = *f.p;
+    if (f.afterComma) return refuseFormat(f, "AN ITEM IS MISSING AFTER A COMMA");
+    ++f.i;
+    if (f.open.empty()) {
+        p.ops.push_back({OpKind::End});
+        return ParseStep::End;
+    }
+    if (f.afterOpen) return refuseFormat(f, "EMPTY GROUP");
+    const std::size_t o = f.open.back();
+    f.open.pop_back();
+    p.ops[o].link = static_cast<int>(p.ops.size());
+    p.ops.push_back({OpKind::Close, 1, 0, 0, static_cast<int>(o)});
+    f.afterComma = f.afterOpen = false;
+    return ParseStep::More;
+}
+
+// Iw, Fw.d, Ew.d or Gw.d repeated `rep` times, the letter already read.
+ParseStep readDataField(FormatParse& f, char letter, int rep) {
+    const std::string& s = f.s;
+    long long w = 0, d = 0;
+    if (!readNumber(f, w) || w < 1 || w > kMaxField) return refuseFormat(f, "INVALID FIELD WIDTH");
+    if (letter != 'I') {
+        if (f.i >= s.size() || s[f.i] != '.') return refuseFormat(f, "A REAL FIELD NEEDS w.d");
+        ++f.i;
+        if (!readNumber(f, d) || d > kMaxField) return refuseFormat(f, "INVALID NUMBER OF DIGITS");
+    }
+    const OpKind k = letter == 'I'   ? OpKind::Int
+                     : letter == 'F' ? OpKind::Fix
+                     : letter == 'E' ? OpKind::Exp
+                                     : OpKind::Gen;
+    f.p->ops.push_back({k, rep, static_cast<int>(w), static_cast<int>(d)});
+    f.p->hasData = true;
+    return ParseStep::More;
+}
+
+// The descriptor `letter` after its repeat count `rep`: columns skipped, new
+// records, a group opened or a data field.
+ParseStep readDescriptor(FormatParse& f, char letter, int rep) {
+    FormatProgram& p = *f.p;
+    switch (letter) {
+        case 'X':
+            if (rep > kMaxField) return refuseFormat(f, "TOO MANY COLUMNS SKIPPED");
+            p.ops.push_back({OpKind::Skip, rep});
+            break;
+        case '/': p.ops.push_back({OpKind::Slash, rep}); break;
+        case '(':
+            if (f.open.empty()) f.lastTopGroup = p.ops.size();
+            f.open.push_back(p.ops.size());
+            p.ops.push_back({OpKind::Open, rep});
+            f.afterOpen = true;
+            break;
+        case 'I':
+        case 'F':
+        case 'E':
+        case 'G': return readDataField(f, letter, rep);
+        default: return refuseFormat(f, std::string("UNKNOWN DESCRIPTOR ") + letter);
+    }
+    return ParseStep::More;
+}
+
+// One item: [sign] [count] and a descriptor letter. A signed count must be the
+// factor of kP, which may be followed directly by a descriptor; any other
+// count repeats the descriptor.
+ParseStep readItem(FormatParse& f) {
+    const std::string& s = f.s;
+    const char c = s[f.i];
+    f.afterComma = f.afterOpen = false;
+    bool sign = false, neg = false;
+    if (c == '+' || c == '-') {
+        sign = true;
+        neg = c == '-';
+        ++f.i;
+    }
+    long long count = 0;
+    const bool hasCount = readNumber(f, count);
+    if (sign && !hasCount) return refuseFormat(f, "A SIGN MUST BE FOLLOWED BY A SCALE FACTOR");
+    if (f.i >= s.size()) return refuseFormat(f, "A CLOSING ) IS MISSING");
+    const char letter = s[f.i++];
+    if (letter == 'P') {
+        if (!hasCount) return refuseFormat(f, "P NEEDS A SCALE FACTOR");
+        if (count > kMaxScale) return refuseFormat(f, "SCALE FACTOR TOO LARGE");
+        f.p->ops.push_back({OpKind::Scale, 1, 0, static_cast<int>(neg ? -count : count)});
+        return ParseStep::More;
+    }
+    if (sign) return refuseFormat(f, "A SIGN MUST BE FOLLOWED BY A SCALE FACTOR");
+    if (hasCount && (count < 1 || count > kMaxRepeat))
+        return refuseFormat(f, "INVALID REPEAT COUNT");
+    const int rep = hasCount ? static_cast<int>(count) : 1;
+    return readDescriptor(f, letter, rep);
+}
+
+// When the list outlasts the format, it is taken again from the last group at
+// the top level (or from the start); that part must hold a data descriptor.
+void setReversion(FormatProgram& p, std::size_t lastTopGroup) {
+    p.revert = lastTopGroup == std::string::npos ? 0 : lastTopGroup;
+    for (std::size_t k = p.revert; k < p.ops.size(); ++k)
+        if (isData(p.ops[k].kind)) p.revertHasData = true;
+}
+
+// Parse a format text into a flat program, item by item up to the ) that
+// closes the outermost parenthesis. Commas between items may be left out.
+std::shared_ptr<FormatProgram> compileFormat(std::string_view text) {
+    FormatParse f(text);
+    if (f.i >= f.s.size() || f.s[f.i] != '(') {
+        refuseFormat(f, "IT MUST BEGIN WITH (");
+        return f.p;
+    }
+    ++f.i;
+    for (;;) {
+        if (f.i >= f.s.size()) {
+            refuseFormat(f, "A CLOSING ) IS MISSING");
+            return f.p;
+        }
+        const char c = f.s[f.i];
+        const ParseStep step = c == ',' ? readComma(f) : c == ')' ? readClose(f) : readItem(f);
+        if (step == ParseStep::Refused) return f.p;
+        if (step == ParseStep::End) break;
+    }
+    setReversion(*f.p, f.lastTopGroup);
+    return f.p;
 }
 
 // Run the program over n values. Io supplies value(op, scale, index),
@@ -850,7 +922,7 @@ void readAll(const FormatProgram* p, const std::string& text, Units& units, int 
 
 }  // namespace
 
-FormatText::FormatText(std::string_view text) : text_(text), prog_(compile(text)) {}
+FormatText::FormatText(std::string_view text) : text_(text), prog_(compileFormat(text)) {}
 
 std::vector<std::string> FormatText::write(const float* values, std::int64_t n) const {
     return writeAll(prog_.get(), text_, values, n);

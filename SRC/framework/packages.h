@@ -5,7 +5,7 @@
 // package, one solver). Slots not in the table stay blank.
 //
 // Adding a package: one row here (a free slot), its state member in model.h,
-// its header in driver/model_context.h and its calls in runModel.
+// its header in driver/model_context.cpp and its calls in runModel.
 #pragma once
 #include <array>
 #include <string_view>
