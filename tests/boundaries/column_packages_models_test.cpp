@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
@@ -38,13 +39,9 @@ std::string joinInts(const std::vector<int>& v) {
     return s.str();
 }
 
-struct ModelRun {
-    int status = -1;
-    std::vector<std::vector<float>> heads;  // every saved layer record, in order
-    std::vector<std::string> listing;
-};
-
-ModelRun runModel(const std::string& name, const ModelSpec& def) {
+// Writes the model `def` as m.nam and its files in a fresh directory named
+// `name` and runs it there.
+vtest::ModelRun runSpec(const std::string& name, const ModelSpec& def) {
     const std::string dir = vtest::freshDir(name);
     std::ostringstream nam, bas, bcf, oc;
     nam << "LIST 6 m.lst\nBAS 1 m.bas\nBCF 11 m.bcf\nOC 22 m.oc\nSIP 23 m.sip\n"
@@ -76,17 +73,12 @@ ModelRun runModel(const std::string& name, const ModelSpec& def) {
     vtest::writeFile(dir + "/m.oc", oc.str());
     vtest::writeFile(dir + "/m.sip", "500 5\n1.0 1.0E-7 1 0.0 999\n");
     if (!def.package.empty()) vtest::writeFile(dir + "/m.pkg", def.packageText);
-    ModelRun run;
-    run.status = vtest::runVorlane(dir, "m.nam\n").status;
-    run.listing = vtest::readRecords(dir + "/m.lst");
-    run.heads = vtest::savedLayers(dir + "/m.hds");
-    return run;
+    return vtest::runIn(dir, "m.nam");
 }
 
-bool listingHas(const std::vector<std::string>& lst, const std::string& text) {
-    for (const auto& r : lst)
-        if (r == text) return true;
-    return false;
+// Every saved layer record of a run, in order.
+std::vector<std::vector<float>> savedHeads(const vtest::ModelRun& run) {
+    return vtest::savedLayers(run.path("m.hds"));
 }
 
 }  // namespace
@@ -118,10 +110,11 @@ TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
         def.strt = h0;
         def.package = "RCH";
         def.packageText = c.input;
-        const ModelRun run = runModel(c.name, def);
+        const vtest::ModelRun run = runSpec(c.name, def);
+        const auto heads = savedHeads(run);
         ASSERT_EQ(run.status, 0) << c.name;
-        ASSERT_EQ(run.heads.size(), static_cast<std::size_t>(c.nlays)) << c.name;
-        const std::vector<float>& h = run.heads.back();
+        ASSERT_EQ(heads.size(), static_cast<std::size_t>(c.nlays)) << c.name;
+        const std::vector<float>& h = heads.back();
         ASSERT_EQ(h.size(), static_cast<std::size_t>(N));
         for (int j = 1; j <= N; ++j)
             EXPECT_NEAR(h[j - 1], h0 + r / 2 * (j - 1) * (N - j), 1e-4)
@@ -140,9 +133,9 @@ TEST(RechargeModels, RefusesALayerIndexOutsideTheGrid) {
     def.ibound = {{-1, 1, 1, 1, -1}};
     def.package = "RCH";
     def.packageText = "2 0\n1 1\nCONSTANT 0.5\nCONSTANT 3\n";
-    const ModelRun run = runModel("rch_badlayer", def);
+    const vtest::ModelRun run = runSpec("rch_badlayer", def);
     EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(listingHas(
+    EXPECT_TRUE(vtest::hasRecord(
         run.listing,
         " RCH5: RECHARGE LAYER INDEX IRCH AT ROW 1, COLUMN 1 IS LAYER 3, OUTSIDE LAYERS 1 TO 1"));
 }
@@ -170,10 +163,11 @@ TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
         in << "1 0\n0 0 0\nCONSTANT " << c.surface << "\nCONSTANT 1.0\nCONSTANT " << c.depth
            << "\n";
         def.packageText = in.str();
-        const ModelRun run = runModel(c.name, def);
+        const vtest::ModelRun run = runSpec(c.name, def);
+        const auto heads = savedHeads(run);
         ASSERT_EQ(run.status, 0) << c.name;
-        ASSERT_EQ(run.heads.size(), 1u) << c.name;
-        EXPECT_NEAR(run.heads[0][1], c.head, 1e-4) << c.name;
+        ASSERT_EQ(heads.size(), 1u) << c.name;
+        EXPECT_NEAR(heads[0][1], c.head, 1e-4) << c.name;
         const auto rates = vtest::lastBudgetRates(run.listing, "              ET");
         ASSERT_EQ(rates.size(), 2u) << c.name;
         EXPECT_EQ(rates[0], 0.0) << c.name;
@@ -200,13 +194,15 @@ TEST(SpecifiedHeadModels, InterpolatesOverEachPeriodsLength) {
         "         1\n         1         1         1      20.0      27.0\n"
         "         1\n         1         1         1      27.0      30.0\n"
         "        -1\n";
-    const ModelRun run = runModel("chd_interp", def);
+    const vtest::ModelRun run = runSpec("chd_interp", def);
+    const auto heads = savedHeads(run);
     ASSERT_EQ(run.status, 0);
     const double expected[] = {12.5, 15.0, 17.5, 20.0, 21.0, 23.0, 27.0, 30.0, 28.5, 30.0};
-    ASSERT_EQ(run.heads.size(), std::size(expected));
+    ASSERT_EQ(heads.size(), std::size(expected));
     for (std::size_t s = 0; s < std::size(expected); ++s)
-        EXPECT_NEAR(run.heads[s][0], expected[s], 1e-5) << "step " << s + 1;
-    EXPECT_TRUE(listingHas(run.listing, "0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD"));
+        EXPECT_NEAR(heads[s][0], expected[s], 1e-5) << "step " << s + 1;
+    EXPECT_TRUE(
+        vtest::hasRecord(run.listing, "0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD"));
 }
 
 // Both ends of a transient strip driven by specified heads over two periods;
@@ -228,7 +224,8 @@ TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
         "         1         1         6       0.0       2.0\n"
         "         2\n         1         1         1       8.0       4.0\n"
         "         1         1         6       2.0       6.0\n";
-    const ModelRun run = runModel("chd_euler", def);
+    const vtest::ModelRun run = runSpec("chd_euler", def);
+    const auto heads = savedHeads(run);
     ASSERT_EQ(run.status, 0);
 
     // Step lengths and end-of-step period times as the program forms them.
@@ -266,13 +263,13 @@ TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
             next[N - 2] = r[N - 2] / b[N - 2];
             for (int j = N - 3; j >= 1; --j) next[j] = (r[j] - c[j] * next[j + 1]) / b[j];
             h = next;
-            ASSERT_LT(step, run.heads.size());
+            ASSERT_LT(step, heads.size());
             for (int j = 0; j < N; ++j)
-                EXPECT_NEAR(run.heads[step][j], h[j], 2e-4)
+                EXPECT_NEAR(heads[step][j], h[j], 2e-4)
                     << "step " << step + 1 << " column " << j + 1;
         }
     }
-    EXPECT_EQ(run.heads.size(), step);
+    EXPECT_EQ(heads.size(), step);
 }
 
 TEST(SpecifiedHeadModels, RefusesCountsAndCellsBeyondTheList) {
@@ -293,8 +290,8 @@ TEST(SpecifiedHeadModels, RefusesCountsAndCellsBeyondTheList) {
         def.ibound = {{-1, 1, 1, 1, -1}};
         def.package = "CHD";
         def.packageText = c.input;
-        const ModelRun run = runModel(c.name, def);
+        const vtest::ModelRun run = runSpec(c.name, def);
         EXPECT_NE(run.status, 0) << c.name;
-        EXPECT_TRUE(listingHas(run.listing, c.message)) << c.name;
+        EXPECT_TRUE(vtest::hasRecord(run.listing, c.message)) << c.name;
     }
 }

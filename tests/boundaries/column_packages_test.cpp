@@ -14,7 +14,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "support/hand_model.h"
-#include "support/vtest.h"
+#include "support/readers.h"
 
 namespace {
 
@@ -35,17 +35,11 @@ public:
     }
 };
 
-bool has(const std::vector<std::string>& lst, const std::string& text) {
-    for (const auto& r : lst)
-        if (r == text) return true;
-    return false;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------- recharge ----
 
-TEST(RechargeReview, ListingOfAllocationAndFirstPeriodReuse) {
+TEST(RechargePackage, ListingOfAllocationAndFirstPeriodReuse) {
     Grid g(2, 2, 3);
     g.units.openMemory(kCbc, "cbc", "", Form::Unformatted);
     g.input(SLOT_RCH, {"         2        40", "        -1        -1"});
@@ -80,7 +74,7 @@ TEST(RechargeReview, ListingOfAllocationAndFirstPeriodReuse) {
 
 // Free form: a slash ends the flags record, and the flags not given keep the
 // values of the last stress period (here the layer flag stays "reuse").
-TEST(RechargeReview, FreeFormFlagsNotGivenKeepTheLastPeriods) {
+TEST(RechargePackage, FreeFormFlagsNotGivenKeepTheLastPeriods) {
     Grid g(2, 1, 2);
     g.m.IFREE = 1;
     g.input(SLOT_RCH, {"2 0", "0 0", "CONSTANT 0.5", "CONSTANT 2", "-1 -1", "0 /", "CONSTANT 1.5"});
@@ -89,14 +83,14 @@ TEST(RechargeReview, FreeFormFlagsNotGivenKeepTheLastPeriods) {
     RCH5RP(g.m);
     g.clearListing();
     RCH5RP(g.m);
-    EXPECT_TRUE(has(g.listing(), " REUSING IRCH FROM LAST STRESS PERIOD"));
+    EXPECT_TRUE(vtest::hasRecord(g.listing(), " REUSING IRCH FROM LAST STRESS PERIOD"));
     RCH5FM(g.m);
     EXPECT_EQ(g.m.R(g.m.LXRHS)[g.n(2, 1, 1)], -1.5f);
     EXPECT_EQ(g.m.R(g.m.LXRHS)[g.n(1, 1, 1)], 0.0f);
 }
 
-TEST(RechargeReview, ReceivingCellsBudgetAndCompactRecords) {
-    const std::string dir = vtest::freshDir("rch_review");
+TEST(RechargePackage, ReceivingCellsBudgetAndCompactRecords) {
+    const std::string dir = vtest::freshDir("rch_records");
     struct Case {
         int option;
         int type;  // compact record type
@@ -130,29 +124,28 @@ TEST(RechargeReview, ReceivingCellsBudgetAndCompactRecords) {
         }
         EXPECT_EQ(buff[g.n(2, 1, 3)], 0.0f);
         EXPECT_EQ(g.m.BUDVAL[0][3], 0.5f);  // a negative rate is an outflow
-        const auto recs = vtest::readBinaryRecords(path);
-        ASSERT_EQ(recs.size(), c.type == 4 ? 3u : 4u) << c.option;
-        EXPECT_EQ(std::string(recs[0].begin() + 8, recs[0].begin() + 24), "        RECHARGE");
-        EXPECT_EQ(vtest::i32At(recs[0], 32), -2);
-        EXPECT_EQ(vtest::i32At(recs[1], 0), c.type);
+        const auto terms = vtest::readBudgetTerms(path);
+        ASSERT_EQ(terms.size(), 1u) << c.option;
+        const vtest::BudgetTerm& t = terms[0];
+        EXPECT_EQ(t.label, "        RECHARGE");
+        EXPECT_TRUE(t.compact);
+        EXPECT_EQ(t.nlay, 2);
+        EXPECT_EQ(t.type, c.type);
         if (c.type == 3) {
             // Indicator: the receiving layer, 1 where nothing was received.
-            EXPECT_EQ(vtest::i32At(recs[2], 0), 2);
-            EXPECT_EQ(vtest::i32At(recs[2], 4), 1);
-            EXPECT_EQ(vtest::i32At(recs[2], 8), 1);
-            EXPECT_EQ(vtest::f32At(recs[3], 0), 2.0f);
-            EXPECT_EQ(vtest::f32At(recs[3], 4), -0.5f);
-            EXPECT_EQ(vtest::f32At(recs[3], 8), 0.0f);
+            EXPECT_EQ(t.indicator, (std::vector<int>{2, 1, 1}));
+            EXPECT_EQ(t.values[g.n(2, 1, 1)], 2.0);
+            EXPECT_EQ(t.values[g.n(1, 1, 2)], -0.5);
+            EXPECT_EQ(t.values[g.n(1, 1, 3)], 0.0);
         } else {
-            ASSERT_EQ(recs[2].size(), 12u);
-            EXPECT_EQ(vtest::f32At(recs[2], 4), -0.5f);
+            EXPECT_EQ(t.values[g.n(1, 1, 2)], -0.5);  // layer 1 only
         }
     }
 }
 
 // ------------------------------------------------------ evapotranspiration ----
 
-TEST(EvapotranspirationReview, ListingTermsBudgetAndRecords) {
+TEST(EvapotranspirationPackage, ListingTermsBudgetAndRecords) {
     Grid g(1, 1, 4);
     g.units.openMemory(kCbc, "cbc", "", Form::Unformatted);
     g.input(SLOT_EVT, {"         1        40", "        -1        -1        -1",
@@ -201,9 +194,9 @@ TEST(EvapotranspirationReview, ListingTermsBudgetAndRecords) {
     EXPECT_EQ(g.m.BUDLBL[0], "              ET");
     EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
     EXPECT_EQ(g.m.BUDVAL[0][3], 2.0f);  // 2 + 1 - 1
-    EXPECT_TRUE(
-        has(g.listing(),
-            " UBDSV3 SAVING \"              ET\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  1"));
+    EXPECT_TRUE(vtest::hasRecord(
+        g.listing(),
+        " UBDSV3 SAVING \"              ET\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  1"));
 
     Grid bad(1, 1, 1);
     bad.input(SLOT_EVT, {"         3         0"});
@@ -211,7 +204,7 @@ TEST(EvapotranspirationReview, ListingTermsBudgetAndRecords) {
     EXPECT_EQ(bad.listing().back(), " ILLEGAL ET OPTION CODE. SIMULATION ABORTING");
 }
 
-TEST(EvapotranspirationReview, LayerIndexOutsideTheGridIsRefused) {
+TEST(EvapotranspirationPackage, LayerIndexOutsideTheGridIsRefused) {
     Grid g(2, 1, 2);
     g.input(SLOT_EVT, {"         2         0", "         0         0         0         0",
                        "CONSTANT 1", "CONSTANT 1", "CONSTANT 1", "INTERNAL 1 (FREE) -1", "1 0"});
@@ -223,7 +216,7 @@ TEST(EvapotranspirationReview, LayerIndexOutsideTheGridIsRefused) {
 
 // -------------------------------------------------------- specified heads ----
 
-TEST(SpecifiedHeadReview, ListingAndCellsMadeConstantHead) {
+TEST(SpecifiedHeadPackage, ListingAndCellsMadeConstantHead) {
     Grid g(1, 1, 4);
     g.input(SLOT_CHD,
             {"         4", "         3", "         1         1         1      10.0      20.0",
