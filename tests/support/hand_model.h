@@ -42,6 +42,7 @@ public:
         : HandModel(SizesOnly{}, nlays, nrows, ncols, xsize) {
         reserveBasicArrays(m, nlays, nrows, ncols);
     }
+
     // The grid sizes alone, no array reserved: for a routine that runs before
     // the basic arrays are laid out.
     struct SizesOnly {};

@@ -160,16 +160,14 @@ std::vector<double> lastBudgetRates(const std::vector<std::string>& listing,
                                     const std::string& label) {
     const auto budgets = printedBudgets(listing);
     const BudgetRow* r = lastRow(budgets, label);
-    if (!r) return {};
-    return {r->rateIn, r->rateOut};
+    return r ? std::vector<double>{r->rateIn, r->rateOut} : std::vector<double>{};
 }
 
 std::vector<double> lastBudgetVolumes(const std::vector<std::string>& listing,
                                       const std::string& label) {
     const auto budgets = printedBudgets(listing);
     const BudgetRow* r = lastRow(budgets, label);
-    if (!r) return {};
-    return {r->volumeIn, r->volumeOut};
+    return r ? std::vector<double>{r->volumeIn, r->volumeOut} : std::vector<double>{};
 }
 
 std::vector<double> budgetDiscrepancies(const std::vector<std::string>& listing) {
