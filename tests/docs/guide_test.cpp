@@ -233,15 +233,6 @@ TEST(Guide, NamedExampleFilesExist) {
     }
 }
 
-// A Python interpreter with numpy, or "" when there is none.
-std::string pythonWithNumpy() {
-    for (const char* py : {"python3", "/usr/bin/python3"}) {
-        const std::string cmd = std::string(py) + " -c \"import numpy\" >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) return py;
-    }
-    return "";
-}
-
 // A code block right after "<!-- reader output: READER FILE [NAMEFILE] -->"
 // holds lines that the numpy reader READER prints for FILE (both relative to
 // the repository), FILE written by the model of its folder: run at the
@@ -253,7 +244,7 @@ TEST(Guide, QuotedReaderOutputIsWhatTheReadersPrint) {
     EXPECT_TRUE(readers.count("docs/readers/read_heads.py")) << "no output of the head reader";
     EXPECT_TRUE(readers.count("docs/readers/read_budget.py")) << "no output of the budget reader";
 
-    const std::string py = pythonWithNumpy();
+    const std::string py = vtest::pythonWithNumpy();
     if (py.empty()) GTEST_SKIP() << "python3 with numpy is not available";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const MarkedBlock& b = blocks[i];
@@ -308,7 +299,7 @@ std::map<std::string, Term> readerTerms(const std::string& output, int kstp, int
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); }
 
 TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
-    const std::string py = pythonWithNumpy();
+    const std::string py = vtest::pythonWithNumpy();
     if (py.empty()) GTEST_SKIP() << "python3 with numpy is not available";
     const std::string dir = vtest::freshDir("guide_budget_reader");
     vtest::copyDir((kExamples / "boundaries").string(), dir);

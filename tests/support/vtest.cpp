@@ -168,4 +168,12 @@ std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vect
     return h;
 }
 
+std::string pythonWithNumpy() {
+    for (const char* py : {"python3", "/usr/bin/python3"}) {
+        const std::string cmd = std::string(py) + " -c \"import numpy\" >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) return py;
+    }
+    return "";
+}
+
 }  // namespace vtest

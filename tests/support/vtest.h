@@ -71,4 +71,9 @@ ModelRun runModel(const std::string& model, const std::string& nameFile,
 std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vector<double>& h0,
                                  const std::vector<double>& hcof, const std::vector<double>& rhs);
 
+// A Python interpreter with numpy (the first python3 on PATH, else
+// /usr/bin/python3), or "" when there is none: the readers in docs/readers
+// need numpy.
+std::string pythonWithNumpy();
+
 }  // namespace vtest
