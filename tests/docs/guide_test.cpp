@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace fs = std::filesystem;
@@ -109,7 +110,7 @@ TEST_P(GuideExample, EndsAsTheGuideSays) {
     const bool batch = r.nameFile.empty();
     ASSERT_EQ(fs::exists(fs::path(dir) / "vorlane.bf"), batch)
         << "a batch run needs vorlane.bf, a prompted run none";
-    const auto res = vtest::runVorlane(dir, batch ? "" : r.nameFile + "\n");
+    const vtest::ModelRun res = vtest::runIn(dir, r.nameFile);
 
     EXPECT_EQ(res.status, r.status) << res.err;
     std::string expectedErr;
@@ -315,12 +316,13 @@ TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
 
     std::map<std::string, std::map<std::string, Term>> byForm;
     for (const std::string form : {"compact", "full"}) {
-        ASSERT_EQ(vtest::runVorlane(dir, form + ".nam\n").status, 0);
+        const vtest::ModelRun run = vtest::runIn(dir, form + ".nam");
+        ASSERT_EQ(run.status, 0);
         const std::string cmd = py + " '" + reader + "' '" + dir + "/" + form + ".cbc' > '" + dir +
                                 "/" + form + ".py' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vtest::readFile(dir + "/" + form + ".py");
         const auto terms = readerTerms(vtest::readFile(dir + "/" + form + ".py"), 3, 2);
-        const auto listing = vtest::readRecords(dir + "/" + form + ".lst");
+        const auto& listing = run.listing;
 
         // Every budget row of the last step has its saved term, with the same
         // rates. A constant-head cell's value is its net flow, so only the

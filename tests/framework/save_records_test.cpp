@@ -15,11 +15,13 @@
 #include "framework/stop.h"
 #include "framework/units.h"
 #include "framework/utl5.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
 
-using Record = std::vector<unsigned char>;
+using vtest::Record;
+using vtest::textAt;
 constexpr int kLst = 6, kSave = 40;
 
 class SaveRecords : public ::testing::Test {
@@ -43,10 +45,6 @@ protected:
     std::string dir;
     Units units;
 };
-
-std::string textAt(const Record& r, std::size_t offset, std::size_t n) {
-    return std::string(reinterpret_cast<const char*>(r.data()) + offset, n);
-}
 
 std::vector<float> floats(const Record& r) {
     std::vector<float> v(r.size() / 4);
