@@ -1,7 +1,8 @@
-// Transient leakage through confining units: whole runs of tests/models/tlk_pair
-// and tlk_drained against answers worked out here (closed-form steady heads,
-// the unit's storage after a head rise, the step-averaged convolution of the
-// two exponential series, a run split by the restart record).
+// Transient leakage through confining units: whole runs of tests/models/tlk_pair,
+// tlk_drained and tlk_long_step against answers worked out here (closed-form
+// steady heads, the unit's storage after a head rise, the step-averaged
+// convolution of the two exponential series, a run split by the restart
+// record, the steady leakage after a step far past the unit's time constant).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -47,6 +48,28 @@ const std::vector<double>* flowsOf(const std::vector<vtest::BudgetTerm>& all, in
                                    const std::string& label) {
     const vtest::BudgetTerm* t = vtest::findTerm(all, label, kper, kstp);
     return t ? &t->values : nullptr;
+}
+
+// The cumulative volume the unit's storage has given (positive) or taken
+// (negative) at the end of each saved step: the saved storage flows of every
+// cell times the step lengths.
+std::vector<double> bedStorageVolumes(const std::vector<StepHeads>& heads,
+                                      const std::vector<vtest::BudgetTerm>& flows) {
+    std::vector<double> volumes;
+    double volume = 0.0, previous = 0.0;
+    for (const auto& s : heads) {
+        const auto* q = flowsOf(flows, s.kper, s.kstp, "    C.B. STORAGE");
+        if (q == nullptr) {
+            ADD_FAILURE() << "no storage flows in period " << s.kper << " step " << s.kstp;
+            break;
+        }
+        double sum = 0.0;
+        for (double v : *q) sum += v;
+        volume += sum * (s.totim - previous);
+        previous = s.totim;
+        volumes.push_back(volume);
+    }
+    return volumes;
 }
 
 // tlk_pair: conductance 1 through the unit, 100 to each held head.
@@ -128,18 +151,10 @@ TEST(TlkPair, UnitTakesHalfItsStorageTimesTheHeadRise) {
     const auto heads = stepHeads(dir + "/pair.hds");
     const auto flows = vtest::readBudgetTerms(dir + "/pair.cbc");
     ASSERT_EQ(heads.size(), 46u);
-    // Sum of the saved storage flows times the step lengths.
-    double volume = 0.0, previous = 0.0;
-    for (const auto& s : heads) {
-        const auto* q = flowsOf(flows, s.kper, s.kstp, "    C.B. STORAGE");
-        ASSERT_NE(q, nullptr) << s.kper << " " << s.kstp;
-        double sum = 0.0;
-        for (double v : *q) sum += v;
-        volume += sum * (s.totim - previous);
-        previous = s.totim;
-    }
+    const std::vector<double> volumes = bedStorageVolumes(heads, flows);
+    ASSERT_EQ(volumes.size(), 46u);
     // Ss b A (dha + dhb) / 2 with dha + dhb = 1: taken into storage.
-    EXPECT_NEAR(-volume, 1e-3 * 1.0 * 100.0 * 0.5, 1e-5);
+    EXPECT_NEAR(-volumes.back(), 1e-3 * 1.0 * 100.0 * 0.5, 1e-5);
     // The listing's cumulative volume out says the same in its 5 digits.
     const auto budgets = vtest::printedBudgets(run.listing);
     ASSERT_FALSE(budgets.empty());
@@ -168,15 +183,10 @@ TEST(TlkPair, ConstantHeadBelowTheUnitHasItsOwnRow) {
     EXPECT_EQ(ch[0], 0.0);
     EXPECT_NEAR(ch[1], ha, 1e-4);
     // One side rises by ha: the unit takes Ss b A ha / 2.
-    const auto flows = vtest::readBudgetTerms(dir + "/pair.cbc");
-    double volume = 0.0, previous = 0.0;
-    for (const auto& s : heads) {
-        const auto* q = flowsOf(flows, s.kper, s.kstp, "    C.B. STORAGE");
-        ASSERT_NE(q, nullptr);
-        volume += (*q)[1] * (s.totim - previous);
-        previous = s.totim;
-    }
-    EXPECT_NEAR(-volume, 1e-3 * 1.0 * 100.0 * ha / 2.0, 1e-5);
+    const std::vector<double> volumes =
+        bedStorageVolumes(heads, vtest::readBudgetTerms(dir + "/pair.cbc"));
+    ASSERT_EQ(volumes.size(), 46u);
+    EXPECT_NEAR(-volumes.back(), 1e-3 * 1.0 * 100.0 * ha / 2.0, 1e-5);
 }
 
 TEST(TlkPair, FlowsOfTheFirstStepsFollowTheSeriesConvolution) {
@@ -371,7 +381,8 @@ TEST(TlkModels, EveryPrintedBudgetBalancesAndStartsWithTheUnitsRows) {
         const char* name;
         std::size_t budgets;
     };
-    for (const Case& c : {Case{"tlk_pair", "pair", 46}, Case{"tlk_drained", "drained", 42}}) {
+    for (const Case& c : {Case{"tlk_pair", "pair", 46}, Case{"tlk_drained", "drained", 42},
+                          Case{"tlk_long_step", "long", 9}}) {
         const std::string dir = vtest::copyModel(c.model, std::string("balance_") + c.name);
         const vtest::ModelRun run = vtest::runIn(dir, std::string(c.name) + ".nam");
         ASSERT_EQ(run.status, 0) << run.err;
@@ -409,6 +420,108 @@ TEST(TlkDrained, LowerLayerBelowItsTopTakesTheLeakageFromItsTop) {
         const auto* lower = flowsOf(flows, s.kper, s.kstp, "FLOW LOWER FACE ");
         ASSERT_NE(lower, nullptr);
         EXPECT_EQ((*lower)[1], 0.0f) << s.kper << " " << s.kstp;
+    }
+}
+
+// tlk_long_step: conductance 1 through the unit, rate constant 10, column 2
+// tied to the held heads 1 and 0 by a transmissivity of 1e6.
+TEST(TlkLongStep, StepsAfterTheLongOneHaveTheSteadyLeakageAndNoBedStorage) {
+    const vtest::ModelRun run = vtest::runModel("tlk_long_step", "long.nam");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto heads = stepHeads(run.path("long.hds"));
+    const auto flows = vtest::readBudgetTerms(run.path("long.cbc"));
+    ASSERT_EQ(heads.size(), 9u);
+    // Before the long step the unit still takes water: its history counts.
+    const auto* first = flowsOf(flows, 1, 1, "    C.B. STORAGE");
+    ASSERT_NE(first, nullptr);
+    EXPECT_LT((*first)[1], -1.0);
+    for (const auto& s : heads) {
+        if (s.kper == 1) continue;
+        const auto* top = flowsOf(flows, s.kper, s.kstp, "     FLOW IN TOP");
+        const auto* base = flowsOf(flows, s.kper, s.kstp, "    FLOW IN BASE");
+        const auto* stor = flowsOf(flows, s.kper, s.kstp, "    C.B. STORAGE");
+        ASSERT_TRUE(top && base && stor) << s.kper << " " << s.kstp;
+        // The records hold -qa and -qb at layer 1, column 2.
+        const double ha = s.h[1], hb = s.h[3];
+        EXPECT_NEAR(-(*top)[1], 1.0 * (hb - ha), 1e-6) << s.kper << " " << s.kstp;
+        EXPECT_NEAR(-(*base)[1], 1.0 * (ha - hb), 1e-6) << s.kper << " " << s.kstp;
+        EXPECT_LT(std::fabs((*stor)[1]), 1e-6) << s.kper << " " << s.kstp;
+    }
+}
+
+// Plans of stress periods for the model: the unit's cumulative storage with
+// equal steps reaches Ss b A (dha + dhb) / 2; after a period of steps of
+// rate x DELT 2000 it no longer changes, and it is that of the same plan
+// with those steps at rate x DELT 1000 (half as long, still the series).
+TEST(TlkLongStep, CumulativeBedStorageOverStepPlans) {
+    struct Period {
+        double length;
+        int steps;
+    };
+    struct Plan {
+        const char* name;
+        std::vector<Period> periods;
+        int longPeriod;  // the period of long steps; 0 for equal steps
+    };
+    const Plan plans[] = {
+        {"40 steps of rate x DELT 0.1", {{0.4, 40}}, 0},
+        {"10 steps of rate x DELT 1", {{1.0, 10}}, 0},
+        {"the model's", {{0.03, 3}, {200.0, 1}, {0.05, 5}}, 2},
+        {"two long steps after ten short", {{0.1, 10}, {400.0, 2}, {0.05, 5}}, 2},
+    };
+    // The plan written into a copy of the model, the long period's length
+    // times `longScale`: the cumulative volumes at the end of every step, and
+    // how many steps end with the long period.
+    struct PlanRun {
+        std::vector<double> volumes;
+        std::size_t stepsToLongEnd = 0;
+    };
+    const auto run = [](const Plan& plan, double longScale) {
+        const std::string dir = vtest::copyModel("tlk_long_step", "plan");
+        auto bas = vtest::readRecords(dir + "/long.bas");
+        char record[64];
+        std::snprintf(record, sizeof record, "         2         1         2%10zu         4",
+                      plan.periods.size());
+        bas[2] = record;
+        bas.resize(13);
+        PlanRun out;
+        int steps = 0;
+        for (std::size_t p = 0; p < plan.periods.size(); ++p) {
+            const bool isLong = static_cast<int>(p) + 1 == plan.longPeriod;
+            const double length = plan.periods[p].length * (isLong ? longScale : 1.0);
+            std::snprintf(record, sizeof record, "%10.4f%10d       1.0", length,
+                          plan.periods[p].steps);
+            bas.push_back(record);
+            steps += plan.periods[p].steps;
+            if (isLong) out.stepsToLongEnd = static_cast<std::size_t>(steps);
+        }
+        vtest::writeFile(dir + "/long.bas", vtest::crlf(bas));
+        // Heads and flows saved in every step: the first step's records,
+        // then one reusing them for each further step.
+        auto oc = vtest::readRecords(dir + "/long.oc");
+        oc.resize(3);
+        oc.resize(static_cast<std::size_t>(steps) + 2, "        -1         1         1         1");
+        vtest::writeFile(dir + "/long.oc", vtest::crlf(oc));
+        const vtest::ModelRun r = vtest::runIn(dir, "long.nam");
+        EXPECT_EQ(r.status, 0) << plan.name << ": " << r.err;
+        const auto heads = stepHeads(dir + "/long.hds");
+        EXPECT_EQ(heads.size(), static_cast<std::size_t>(steps)) << plan.name;
+        out.volumes = bedStorageVolumes(heads, vtest::readBudgetTerms(dir + "/long.cbc"));
+        return out;
+    };
+    for (const Plan& plan : plans) {
+        const PlanRun given = run(plan, 1.0);
+        ASSERT_FALSE(given.volumes.empty()) << plan.name;
+        if (plan.longPeriod == 0) {
+            EXPECT_NEAR(-given.volumes.back(), 1e-3 * 1.0 * 100.0 * 0.5, 1e-5) << plan.name;
+            continue;
+        }
+        ASSERT_GE(given.volumes.size(), given.stepsToLongEnd) << plan.name;
+        EXPECT_NEAR(given.volumes.back(), given.volumes[given.stepsToLongEnd - 1], 1e-7)
+            << plan.name;
+        const PlanRun series = run(plan, 0.5);
+        ASSERT_FALSE(series.volumes.empty()) << plan.name;
+        EXPECT_NEAR(given.volumes.back(), series.volumes.back(), 1e-7) << plan.name;
     }
 }
 

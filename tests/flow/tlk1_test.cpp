@@ -282,23 +282,49 @@ TEST(TlkStep, CellsTakingPartInAdvanceFormulationAndBudget) {
         for (const auto& t : terms) EXPECT_EQ(t.values[static_cast<std::size_t>(n)], 0.0) << n;
 }
 
+// One confining-unit cell of conductance 1 and rate constant 1 (the step
+// length is then the series argument x1), heads 4 above and 1.5 below.
+struct UnitCell : Hand {
+    UnitCell() : Hand(2, 1, 1, {0, 0}, fixedInts({1, 0, 3, 0, 0}) + "\n 1\n" + kUnitValues) {
+        TLK1AL(m);
+        TLK1RP(m);
+        m.D(m.LXHNEW)[0] = 4.0;
+        m.D(m.LXHNEW)[1] = 1.5;
+    }
+    static constexpr const char* kUnitValues = "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n";
+    // The four state arrays and the step's coefficients, in this order.
+    std::vector<float> statesAndTerms() {
+        const Tlk1State& st = s();
+        std::vector<float> all;
+        for (const auto& [lx, n] : {std::pair{st.LXTKP1, st.NTKCM1},
+                                    {st.LXTKP2, st.NTKC2},
+                                    {st.LXTKQ1, st.NTKCM1},
+                                    {st.LXTKQ2, st.NTKC2},
+                                    {st.LXTKCA, int64{1}},
+                                    {st.LXTKCB, int64{1}},
+                                    {st.LXTKSA, int64{1}},
+                                    {st.LXTKSB, int64{1}}})
+            all.insert(all.end(), X(lx), X(lx) + n);
+        return all;
+    }
+};
+
 TEST(TlkStep, StepFarBeyondTheTimeConstantIsTheSteadyLimit) {
-    // Rate constant 1: the step length is the series argument x1.
+    constexpr double kA1[3] = {0.2648731, 0.0599943, 0.0084659};
+    constexpr double kA2[2] = {-0.25754, 0.090873};
+    constexpr double ha = 4.0, hb = 1.5;
     struct Case {
         float delt;
         bool series;
     };
-    for (const Case& c : {Case{1000.0f, true}, Case{1001.0f, false}}) {
-        Hand h(2, 1, 1, {0, 0},
-               fixedInts({1, 0, 3, 0, 0}) + "\n 1\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
-        TLK1AL(h.m);
-        TLK1RP(h.m);
+    for (const Case& c : {Case{1000.0f, true}, Case{1001.0f, false}, Case{2000.0f, false}}) {
+        UnitCell h;
         Tlk1State& s = h.s();
         s.TKTIME = 5.0f;  // a later step: the previous heads enter the states
         s.TKDTOLD = 2.0f;
+        // States that an earlier head history left.
         for (int64 n = 0; n < s.NTKCM1; ++n) h.X(s.LXTKP1)[n] = h.X(s.LXTKQ1)[n] = 0.5f;
         for (int64 n = 0; n < s.NTKC2; ++n) h.X(s.LXTKP2)[n] = h.X(s.LXTKQ2)[n] = 0.5f;
-        h.m.D(h.m.LXHNEW)[0] = 4.0;
         h.m.DELT = c.delt;
         TLK1AD(h.m);
         const float ca = h.X(s.LXTKCA)[0], cb = h.X(s.LXTKCB)[0];
@@ -306,16 +332,38 @@ TEST(TlkStep, StepFarBeyondTheTimeConstantIsTheSteadyLimit) {
             // s1 = sum A1 / 1000 with every exponential spent.
             EXPECT_NEAR(ca, -(1.0 + 0.3333333 / 1000.0), 1e-6);
             EXPECT_NEAR(cb, 1.0 - 0.1666667 / 1000.0, 1e-6);
-            EXPECT_NE(h.X(s.LXTKP1)[0], 0.5f);
         } else {
-            EXPECT_EQ(ca, -1.0f);
-            EXPECT_EQ(cb, 1.0f);
-            EXPECT_EQ(h.X(s.LXTKSA)[0], 0.0f);
-            EXPECT_EQ(h.X(s.LXTKSB)[0], 0.0f);
-            for (int64 n = 0; n < s.NTKCM1; ++n) EXPECT_EQ(h.X(s.LXTKP1)[n], 0.5f);
-            for (int64 n = 0; n < s.NTKC2; ++n) EXPECT_EQ(h.X(s.LXTKQ2)[n], 0.5f);
+            EXPECT_EQ(ca, -1.0f) << c.delt;
+            EXPECT_EQ(cb, 1.0f) << c.delt;
+            EXPECT_EQ(h.X(s.LXTKSA)[0], 0.0f) << c.delt;
+            EXPECT_EQ(h.X(s.LXTKSB)[0], 0.0f) << c.delt;
+        }
+        // Either way the earlier history is spent: each state is the step's
+        // weight A / x1 times the head at the start of the step, negated.
+        const double x1 = c.delt;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(h.X(s.LXTKP1)[k], static_cast<float>(-kA1[k] / x1 * ha)) << c.delt;
+            EXPECT_FLOAT_EQ(h.X(s.LXTKQ1)[k], static_cast<float>(-kA1[k] / x1 * hb)) << c.delt;
+        }
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_FLOAT_EQ(h.X(s.LXTKP2)[k], static_cast<float>(-kA2[k] / x1 * hb)) << c.delt;
+            EXPECT_FLOAT_EQ(h.X(s.LXTKQ2)[k], static_cast<float>(-kA2[k] / x1 * ha)) << c.delt;
         }
         EXPECT_EQ(s.TKDTOLD, c.delt);
+
+        // A short step after it, the heads unchanged: nothing of the time
+        // before the long step is left (the next step's weights of the long
+        // step cancel its states but for their rounding), so states and terms
+        // are those of the first step of a run.
+        h.m.DELT = 0.25f;
+        TLK1AD(h.m);
+        UnitCell fresh;
+        fresh.m.DELT = 0.25f;
+        TLK1AD(fresh.m);
+        const std::vector<float> after = h.statesAndTerms(), first = fresh.statesAndTerms();
+        ASSERT_EQ(after.size(), first.size());
+        for (std::size_t n = 0; n < after.size(); ++n)
+            EXPECT_NEAR(after[n], first[n], 1e-6) << c.delt << " value " << n;
     }
 }
 
