@@ -108,6 +108,7 @@ TEST(StreamModels, SingleReachRegimesMatchHandSolutions) {
         {"limited_by_inflow", 10, 1, 12, 2, 10.5, 1, 0},  // 2 (12 - 10.5) = 3 > 1
         {"dry_below_top", 8.5, 0, 12, 2, 8.5, 0, 0},      // no term at all
         {"dry_above_top", 10, 0, 12, 2, 9.5, -1, 1},      // stage = top 9: (20 + 18) / 4
+        {"cond_minus_zero", 10, 5, 12, -0.0, 10, 0, 5},   // taken as 0: no exchange
     };
     for (const Case& c : cases) {
         const std::string dir = vtest::copyModel("str_reach", c.name);
@@ -174,4 +175,65 @@ TEST(StreamModels, ComputedStageMatchesManningAtTheSteadyState) {
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+// A list whose network the routing cannot follow is refused when it is read:
+// the run stops with the message naming the segment, the tributary or
+// source and the stress period, before any time step of that period is
+// solved; the periods before it run to their end.
+TEST(StreamModels, UnroutableNetworkStopsBeforeItsPeriodIsSolved) {
+    struct Case {
+        const char* name;
+        const char* model;
+        const char* nameFile;  // without ".nam"
+        std::vector<vtest::Edit> edits;
+        int period;  // the stress period refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {"source_without_reaches",
+         "str_unroutable",
+         "source",
+         {},
+         1,
+         " STR1: SEGMENT 3: UPSTREAM SEGMENT 2, THE SOURCE OF ITS DIVERSION, HAS NO REACHES IN "
+         "STRESS PERIOD 1"},
+        {"tributary_left_out",
+         "str_unroutable",
+         "tributary",
+         {},
+         2,
+         " STR1: SEGMENT 3: TRIBUTARY SEGMENT 2 (PLACE 2) HAS NO REACHES IN STRESS PERIOD 2"},
+        // Segment 3's tributaries "2 2": segment 2's outflow would be
+        // counted twice.
+        {"tributary_twice_in_one_segment",
+         "str_network",
+         "str",
+         {{vtest::Edit::Set, "str.str", 9, "    2    2"}},
+         1,
+         " STR1: SEGMENT 3: TRIBUTARY SEGMENT 2 (PLACE 2) IS ALREADY A TRIBUTARY OF SEGMENT 3 "
+         "(PLACE 1) IN STRESS PERIOD 1; ITS OUTFLOW CAN FEED ONE PLACE ONLY"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = vtest::copyModel(c.model, c.name);
+        for (const vtest::Edit& e : c.edits) vtest::applyEdit(dir, e);
+        const vtest::ModelRun run = vtest::runIn(dir, std::string(c.nameFile) + ".nam");
+        EXPECT_EQ(run.status, 1) << c.name;
+        ASSERT_FALSE(run.listing.empty()) << c.name;
+        EXPECT_EQ(run.listing.back(), c.message) << c.name;
+        // Each period has one time step; its iteration line shows it solved.
+        for (int p = 1; p <= c.period; ++p) {
+            const std::string solved =
+                "ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  " + std::to_string(p);
+            bool found = false;
+            for (const std::string& line : run.listing)
+                found = found || line.find(solved) != std::string::npos;
+            EXPECT_EQ(found, p < c.period) << c.name << ": period " << p;
+        }
+        // Heads are saved at the end of every period's step: only the
+        // periods before the refused one have theirs.
+        const auto saved = vtest::readSavedArrays(run.path(std::string(c.nameFile) + ".hds"));
+        EXPECT_EQ(saved.size(), static_cast<std::size_t>(c.period - 1)) << c.name;
+        for (const vtest::SavedArray& a : saved) EXPECT_LT(a.kper, c.period) << c.name;
+    }
 }

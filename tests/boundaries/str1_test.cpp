@@ -217,6 +217,22 @@ TEST(StreamInput, ReuseSilenceCountZeroAndTooMany) {
     EXPECT_EQ(g.listing(), std::vector<std::string>{"0NSTREM(   3) IS GREATER THAN MXSTRM(   2)"});
 }
 
+// Only the rows of segments that have reaches in the list are checked:
+// segments 3 and 4 have none, and segment 4 names segment 3 (no reaches) as
+// a tributary and as its source, and names segment 1, which segment 2 names
+// too. The list is taken and routed: segment 2 takes segment 1's outflow.
+TEST(StreamInput, RowsOfSegmentsWithoutReachesAreNotChecked) {
+    Grid g(2);
+    g.load({first(2, 4, 2, 1, 0, 0.0, 0, 0), count(2, 1),
+            reachRecord({1, 1, 1, 1, 1, 10.0, 12.0, 1.0, 8.0, 9.0}),
+            reachRecord({1, 1, 2, 2, 1, -1.0, 12.0, 1.0, 8.0, 9.0}), "    0    0", "    1    0",
+            "    0    0", "    3    1", iw(0, 10), iw(0, 10), iw(0, 10), iw(3, 10)});
+    EXPECT_EQ(g.s().NSTREM, 2);
+    g.ibound(1) = g.ibound(2) = -1;  // no leakage
+    STR1FM(g.m);
+    EXPECT_EQ(g.reach(2)[9], 10.0f);
+}
+
 // --------------------------------------------------------------- leakage ----
 
 // One reach (stage 12, conductance 2, bottom 8, top 9) in the middle cell
