@@ -17,6 +17,7 @@ using namespace vtest;
 
 constexpr const char* kStrip = "wel_strip";  // BAS, BCF, WEL, OC, SIP; saves heads unformatted
 constexpr const char* kWord = "bas_word";  // free format, word-form output control, formatted saves
+constexpr const char* kValley = "system_valley";  // free format; drains, rivers, general heads
 
 const BadCase kCases[] = {
     // ---- truncated and missing files ----
@@ -143,6 +144,31 @@ const BadCase kCases[] = {
      1,
      Where::Listing,
      " WEL5: WELL 1: COLUMN -3 IS OUTSIDE THE GRID (1 TO 5)"},
+
+    // ---- negative conductances ----
+    {"drn_conductance_negative",
+     kValley,
+     {{Edit::Set, "valley.drn", 4, "1 4 10 30.2 -200.0"}},
+     1,
+     Where::Listing,
+     " DRN5: DRAIN 3: CONDUCTANCE OF LAYER 1 ROW 4 COLUMN 10 IS -200.000; ONLY VALUES OF 0 OR "
+     "MORE ARE ALLOWED"},
+    {"riv_conductance_negative",
+     kValley,
+     {{Edit::Set, "valley.riv", 2, "1 1 6 33.00 -500.0 29.0"}},
+     1,
+     Where::Listing,
+     " RIV5: REACH 1: CONDUCTANCE OF LAYER 1 ROW 1 COLUMN 6 IS -500.000; ONLY VALUES OF 0 OR "
+     "MORE ARE ALLOWED"},
+    // Periods 1 and 2 run; the list of period 3 names a no-flow cell (no
+    // aquifer in layer 1 there), and is refused all the same.
+    {"ghb_conductance_negative_in_no_flow_cell",
+     kValley,
+     {{Edit::Set, "valley.ghb", 22, "1 1 1 33.0 -40.0"}},
+     1,
+     Where::Listing,
+     " GHB5: BOUNDARY 1: CONDUCTANCE OF LAYER 1 ROW 1 COLUMN 1 IS -40.0000; ONLY VALUES OF 0 OR "
+     "MORE ARE ALLOWED"},
 
     // ---- values that are not numbers ----
     {"dimension_not_a_number",
