@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "support/readers.h"
@@ -56,6 +57,35 @@ void applyEdit(const std::string& dir, const Edit& e) {
     vtest::writeFile(path, text);
 }
 
+static std::string framed(const std::string& data) {
+    const auto n = static_cast<std::uint32_t>(data.size());
+    std::string count(4, '\0');
+    for (int b = 0; b < 4; ++b)
+        count[static_cast<std::size_t>(b)] = static_cast<char>(n >> (8 * b));
+    return count + data + count;
+}
+
+template <class T>
+static void appendBytes(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string unformattedRecord(const std::vector<float>& values) {
+    std::string data;
+    for (float v : values) appendBytes(data, v);
+    return framed(data);
+}
+
+std::string unformattedLayer(int ncol, int nrow, float value) {
+    std::string header;
+    for (std::int32_t v : {1, 1}) appendBytes(header, v);
+    for (float v : {1.0f, 1.0f}) appendBytes(header, v);
+    header += "            HEAD";
+    for (std::int32_t v : {ncol, nrow, 1}) appendBytes(header, v);
+    return framed(header) +
+           unformattedRecord(std::vector<float>(static_cast<std::size_t>(ncol) * nrow, value));
+}
+
 // The files the name file lists, by the form it opens them in.
 struct Opened {
     std::vector<std::string> text, binary;
@@ -106,12 +136,22 @@ void checkBadCase(const BadCase& c) {
     const std::string nameFile = nameFileOf(c);
     // The files as the intact name file lists them (an edit may spoil it).
     const Opened files = openedFiles(dir, nameFile);
+    for (const auto& [name, bytes] : c.fixtures) vtest::writeFile(dir + "/" + name, bytes);
     for (const Edit& e : c.edits) {
         applyEdit(dir, e);
         if (::testing::Test::HasFatalFailure()) return;
     }
+    // Every file the run finds but the listing is an input, or an output that
+    // a refused run must not have started to write.
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename() != files.listing)
+            before.emplace_back(e.path().filename().string(), vtest::readFile(e.path().string()));
 
     const ModelRun r = runIn(dir, nameFile, kRunSeconds);
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(vtest::readFile(dir + "/" + name) == bytes)
+            << name << " was changed by the run";
     ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
