@@ -6,7 +6,10 @@
 // package allocates (with the driver's stop when X is too small), reads its
 // series, then advances, formulates and writes its budget every step, so a
 // stored cell that addresses outside the grid is a sanitizer finding. Unit 40
-// is open unformatted for cell-by-cell flows.
+// is open unformatted for cell-by-cell flows. The package file is claimed as
+// read and the listing as written, as the name file claims them; a choice of
+// the first byte claims unit 50 as a head save file first (a block read from
+// it is then refused).
 #include <string>
 
 #include "boundaries/fhb1.h"
@@ -16,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     const int isteady = data[0] % 2;
     const int icbcfl = (data[0] / 2) % 3;  // 0 none, 1 full arrays, 2 compact
+    const bool dataWritten = (data[0] / 6) % 2 == 1;
     const int nlay = 1 + data[1] % 3;
     const int nrow = 1 + (data[1] / 3) % 3;
     const int ncol = 1 + (data[1] / 9) % 3;
@@ -36,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.bas->openedUnits.push_back(50);
         units.openMemory(12, "fuzz.fhb", pkg, Form::Formatted);
         m.PKGUNIT[SLOT_FHB] = 12;
+        fuzz::claimAsNameFile(m, 12, "FHB");
+        if (dataWritten) units.claim(50, Units::Role::Output, "HEADS SAVE FILE");
         FHB1AL(m);
         if (m.PKGUNIT[SLOT_FHB] == 0) return;
         if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);

@@ -5,7 +5,10 @@
 // and prepares its arrays, then for every step formulates its terms with the
 // head falling by 0.5 (so the heads cross the critical heads), writes its
 // budget and its output. Units 40 and 51 to 53 are open unformatted, unit 50
-// formatted, as the name file would open them.
+// formatted, as the name file would open them. The package file is claimed
+// as read and the listing as written, as the name file claims them; a choice
+// of the first byte claims one of the units 51 to 53 as an array input first
+// (saving on it is then refused).
 #include <string>
 
 #include "flow/ibs1.h"
@@ -17,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int nrow = 1 + (data[0] / 3) % 3;
     const int ncol = 1 + (data[0] / 9) % 3;
     const int steady = (data[0] / 27) % 2;
+    const int readUnit = (data[0] / 54) % 4;  // 0 none, else unit 50 + readUnit
     const int nstp = 1 + data[1] % 3;
     const int icbcfl = (data[1] / 3) % 3;
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -33,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int unit = 51; unit <= 53; ++unit) fuzz::openOutput(m, unit, Form::Unformatted);
         units.openMemory(14, "fuzz.ibs", text, Form::Formatted);
         m.PKGUNIT[SLOT_IBS] = 14;
+        fuzz::claimAsNameFile(m, 14, "IBS");
+        if (readUnit > 0)
+            units.claim(50 + readUnit, Units::Role::Input, "ARRAY INPUT (INITIAL HEAD)");
         IBS1AL(m);
         if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
         if (m.PKGUNIT[SLOT_IBS] <= 0) return;

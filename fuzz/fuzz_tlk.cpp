@@ -9,7 +9,10 @@
 // X is too small), reads and prepares, then advances, formulates and budgets
 // every step and writes its restart record, so a unit layer or cell outside
 // the grid is a sanitizer finding. Unit 40 takes cell-by-cell flows, 50 a
-// saved restart record.
+// saved restart record. The package file is claimed as read and the listing
+// as written, as the name file claims them; choices of the first byte claim
+// unit 51 as a head save file first (a restart record read from it is then
+// refused) and unit 50 as an array input (a record saved on it is refused).
 #include <string>
 
 #include "flow/layers.h"
@@ -22,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int nrow = 1 + (data[0] / 2) % 3;
     const int ncol = 1 + (data[0] / 6) % 3;
     const int icbcfl = (data[0] / 18) % 2;
+    const int claims = (data[0] / 36) % 4;  // 1: unit 51 written, 2: unit 50 read, 3: both
     const int types = data[1];
     const int nsteps = 1 + data[2] % 4;
     const int boundary = data[2] / 4;
@@ -58,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         units.openMemory(12, "fuzz.tlk", text, Form::Formatted);
         m.PKGUNIT[SLOT_TLK] = 12;
+        fuzz::claimAsNameFile(m, 12, "TLK");
+        if (claims & 1) units.claim(51, Units::Role::Output, "HEADS SAVE FILE");
+        if (claims & 2) units.claim(50, Units::Role::Input, "ARRAY INPUT (INITIAL HEAD)");
         TLK1AL(m);
         if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
         TLK1RP(m);

@@ -122,6 +122,13 @@ inline void flowPackageLayers(Model& m, const int* types, bool transient) {
     BCF5AL(m);
 }
 
+// The directions the name file claims for a model's own files: the package
+// file on `unit` (its file type `type`) is read, the listing written.
+inline void claimAsNameFile(Model& m, int unit, const std::string& type) {
+    m.units.claim(unit, Units::Role::Input, "THE " + type + " INPUT FILE");
+    m.units.claim(m.LSTUNIT, Units::Role::Output, "THE LISTING FILE");
+}
+
 // Open a save or budget unit as the name file would and record it as opened.
 inline void openOutput(Model& m, int unit, Form form, Access access = Access::Sequential,
                        std::int64_t recl = 0) {

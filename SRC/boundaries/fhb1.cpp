@@ -44,15 +44,23 @@ struct BlockControl {
 
 // Read a block control record from the package file. The data unit must be
 // a file the name file opened for formatted sequential reading (the package
-// file itself counts); the listing file is output only.
+// file itself counts); the listing file is output only. The unit is read,
+// and a unit is used in one direction only: a file the model writes (a head
+// save file, say) is refused before anything is written over it.
 BlockControl SFHB1C(Model& m, int in, std::string_view block) {
     BlockControl c;
     listRead(m.units, in, {c.unit, c.factor, c.print});
+    const std::string named = " FHB1: " + std::string(block) + ": DATA UNIT " + intText(c.unit);
     bool opened = m.units.isOpen(c.unit);
     if (c.unit != in) opened = opened && openedByNameFile(m, c.unit);
     if (!opened || !m.units.isFormatted(c.unit) || m.units.isDirect(c.unit) || c.unit == m.LSTUNIT)
-        m.stop({"", " FHB1: " + std::string(block) + ": DATA UNIT " + intText(c.unit) +
-                        " IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE NAME FILE"});
+        m.stop({"",
+                named + " IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE NAME FILE"});
+    const std::string output =
+        m.units.claim(c.unit, Units::Role::Input, "FHB1 DATA INPUT (" + std::string(block) + ")");
+    if (!output.empty())
+        m.stop({"", named + " (FILE " + m.units.fileName(c.unit) + ") IS ALSO " + output +
+                        ": A UNIT IS EITHER READ OR WRITTEN"});
     return c;
 }
 
@@ -434,7 +442,9 @@ void FHB1RP(Model& m) {
                       fmtI(cell[2], 5) + ", AND LAYER" + fmtI(cell[0], 5) + ".");
                 return false;
             }
-            IBOUND[n] = -std::abs(IBOUND[n]);
+            // A variable-head cell takes its negated code; a constant-head
+            // cell keeps its own (negating it again could overflow).
+            if (IBOUND[n] > 0) IBOUND[n] = -IBOUND[n];
             s.headCell[static_cast<std::size_t>(L)] = n;
             return true;
         });

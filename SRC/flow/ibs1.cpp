@@ -57,12 +57,22 @@ void checkStorage(Model& m, const float* a, std::string_view label, int K) {
 }
 
 // A save unit must be a file the name file opened unformatted and
-// sequential: the layers are written as framed record pairs.
-void checkSaveUnit(Model& m, std::string_view what, int unit) {
+// sequential: the layers are written as framed record pairs. It is written,
+// and a unit is used in one direction only: a binary file an array was read
+// from (or is read from later) is refused before anything is saved on it.
+void checkSaveUnit(Model& m, std::string_view what, std::string_view word, int unit) {
     if (unit <= 0) return;
+    const std::string named =
+        " IBS1: " + std::string(what) + " IS TO BE SAVED ON UNIT " + intText(unit);
     if (!m.units.isUnformatted(unit) || m.units.isDirect(unit))
-        m.stop({" IBS1: " + std::string(what) + " IS TO BE SAVED ON UNIT " + intText(unit) +
-                ", WHICH IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"});
+        m.stop(
+            {named + ", WHICH IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"});
+    const std::string input =
+        m.units.claim(unit, Units::Role::Output,
+                      "IBS1 " + std::string(what) + " SAVE FILE (" + std::string(word) + ")");
+    if (!input.empty())
+        m.stop({named + " (FILE " + m.units.fileName(unit) + "), WHICH IS ALSO " + input +
+                ": A UNIT IS EITHER READ OR WRITTEN"});
 }
 
 // Print one layer: strips (ULAPRS) for a negative print code, with its
@@ -210,9 +220,9 @@ void IBS1RP(Model& m) {
     if (s.IUNSUB > 0) m.lst("0    UNIT FOR SAVING SUBSIDENCE IS" + fmtI(s.IUNSUB, 4));
     if (s.IUNCOM > 0) m.lst("     UNIT FOR SAVING COMPACTION IS" + fmtI(s.IUNCOM, 4));
     if (s.IUNCRH > 0) m.lst("  UNIT FOR SAVING CRITICAL HEAD IS" + fmtI(s.IUNCRH, 4));
-    checkSaveUnit(m, "SUBSIDENCE", s.IUNSUB);
-    checkSaveUnit(m, "COMPACTION", s.IUNCOM);
-    checkSaveUnit(m, "CRITICAL HEAD", s.IUNCRH);
+    checkSaveUnit(m, "SUBSIDENCE", "IUNSUB", s.IUNSUB);
+    checkSaveUnit(m, "COMPACTION", "IUNCOM", s.IUNCOM);
+    checkSaveUnit(m, "CRITICAL HEAD", "IUNCRH", s.IUNCRH);
 }
 
 // ---------------------------------------------------------------- IBS1FM ----

@@ -54,12 +54,21 @@ constexpr float kB2[2] = {10.764f, 19.805f};
 int64 restartBytes(const Tlk1State& s) { return 8 + 8 * s.NTKCEL * (s.NTKM1 + 2); }
 
 // A restart unit must be a file the name file opened unformatted and
-// sequential: the record is one framed binary record.
-void checkRestartUnit(Model& m, const char* word, int unit) {
+// sequential: the record is one framed binary record. ITKRST is read and
+// ITKSAV written, and a unit is used in one direction only: the record
+// saved must not land on a file the model reads, nor another output on the
+// record this run starts from.
+void checkRestartUnit(Model& m, const char* word, int unit, Units::Role role) {
     if (unit <= 0) return;
+    const std::string named = " TLK1: RESTART UNIT " + std::string(word) + " = " + intText(unit);
     if (!m.units.isUnformatted(unit) || m.units.isDirect(unit))
-        m.stop({" TLK1: RESTART UNIT " + std::string(word) + " = " + intText(unit) +
-                " IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"});
+        m.stop({named + " IS NOT A FILE OPENED UNFORMATTED AND SEQUENTIAL BY THE NAME FILE"});
+    const std::string use = role == Units::Role::Input ? "TLK1 RESTART INPUT (ITKRST)"
+                                                       : "TLK1 RESTART SAVE FILE (ITKSAV)";
+    const std::string other = m.units.claim(unit, role, use);
+    if (!other.empty())
+        m.stop({named + " (FILE " + m.units.fileName(unit) + ") IS ALSO " + other +
+                ": A UNIT IS EITHER READ OR WRITTEN"});
 }
 
 }  // namespace
@@ -118,8 +127,8 @@ void printTlkOptions(Model& m, Tlk1State& s) {
     if (s.ITKRST > 0)
         m.lst(" RESTART RECORDS WILL BE READ AT START OF SIMULATION ON UNIT" + fmtI(s.ITKRST, 4));
     checkBudgetUnit(m, "TLK1", s.ICBTLK);
-    checkRestartUnit(m, "ITKSAV", s.ITKSAV);
-    checkRestartUnit(m, "ITKRST", s.ITKRST);
+    checkRestartUnit(m, "ITKSAV", s.ITKSAV, Units::Role::Output);
+    checkRestartUnit(m, "ITKRST", s.ITKRST, Units::Role::Input);
 }
 
 // Upper layers: 2 columns a value, 40 values a record. Each unit needs a
@@ -233,6 +242,38 @@ void clearStates(Model& m, Tlk1State& s) {
     s.TKTIME = 0.0f;
 }
 
+// The values of a restart record just read. A step length that is not a
+// finite number above 0, a clock or a state that is not finite would enter
+// every later coefficient and flow of the run: each is refused, naming the
+// unit and the field (for a state its array, term and confining-unit cell).
+void checkRestartValues(Model& m, const Tlk1State& s) {
+    const int unit = s.ITKRST;
+    const std::string record = " TLK1: THE RESTART RECORD ON UNIT ITKRST = " + intText(unit) +
+                               " (FILE " + m.units.fileName(unit) + "): ";
+    if (!(std::isfinite(s.TKDTOLD) && s.TKDTOLD > 0.0f))
+        m.stop({record + "ITS STEP LENGTH TKDTOLD = " + realText(s.TKDTOLD) +
+                " IS NOT A FINITE NUMBER GREATER THAN 0"});
+    if (!std::isfinite(s.TKTIME))
+        m.stop({record + "ITS TIME TKTIME = " + realText(s.TKTIME) + " IS NOT FINITE"});
+    const int64 nlcell = static_cast<int64>(m.NCOLS) * m.NROWS;
+    const auto check = [&](const char* name, const float* a, int terms) {
+        const int64 n = s.NTKCEL * terms;
+        for (int64 e = 0; e < n; ++e) {
+            if (std::isfinite(a[e])) continue;
+            const int64 L = e / terms;
+            const int64 inUnit = L % nlcell;
+            m.stop({record + "STATE " + name + " OF TERM " + intText(e % terms + 1) +
+                    " AT CONFINING UNIT " + intText(L / nlcell + 1) + ", ROW " +
+                    intText(inUnit / m.NCOLS + 1) + ", COLUMN " + intText(inUnit % m.NCOLS + 1) +
+                    " = " + realText(a[e]) + " IS NOT FINITE"});
+        }
+    };
+    check("TKP1", m.R(s.LXTKP1), s.NTKM1);
+    check("TKP2", m.R(s.LXTKP2), 2);
+    check("TKQ1", m.R(s.LXTKQ1), s.NTKM1);
+    check("TKQ2", m.R(s.LXTKQ2), 2);
+}
+
 // The restart record: the previous step's length, the clock and the states
 // TKP1, TKP2, TKQ1, TKQ2, in this order.
 void readRestartRecord(Model& m, Tlk1State& s) {
@@ -261,6 +302,7 @@ void readRestartRecord(Model& m, Tlk1State& s) {
     take(m.R(s.LXTKP2), s.NTKC2);
     take(m.R(s.LXTKQ1), s.NTKCM1);
     take(m.R(s.LXTKQ2), s.NTKC2);
+    checkRestartValues(m, s);
     m.lst(" A RESTART RECORD FOR TRANSIENT LEAKAGE HAS BEEN READ FOR TIME=" +
           fmtG(s.TKTIME, 15, 7, false));
     m.lst(

@@ -114,11 +114,14 @@ void SOR5AL(Model& m) {
     refuseBelow(m, "SOR", "MXITER", m.MXITER, 1);
 
     // Sizes in 64 bits: a slice of a damaged grid may hold more equations
-    // than an int counts, which the work-array check then refuses.
+    // than an int counts, and the band width of a grid with more layers than
+    // the flow package allows may pass the int range; the work-array check
+    // and the flow package's layer limit then refuse the model.
     const int64 nsleq = sizeProduct(m.NCOLS, m.NLAYS);
+    const int64 nslbw = static_cast<int64>(m.NLAYS) + 1;
     s.NSLEQ = static_cast<int>(std::min<int64>(nsleq, std::numeric_limits<int>::max()));
-    s.NSLBW = m.NLAYS + 1;
-    reserveX(m, s.LXSLBAND, sizeProduct(nsleq, s.NSLBW));
+    s.NSLBW = static_cast<int>(std::min<int64>(nslbw, std::numeric_limits<int>::max()));
+    reserveX(m, s.LXSLBAND, sizeProduct(nsleq, nslbw));
     reserveX(m, s.LXSLRHS, nsleq);
     reserveX(m, m.LXIEQNUM, nsleq);
     reserveX(m, m.LXDHHIST, m.MXITER);

@@ -164,6 +164,15 @@ const BadCase kCases[] = {
      Where::Listing,
      " FHB1: TIMES BLOCK: DATA UNIT 6 IS NOT A FILE OPENED FOR FORMATTED SEQUENTIAL READING BY THE "
      "NAME FILE"},
+    // Heads saved as text on the file the flow block is read from.
+    {"fhb_data_unit_takes_heads",
+     kSeries,
+     {{Edit::Set, "series.oc", 0, "HEAD SAVE UNIT 50"},
+      {Edit::Insert, "series.oc", 1, "HEAD SAVE FORMAT (10F10.3)"}},
+     1,
+     Where::Listing,
+     " FHB1: FLOW BLOCK: DATA UNIT 50 (FILE series.dat) IS ALSO HEADS SAVE FILE: A UNIT IS EITHER "
+     "READ OR WRITTEN"},
     {"fhb_budget_unit_formatted",
      kSeries,
      {{Edit::Set, "series.fhb", 0, "5 4 0 1 50 0 0"}},

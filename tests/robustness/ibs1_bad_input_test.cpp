@@ -100,6 +100,20 @@ const BadCase kCases[] = {
      " IBS1: CRITICAL HEAD IS TO BE SAVED ON UNIT 54, WHICH IS NOT A FILE OPENED UNFORMATTED AND "
      "SEQUENTIAL BY THE NAME FILE",
      kNam},
+    // The starting heads from a binary file, over which critical heads
+    // would be saved.
+    {"ibs_save_unit_is_an_array_input",
+     kModel,
+     {{Edit::Set, "decline.bas", 8, "EXTERNAL 60 1.0 (BINARY) -1"},
+      {Edit::Insert, "decline.nam", 7, "DATA(BINARY) 60 heads.bin"},
+      {Edit::Set, "decline.ibs", 7,
+       "        12         0         0        51        52        60"}},
+     1,
+     Where::Listing,
+     " IBS1: CRITICAL HEAD IS TO BE SAVED ON UNIT 60 (FILE heads.bin), WHICH IS ALSO ARRAY INPUT "
+     "(INITIAL HEAD): A UNIT IS EITHER READ OR WRITTEN",
+     kNam,
+     {{"heads.bin", unformattedLayer(5, 1, 100.0f)}}},
     {"ibs_save_without_unit",
      kModel,
      {{Edit::Set, "decline.ibs", 7,

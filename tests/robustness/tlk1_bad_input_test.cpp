@@ -3,7 +3,9 @@
 // (support/bad_input.h says what each run must show).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "support/bad_input.h"
 #include "support/vtest.h"
@@ -15,6 +17,26 @@ using namespace vtest;
 constexpr const char* kPair =
     "tlk_pair";  // BAS, BCF, TLK (unit 12), OC, SIP; restart record on unit 50
 constexpr const char* kNam = "pair.nam";
+
+// A restart record for tlk_pair (one confining unit of 1 x 2 cells, three
+// terms in the first series): the step length, the clock, then TKP1 (6),
+// TKP2 (4), TKQ1 (6) and TKQ2 (4), every state 0 but state `at` (0-based
+// from the first TKP1), which is `state`.
+std::string restartRecord(float dtold, float time, int at = -1, float state = 0.0f) {
+    std::vector<float> values(22, 0.0f);
+    values[0] = dtold;
+    values[1] = time;
+    if (at >= 0) values[static_cast<std::size_t>(2 + at)] = state;
+    return unformattedRecord(values);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The edits that make the run read its restart record from bad.rst (unit 51).
+const std::vector<Edit> kReadsBadRecord = {
+    {Edit::Set, "pair.tlk", 0, "         1        40         3         0        51"},
+    {Edit::Insert, "pair.nam", 9, "DATA(BINARY) 51 bad.rst"}};
 
 const BadCase kCases[] = {
     // ---- truncated files ----
@@ -181,6 +203,102 @@ const BadCase kCases[] = {
      Where::Listing,
      " TLK1: THE RESTART RECORD ON UNIT ITKRST = 51 HAS 48 BYTES; THIS RUN EXPECTS 120 BYTES",
      kNam},
+
+    // ---- restart records whose values cannot go on ----
+    {"tlk_restart_step_length_zero",
+     kPair,
+     kReadsBadRecord,
+     1,
+     Where::Listing,
+     " TLK1: THE RESTART RECORD ON UNIT ITKRST = 51 (FILE bad.rst): ITS STEP LENGTH TKDTOLD = "
+     "0.00000 IS NOT A FINITE NUMBER GREATER THAN 0",
+     kNam,
+     {{"bad.rst", restartRecord(0.0f, 0.4f)}}},
+    {"tlk_restart_step_length_not_a_number",
+     kPair,
+     kReadsBadRecord,
+     1,
+     Where::Listing,
+     "ITS STEP LENGTH TKDTOLD = NaN IS NOT A FINITE NUMBER GREATER THAN 0",
+     kNam,
+     {{"bad.rst", restartRecord(kNaN, 0.4f)}}},
+    {"tlk_restart_time_not_a_number",
+     kPair,
+     kReadsBadRecord,
+     1,
+     Where::Listing,
+     " TLK1: THE RESTART RECORD ON UNIT ITKRST = 51 (FILE bad.rst): ITS TIME TKTIME = NaN IS NOT "
+     "FINITE",
+     kNam,
+     {{"bad.rst", restartRecord(0.01f, kNaN)}}},
+    {"tlk_restart_time_infinite",
+     kPair,
+     kReadsBadRecord,
+     1,
+     Where::Listing,
+     "ITS TIME TKTIME = -Infinity IS NOT FINITE",
+     kNam,
+     {{"bad.rst", restartRecord(0.01f, -kInf)}}},
+    // The first state of the second series, and the last state of the record.
+    {"tlk_restart_state_infinite",
+     kPair,
+     kReadsBadRecord,
+     1,
+     Where::Listing,
+     " TLK1: THE RESTART RECORD ON UNIT ITKRST = 51 (FILE bad.rst): STATE TKP2 OF TERM 1 AT "
+     "CONFINING UNIT 1, ROW 1, COLUMN 1 = Infinity IS NOT FINITE",
+     kNam,
+     {{"bad.rst", restartRecord(0.01f, 0.4f, 6, kInf)}}},
+    {"tlk_restart_last_state_not_a_number",
+     kPair,
+     kReadsBadRecord,
+     1,
+     Where::Listing,
+     "STATE TKQ2 OF TERM 2 AT CONFINING UNIT 1, ROW 1, COLUMN 2 = NaN IS NOT FINITE",
+     kNam,
+     {{"bad.rst", restartRecord(0.01f, 0.4f, 19, kNaN)}}},
+
+    // ---- restart units written and read at once ----
+    {"tlk_restart_unit_is_the_flow_budget_file",
+     kPair,
+     {{Edit::Set, "pair.tlk", 0, "         1        40         3         0        40"}},
+     1,
+     Where::Listing,
+     " TLK1: RESTART UNIT ITKRST = 40 (FILE pair.cbc) IS ALSO BCF CELL-BY-CELL FLOWS: A UNIT IS "
+     "EITHER READ OR WRITTEN",
+     kNam},
+    {"tlk_restart_unit_is_its_own_budget_file",
+     kPair,
+     {{Edit::Set, "pair.bcf", 0,
+       "         0         0    -777.0         0       0.0         0         0"},
+      {Edit::Set, "pair.tlk", 0, "         1        40         3         0        40"}},
+     1,
+     Where::Listing,
+     " TLK1: RESTART UNIT ITKRST = 40 (FILE pair.cbc) IS ALSO TLK1 CELL-BY-CELL FLOWS: A UNIT IS "
+     "EITHER READ OR WRITTEN",
+     kNam},
+    {"tlk_restart_unit_takes_heads",
+     kPair,
+     {{Edit::Set, "pair.tlk", 0, "         1        40         3         0        30"}},
+     1,
+     Where::Listing,
+     " OUTPUT CONTROL: HEADS ARE TO BE SAVED ON UNIT 30 (FILE pair.hds), WHICH IS ALSO TLK1 "
+     "RESTART "
+     "INPUT (ITKRST): A UNIT IS EITHER READ OR WRITTEN",
+     kNam},
+    // The starting heads of layer 2 from a binary file, on which the record
+    // would be appended.
+    {"tlk_save_unit_is_an_array_input",
+     kPair,
+     {{Edit::Set, "pair.tlk", 0, "         1        40         3        60         0"},
+      {Edit::Set, "pair.bas", 12, "EXTERNAL 60 1.0 (BINARY) -1"},
+      {Edit::Insert, "pair.nam", 9, "DATA(BINARY) 60 heads.bin"}},
+     1,
+     Where::Listing,
+     " ERROR READING INITIAL HEAD: UNIT 60 (FILE heads.bin) IS TLK1 RESTART SAVE FILE (ITKSAV): AN "
+     "OUTPUT OF THE MODEL CANNOT BE READ AS ARRAY INPUT",
+     kNam,
+     {{"heads.bin", unformattedLayer(2, 1, 0.0f)}}},
 
     // ---- the flow package it needs ----
     {"tlk_without_bcf",

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 
 #include "support/readers.h"
 #include "support/vtest.h"
@@ -56,6 +58,35 @@ void applyEdit(const std::string& dir, const Edit& e) {
     vtest::writeFile(path, text);
 }
 
+static std::string framed(const std::string& data) {
+    const auto n = static_cast<std::uint32_t>(data.size());
+    std::string count(4, '\0');
+    for (int b = 0; b < 4; ++b)
+        count[static_cast<std::size_t>(b)] = static_cast<char>(n >> (8 * b));
+    return count + data + count;
+}
+
+template <class T>
+static void appendBytes(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string unformattedRecord(const std::vector<float>& values) {
+    std::string data;
+    for (float v : values) appendBytes(data, v);
+    return framed(data);
+}
+
+std::string unformattedLayer(int ncol, int nrow, float value) {
+    std::string header;
+    for (std::int32_t v : {1, 1}) appendBytes(header, v);
+    for (float v : {1.0f, 1.0f}) appendBytes(header, v);
+    header += "            HEAD";
+    for (std::int32_t v : {ncol, nrow, 1}) appendBytes(header, v);
+    return framed(header) +
+           unformattedRecord(std::vector<float>(static_cast<std::size_t>(ncol) * nrow, value));
+}
+
 // The files the name file lists, by the form it opens them in.
 struct Opened {
     std::vector<std::string> text, binary;
@@ -72,6 +103,20 @@ static Opened openedFiles(const std::string& dir, const std::string& nameFile) {
             o.text.push_back(e.file);
     }
     return o;
+}
+
+// A 64-bit FNV-1a hash of each file in `dir`, by name: the inputs a run must
+// leave as it found them.
+static std::map<std::string, std::uint64_t> fileHashes(const std::string& dir) {
+    std::map<std::string, std::uint64_t> hashes;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char ch : vtest::readFile(e.path().string()))
+            h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        hashes[e.path().filename().string()] = h;
+    }
+    return hashes;
 }
 
 static bool endsWith(const std::string& s, const std::string& tail) {
@@ -106,13 +151,21 @@ void checkBadCase(const BadCase& c) {
     const std::string nameFile = nameFileOf(c);
     // The files as the intact name file lists them (an edit may spoil it).
     const Opened files = openedFiles(dir, nameFile);
+    for (const auto& [name, bytes] : c.fixtures) vtest::writeFile(dir + "/" + name, bytes);
     for (const Edit& e : c.edits) {
         applyEdit(dir, e);
         if (::testing::Test::HasFatalFailure()) return;
     }
 
+    const auto inputs = fileHashes(dir);
     const ModelRun r = runIn(dir, nameFile, kRunSeconds);
     ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
+    // Every file that was there before the run is byte for byte as it was.
+    const auto after = fileHashes(dir);
+    for (const auto& [file, hash] : inputs) {
+        const auto it = after.find(file);
+        EXPECT_TRUE(it != after.end() && it->second == hash) << file << " was changed by the run";
+    }
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, c.status) << r.err;

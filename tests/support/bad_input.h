@@ -5,11 +5,13 @@
 // belongs (the listing, or standard error for a run-time error, or the
 // console when the listing is not open yet) and the exit status of that kind
 // of stop; the listing must be whole up to the stop (its last record the
-// message, ended by CR LF), and every other output file must hold only
-// complete records.
+// message, ended by CR LF), every other output file must hold only
+// complete records, and every file of the model's folder must be byte for
+// byte as it was before the run (compared by hash).
 #pragma once
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vtest {
@@ -35,6 +37,9 @@ struct BadCase {
     // The model's name file; when null, strip.nam for wel_strip, else the
     // first *.nam of the model's folder in name order.
     const char* nameFile = nullptr;
+    // Files written into the model's copy before the edits, by name and bytes
+    // (binary inputs such as restart records or saved arrays).
+    std::vector<std::pair<std::string, std::string>> fixtures = {};
 };
 
 inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +48,15 @@ inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 std::string nameFileOf(const BadCase& c);
 // Apply one edit to the model copy in `dir`.
 void applyEdit(const std::string& dir, const Edit& e);
+
+// Fixture bytes. An unformatted record of 4-byte reals, framed by its byte
+// count (4 bytes, little-endian) before and after.
+std::string unformattedRecord(const std::vector<float>& values);
+// A file of one layer as an unformatted array input reads it (the layout of
+// a head save file): a header record (step 1, period 1, times 1, label
+// "            HEAD", columns, rows, layer 1) and the record of its values,
+// all `value`.
+std::string unformattedLayer(int ncol, int nrow, float value);
 
 // The time limit of a run on spoiled input: a run that does not end by then
 // is stopped (exit status 124).
