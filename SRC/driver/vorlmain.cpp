@@ -189,6 +189,7 @@ void runModel(Model& m) {
 
             // BAS5OT has written the failure line and this step's output.
             if (m.ICONV == 0) stopRun(kExitNotConverged, failedStepText(m));
+            checkStepEnd(m);
         }
     }
     if (on(SLOT_TLK)) TLK1OT(m);

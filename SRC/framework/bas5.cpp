@@ -7,6 +7,7 @@
 // bas5_oc.cpp, the printed and saved output (BAS5OT) in bas5_output.cpp.
 #include "framework/bas5.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -228,6 +229,43 @@ void BAS5RP(Model& m) {
 
 // ------------------------------------------------ periods and steps ----
 
+namespace {
+
+// The length of the last time step of the period as BAS5AD forms it: the
+// first length times TSMULT once per step, in 4 bytes. The lengths of a
+// period only grow or only shrink, and once one is 0, infinite or no longer
+// changed by the product, so are all after it: the loop stops there.
+float lastStepLength(float delt, float tsmult, int nsteps) {
+    float length = delt;
+    for (int k = 2; k <= nsteps; ++k) {
+        const float next = tsmult * length;
+        if (next == length) break;
+        length = next;
+        if (length == 0.0f || std::isinf(length)) break;
+    }
+    return length;
+}
+
+// The first and the last time step (and so every step between them) must
+// have a finite length greater than 0: a period too short for its number of
+// steps, or a multiplier that overflows over them, would give steps of
+// length 0 or infinity.
+void checkStepLengths(Model& m) {
+    const float last = lastStepLength(m.DELT, m.TSMULT, m.NSTEPS);
+    const std::pair<int, float> steps[] = {{1, m.DELT}, {m.NSTEPS, last}};
+    for (auto [step, length] : steps) {
+        if (length > 0.0f && std::isfinite(length)) continue;
+        const std::string which = step == 1 ? "1" : intText(step) + " (THE LAST)";
+        m.stop({"", " STRESS PERIOD " + intText(m.KPERIOD) + ": TIME STEP " + which +
+                        " WOULD HAVE LENGTH " + realText(length) + " (PERLEN = " +
+                        realText(m.PERLEN) + ", NSTEPS = " + intText(m.NSTEPS) +
+                        ", TSMULT = " + realText(m.TSMULT) +
+                        "); EVERY TIME STEP MUST HAVE A FINITE LENGTH GREATER THAN 0"});
+    }
+}
+
+}  // namespace
+
 void BAS5ST(Model& m) {
     Units& u = m.units;
     const int in = m.BASUNIT;
@@ -260,6 +298,7 @@ void BAS5ST(Model& m) {
         const double power = powInt(m.TSMULT, m.NSTEPS);
         m.DELT = static_cast<float>(static_cast<double>(numerator) / (1.0 - power));
     }
+    checkStepLengths(m);
     m.lst("");
     m.lst(blanks(28) + "INITIAL TIME STEP SIZE =" + fmtG(m.DELT, 15, 7, false));
     m.TIMPER = 0.0f;
