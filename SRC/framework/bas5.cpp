@@ -257,8 +257,8 @@ void checkStepLengths(Model& m) {
         if (length > 0.0f && std::isfinite(length)) continue;
         const std::string which = step == 1 ? "1" : intText(step) + " (THE LAST)";
         m.stop({"", " STRESS PERIOD " + intText(m.KPERIOD) + ": TIME STEP " + which +
-                        " WOULD HAVE LENGTH " + realText(length) + " (PERLEN = " +
-                        realText(m.PERLEN) + ", NSTEPS = " + intText(m.NSTEPS) +
+                        " WOULD HAVE LENGTH " + realText(length) +
+                        " (PERLEN = " + realText(m.PERLEN) + ", NSTEPS = " + intText(m.NSTEPS) +
                         ", TSMULT = " + realText(m.TSMULT) +
                         "); EVERY TIME STEP MUST HAVE A FINITE LENGTH GREATER THAN 0"});
     }

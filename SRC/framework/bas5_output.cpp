@@ -302,7 +302,8 @@ std::string nonFiniteHead(Model& m) {
     for (int64 n = 0; n < ncells; ++n) bad |= finite4(HNEW[n]) ? 0 : 1;
     if (bad != 0)
         for (int64 n = 0; n < ncells; ++n)
-            if (!finite4(HNEW[n])) return "HEAD AT " + cellText(m, n) + " IS " + doubleText(HNEW[n]);
+            if (!finite4(HNEW[n]))
+                return "HEAD AT " + cellText(m, n) + " IS " + doubleText(HNEW[n]);
     if (m.ISTRT == 0) return {};
     const float* STRT = m.R(m.LXSTRT);
     const std::int32_t* IBOUND = m.I(m.LXIBOUND);
@@ -351,8 +352,8 @@ void checkStepEnd(Model& m) {
     if (what.empty()) what = nonFiniteBudget(m);
     if (what.empty()) return;
     const std::string message = "TIME STEP " + intText(m.KSTEP) + " OF STRESS PERIOD " +
-                                intText(m.KPERIOD) + " ENDED WITH A VALUE THAT IS NOT FINITE: " +
-                                what;
+                                intText(m.KPERIOD) +
+                                " ENDED WITH A VALUE THAT IS NOT FINITE: " + what;
     m.lst("");
     m.lst(" " + message);
     runTimeError(message);

@@ -375,8 +375,7 @@ void Units::write(int unit, std::string_view record) {
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED WRITE ON AN UNFORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
-    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2))
-        f.failWrite(unit);
+    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2)) f.failWrite(unit);
     f.endSequentialWrite();
 }
 
@@ -503,8 +502,7 @@ void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::siz
     if (static_cast<std::int64_t>(bytes) > len)
         fail(unit,
              "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS LONGER THAN THE RECORD LENGTH");
-    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes)))
-        f.failWrite(unit);
+    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes))) f.failWrite(unit);
     // The rest of the record: blanks in a formatted file, zero bytes otherwise.
     const char fill = f.form == Form::Formatted ? ' ' : '\0';
     char pad[4096];
