@@ -231,25 +231,16 @@ void BAS5RP(Model& m) {
 
 namespace {
 
-// The length of the last time step of the period as BAS5AD forms it: the
-// first length times TSMULT once per step, in 4 bytes. The lengths of a
-// period only grow or only shrink, and once one is 0, infinite or no longer
-// changed by the product, so are all after it: the loop stops there.
+// The length of the last time step of the period: the first length times
+// TSMULT**(NSTEPS - 1), formed in 8 bytes and rounded to the 4 bytes of DELT.
 float lastStepLength(float delt, float tsmult, int nsteps) {
-    float length = delt;
-    for (int k = 2; k <= nsteps; ++k) {
-        const float next = tsmult * length;
-        if (next == length) break;
-        length = next;
-        if (length == 0.0f || std::isinf(length)) break;
-    }
-    return length;
+    return f4(static_cast<double>(delt) * powInt(tsmult, nsteps - 1));
 }
 
-// The first and the last time step (and so every step between them) must
-// have a finite length greater than 0: a period too short for its number of
-// steps, or a multiplier that overflows over them, would give steps of
-// length 0 or infinity.
+// The first and the last time step must have a finite length greater than
+// 0 (the lengths of a period only grow or only shrink, so every step between
+// them has too): a period too short for its number of steps, or a multiplier
+// far from 1 over many steps, would give steps of length 0 or infinity.
 void checkStepLengths(Model& m) {
     const float last = lastStepLength(m.DELT, m.TSMULT, m.NSTEPS);
     const std::pair<int, float> steps[] = {{1, m.DELT}, {m.NSTEPS, last}};

@@ -293,8 +293,9 @@ std::string nonFiniteTime(const Model& m) {
 }
 
 // Heads, and drawdowns where they are formed (cells whose IBOUND is not 0,
-// when the starting heads are kept). The scan over every cell runs once per
-// time step; it stops at the first value only when one is found.
+// when the starting heads are kept). The first pass over the heads only
+// tells whether any is not finite (a loop the compiler vectorises, cheap
+// beside a time step's solve); the cell is looked for only then.
 std::string nonFiniteHead(Model& m) {
     const double* HNEW = m.D(m.LXHNEW);
     const int64 ncells = m.NCELLS;
