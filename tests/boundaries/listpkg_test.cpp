@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundaries/drn5.h"
@@ -14,6 +15,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "support/hand_model.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
@@ -477,25 +479,25 @@ TEST(ListBudget, CellByCellRecordsInBothForms) {
         g.m.TIMTOT = 4.5f;
         WEL5BD(g.m);
         g.units.close(kCbc);
-        const auto recs = vtest::readBinaryRecords(path);
-        ASSERT_EQ(recs.size(), c.records) << c.icbcfl << " " << c.count;
-        if (recs.empty()) continue;
-        ASSERT_EQ(recs[0].size(), 36u);
-        EXPECT_EQ(std::string(recs[0].begin() + 8, recs[0].begin() + 24), "           WELLS");
-        EXPECT_EQ(vtest::i32At(recs[0], 32), c.icbcfl == 1 ? 2 : -2);
+        ASSERT_EQ(vtest::readBinaryRecords(path).size(), c.records) << c.icbcfl << " " << c.count;
+        const auto terms = vtest::readBudgetTerms(path);
+        if (c.records == 0) continue;
+        ASSERT_EQ(terms.size(), 1u);
+        const vtest::BudgetTerm& t = terms[0];
+        EXPECT_EQ(t.label, "           WELLS");
+        EXPECT_EQ(t.compact, c.icbcfl != 1);
+        EXPECT_EQ(t.nlay, 2);
         if (c.icbcfl == 1) {
-            ASSERT_EQ(recs[1].size(), 6u * 4);
-            EXPECT_EQ(vtest::f32At(recs[1], 5 * 4), -7.5f);  // layer 2, column 3
-            EXPECT_EQ(vtest::f32At(recs[1], 1 * 4), 0.0f);
+            ASSERT_EQ(t.values.size(), 6u);
+            EXPECT_EQ(t.values[5], -7.5f);  // layer 2, column 3
+            EXPECT_EQ(t.values[1], 0.0f);
         } else {
-            EXPECT_EQ(vtest::i32At(recs[1], 0), 2);
-            EXPECT_EQ(vtest::f32At(recs[1], 4), 0.5f);
-            EXPECT_EQ(vtest::i32At(recs[2], 0), c.count);
+            EXPECT_EQ(t.type, 2);
+            EXPECT_EQ(t.delt, 0.5f);
+            ASSERT_EQ(t.entries.size(), static_cast<std::size_t>(c.count));
             if (c.count == 0) continue;
-            EXPECT_EQ(vtest::i32At(recs[3], 0), 6);
-            EXPECT_EQ(vtest::f32At(recs[3], 4), -7.5f);
-            EXPECT_EQ(vtest::i32At(recs[4], 0), 2);
-            EXPECT_EQ(vtest::f32At(recs[4], 4), 0.0f);
+            EXPECT_EQ(t.entries[0], std::make_pair(6, -7.5f));
+            EXPECT_EQ(t.entries[1], std::make_pair(2, 0.0f));
         }
     }
 }

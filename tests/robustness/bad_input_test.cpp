@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/bad_input.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
@@ -381,9 +382,7 @@ TEST(BadInput, IntactModelsRunAsBefore) {
         int status;
     };
     for (const Intact& m : {Intact{kStrip, "strip.nam", 0}, Intact{kWord, "word.nam", 2}}) {
-        const std::string dir = vtest::freshDir(std::string("bad_input_intact_") + m.model);
-        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + m.model, dir);
-        const RunEnd r = runWithTimeout(dir, m.nameFile);
+        const ModelRun r = runIn(copyModel(m.model, "bad_input_intact"), m.nameFile, kRunSeconds);
         EXPECT_EQ(r.status, m.status) << m.model << ": " << r.err;
         // A normal end says nothing on the console; the word model's stop
         // says one line.
@@ -402,17 +401,16 @@ TEST(BadInput, IntactModelsRunAsBefore) {
 // A model that saves heads in period 1 and stops in period 2 keeps the
 // saved record pair of period 1 intact.
 TEST(BadInput, OutputSavedBeforeTheStopIsKept) {
-    const std::string dir = vtest::freshDir("bad_input_saved_before_stop");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kStrip, dir);
+    const std::string dir = copyModel(kStrip, "bad_input_saved_before_stop");
     for (const BadCase& c : kCases)
         if (std::string(c.name) == "wel_outside_in_second_period")
             for (const Edit& e : c.edits) applyEdit(dir, e);
-    const RunEnd r = runWithTimeout(dir, "strip.nam");
+    const ModelRun r = runIn(dir, "strip.nam", kRunSeconds);
     EXPECT_EQ(r.status, 1) << r.err;
-    const auto recs = vtest::readBinaryRecords(dir + "/strip.hds");
-    ASSERT_EQ(recs.size(), 2u);              // header and the layer of period 1
-    EXPECT_EQ(vtest::i32At(recs[0], 4), 1);  // stress period 1
-    EXPECT_EQ(recs[1].size(), 5u * 4u);
+    const auto saved = readSavedArrays(dir + "/strip.hds");
+    ASSERT_EQ(saved.size(), 1u);  // the layer of period 1, header and values
+    EXPECT_EQ(saved[0].kper, 1);  // stress period 1
+    EXPECT_EQ(saved[0].values.size(), 5u);
 }
 
 }  // namespace

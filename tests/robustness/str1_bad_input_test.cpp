@@ -258,9 +258,8 @@ INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, StreamBadInput, ::testing::ValuesIn(k
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.
 TEST(StreamBadInput, IntactModelRunsToItsEnd) {
-    const std::string dir = vtest::freshDir("str_bad_input_intact");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kNet, dir);
-    const RunEnd r = runWithTimeout(dir, "str.nam");
+    const vtest::ModelRun r =
+        vtest::runIn(vtest::copyModel(kNet, "bad_input_intact"), "str.nam", vtest::kRunSeconds);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }
