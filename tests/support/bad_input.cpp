@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 
 #include "support/readers.h"
 #include "support/vtest.h"
@@ -74,6 +76,20 @@ static Opened openedFiles(const std::string& dir, const std::string& nameFile) {
     return o;
 }
 
+// A 64-bit FNV-1a hash of each file in `dir`, by name: the inputs a run must
+// leave as it found them.
+static std::map<std::string, std::uint64_t> fileHashes(const std::string& dir) {
+    std::map<std::string, std::uint64_t> hashes;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char ch : vtest::readFile(e.path().string()))
+            h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        hashes[e.path().filename().string()] = h;
+    }
+    return hashes;
+}
+
 static bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -111,8 +127,15 @@ void checkBadCase(const BadCase& c) {
         if (::testing::Test::HasFatalFailure()) return;
     }
 
+    const auto inputs = fileHashes(dir);
     const ModelRun r = runIn(dir, nameFile, kRunSeconds);
     ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
+    // Every file that was there before the run is byte for byte as it was.
+    const auto after = fileHashes(dir);
+    for (const auto& [file, hash] : inputs) {
+        const auto it = after.find(file);
+        EXPECT_TRUE(it != after.end() && it->second == hash) << file << " was changed by the run";
+    }
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, c.status) << r.err;
