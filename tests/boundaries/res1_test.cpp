@@ -168,6 +168,28 @@ TEST(ReservoirPackage, StageIsInterpolatedAtTheEndOfEachStep) {
     }
 }
 
+namespace {
+
+// A binary array of layer 1 (two columns) on unit 31: the header record, then
+// the values 1 and infinity. A bed value can be infinite only from such a
+// file.
+std::string infiniteInColumnTwo() {
+    std::string bytes;
+    auto record = [&bytes](const std::string& data) {
+        const auto n = static_cast<std::uint32_t>(data.size());
+        const std::string length(reinterpret_cast<const char*>(&n), 4);
+        bytes += length + data + length;
+    };
+    const float values[2] = {1.0f, std::numeric_limits<float>::infinity()};
+    const std::int32_t ints[3] = {2, 1, 1};  // columns, rows, layer
+    record(std::string(16, '\0') + std::string(16, ' ') +
+           std::string(reinterpret_cast<const char*>(ints), sizeof ints));
+    record(std::string(reinterpret_cast<const char*>(values), sizeof values));
+    return bytes;
+}
+
+}  // namespace
+
 // Input the package refuses, each with its message as the last listing record.
 TEST(ReservoirPackage, RefusedInput) {
     struct Case {
@@ -175,7 +197,9 @@ TEST(ReservoirPackage, RefusedInput) {
         std::vector<std::string> input;
         std::string message;
     };
+    const std::string option1 = "         1         0         1         0         0";
     const std::string option2 = "         1         0         2         0         0";
+    const std::string binary = "       -31       1.0";  // the array of infiniteInColumnTwo
     const Case cases[] = {
         {"no reservoirs",
          {"         0         0         1         0         0"},
@@ -204,57 +228,18 @@ TEST(ReservoirPackage, RefusedInput) {
           "CONSTANT 1.0"},
          " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 1 IS -2.50000; IT "
          "MUST NOT BE NEGATIVE"},
-    };
-    for (const Case& c : cases) {
-        Grid g(3, 1, 2);
-        g.input(SLOT_RES, c.input);
-        EXPECT_EQ(vtest::stopStatus([&] {
-                      RES1AL(g.m);
-                      RES1RP(g.m);
-                  }),
-                  1)
-            << c.name;
-        const auto lst = g.listing();
-        ASSERT_FALSE(lst.empty()) << c.name;
-        EXPECT_EQ(lst.back(), c.message) << c.name;
-    }
-}
-
-// A bed thickness or conductivity that is infinite (from a binary array, the
-// only way to give one) is refused like a zero thickness or a negative
-// conductivity: it would give a conductance of 0 or infinity.
-TEST(ReservoirPackage, InfiniteBedValuesAreRefused) {
-    // A binary array of one layer of two columns: the header record, then
-    // the values 1 and infinity.
-    std::string bytes;
-    auto record = [&bytes](const std::string& data) {
-        const auto n = static_cast<std::uint32_t>(data.size());
-        const std::string length(reinterpret_cast<const char*>(&n), 4);
-        bytes += length + data + length;
-    };
-    const float values[2] = {1.0f, std::numeric_limits<float>::infinity()};
-    const std::int32_t ints[3] = {2, 1, 1};
-    record(std::string(16, '\0') + std::string(16, ' ') +
-           std::string(reinterpret_cast<const char*>(ints), sizeof ints));
-    record(std::string(reinterpret_cast<const char*>(values), sizeof values));
-    const std::string binary = "       -31       1.0";
-    struct Case {
-        const char* name;
-        std::string conductivity, thickness;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"thickness", "CONSTANT 1.0", binary,
+        {"thickness infinite",
+         {option1, "CONSTANT 1", "CONSTANT 0.0", "CONSTANT 1.0", binary},
          " RES1: RESERVOIR BED THICKNESS AT ROW 1, COLUMN 2 IS Infinity; IT MUST BE FINITE"},
-        {"conductivity", binary, "CONSTANT 1.0",
+        {"conductivity infinite",
+         {option1, "CONSTANT 1", "CONSTANT 0.0", binary, "CONSTANT 1.0"},
          " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 2 IS Infinity; IT "
          "MUST BE FINITE"},
     };
     for (const Case& c : cases) {
-        Grid g(1, 1, 2);
-        g.units.openMemory(31, "bed.bin", bytes, Form::Unformatted);
-        g.input(SLOT_RES, {"         1         0         1         0         0", "CONSTANT 1",
-                           "CONSTANT 0.0", c.conductivity, c.thickness});
+        Grid g(3, 1, 2);
+        g.units.openMemory(31, "bed.bin", infiniteInColumnTwo(), Form::Unformatted);
+        g.input(SLOT_RES, c.input);
         EXPECT_EQ(vtest::stopStatus([&] {
                       RES1AL(g.m);
                       RES1RP(g.m);
