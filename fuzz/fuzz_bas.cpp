@@ -3,7 +3,8 @@
 // goes through the definition (title, dimensions, options), the allocation
 // (with the driver's stop when X is too small), the boundary array, no-flow
 // head and starting heads, and the stress-period records with their steps and
-// the default output (heads and the empty budget at the end of a period).
+// the default output (heads and the empty budget at the end of a period) and
+// the end-of-step check of its values.
 // The files live in the private directory.
 #include <string>
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     BAS5OC(m);
                     m.NBUD = 1;
                     BAS5OT(m);
+                    checkStepEnd(m);
                 }
             }
         });

@@ -6,6 +6,7 @@
 // row and writes the cell-by-cell leakage.
 #include "boundaries/res1.h"
 
+#include <cmath>
 #include <string>
 
 #include "boundaries/areal.h"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr const char* kLabel = " RESERV. LEAKAGE";
+// The most points (rows) of a stage-volume-area table.
+constexpr int kMaxTablePoints = 1000000;
 
 // The cell (0-based) of column `col` that the column's reservoir leaks into,
 // or -1 when none: the cell must be variable-head. Option 3 takes the first
@@ -77,6 +80,16 @@ void SRES1V(const Model& m, const Res1State& s, const float* rsls, const float* 
     }
 }
 
+// A row of the stage-volume-area table (row 0 the lowest land surface) whose
+// stage, volume or area is not finite (land surfaces or cell areas that
+// overflow the 4-byte sums) is refused before it is printed.
+void checkTableRow(Model& m, int n, int row, float stage, float volume, float area) {
+    if (std::isfinite(stage) && std::isfinite(volume) && std::isfinite(area)) return;
+    m.stop({" RES1: ROW " + intText(row) + " OF THE STAGE-VOLUME TABLE FOR RESERVOIR " +
+            intText(n) + " HAS STAGE " + realText(stage) + ", VOLUME " + realText(volume) +
+            " AND AREA " + realText(area) + "; THE TABLE'S VALUES MUST BE FINITE"});
+}
+
 // The column arrays: reservoir numbers (columns over inactive or
 // constant-head layer-1 cells dropped), layers, land surface, bed
 // conductance and bed bottom, then the stage-volume-area tables.
@@ -115,19 +128,33 @@ void SRES1C(Model& m, Res1State& s) {
     U2DREL(m.units, rsbb, " RESERVOIR BED THICKNESS", m.NROWS, m.NCOLS, 1, in, m.LSTUNIT);
 
     // A bed thickness of zero or less would give an infinite or negative
-    // conductance, and so would a negative conductivity (NaN refused too).
+    // conductance, and so would a negative conductivity (NaN and the
+    // infinities refused too).
     for (int64 col : s.columns) {
+        const std::string thickness = " RES1: RESERVOIR BED THICKNESS" + rowColumn(m, col) + " IS ";
+        const std::string conductivity =
+            " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY" + rowColumn(m, col) + " IS ";
         if (!(rsbb[col] > 0.0f))
-            m.stop({" RES1: RESERVOIR BED THICKNESS" + rowColumn(m, col) + " IS " +
-                    realText(rsbb[col]) + "; IT MUST BE GREATER THAN 0"});
+            m.stop({thickness + realText(rsbb[col]) + "; IT MUST BE GREATER THAN 0"});
+        if (std::isinf(rsbb[col]))
+            m.stop({thickness + realText(rsbb[col]) + "; IT MUST BE FINITE"});
         if (!(rsbc[col] >= 0.0f))
-            m.stop({" RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY" + rowColumn(m, col) +
-                    " IS " + realText(rsbc[col]) + "; IT MUST NOT BE NEGATIVE"});
+            m.stop({conductivity + realText(rsbc[col]) + "; IT MUST NOT BE NEGATIVE"});
+        if (std::isinf(rsbc[col]))
+            m.stop({conductivity + realText(rsbc[col]) + "; IT MUST BE FINITE"});
     }
     const float* delr = m.R(m.LXDELR);
     const float* delc = m.R(m.LXDELC);
     for (int64 col : s.columns) {
-        rsbc[col] = rsbc[col] * delc[col / m.NCOLS] * delr[col % m.NCOLS] / rsbb[col];
+        const float conductivity = rsbc[col], thickness = rsbb[col];
+        const float dr = delr[col % m.NCOLS], dc = delc[col / m.NCOLS];
+        rsbc[col] = conductivity * dc * dr / thickness;
+        // Finite operands can still overflow the 4-byte product.
+        if (std::isinf(rsbc[col]))
+            m.stop({" RES1: RESERVOIR BED CONDUCTANCE" + rowColumn(m, col) + " IS " +
+                    realText(rsbc[col]) + " (CONDUCTIVITY " + realText(conductivity) + " x DELC " +
+                    realText(dc) + " x DELR " + realText(dr) + " / THICKNESS " +
+                    realText(thickness) + "); IT MUST BE FINITE"});
         rsbb[col] = rsls[col] - rsbb[col];
     }
 
@@ -141,6 +168,7 @@ void SRES1C(Model& m, Res1State& s) {
         m.lst(" STAGE-VOLUME TABLE FOR RESERVOIR" + fmtI(n, 2));
         m.lst("      STAGE       VOLUME         AREA");
         m.lst("   " + std::string(36, '-'));
+        checkTableRow(m, n, 0, lo, 0.0f, 0.0f);
         m.lst(" " + fmtG(lo, 10, 5, false) + blanks(11) + "0.0" + blanks(11) + "0.0");
         if (s.NPTRES <= 0) continue;
         const float d = (hi - lo) / static_cast<float>(s.NPTRES);
@@ -149,6 +177,7 @@ void SRES1C(Model& m, Res1State& s) {
             h = h + d;
             float area = 0.0f, volume = 0.0f;
             SRES1V(m, s, rsls, delr, delc, n, h, area, volume);
+            checkTableRow(m, n, p, h, volume, area);
             m.lst(" " + fmtG(h, 10, 5, false) + fmtG(volume, 14, 5, false) +
                   fmtG(area, 14, 5, false));
         }
@@ -190,6 +219,10 @@ void RES1AL(Model& m) {
     else
         m.lst(std::string(" ") + " Table of reservoir areas and volumes " +
               "will not be calculated.");
+    // Each point is a printed row of every reservoir's table.
+    if (s.NPTRES > kMaxTablePoints)
+        m.stop({" RES1: NPTRES = " + intText(s.NPTRES) + " IS ABOVE ITS LIMIT OF " +
+                intText(kMaxTablePoints) + " POINTS OF THE STAGE-VOLUME TABLE"});
 
     const int64 nlcell = sizeProduct(m.NCOLS, m.NROWS);
     reserveX(m, s.LXRSNO, nlcell);
@@ -232,6 +265,11 @@ void RES1AD(Model& m) {
     for (int n = 0; n < s.NRESV; ++n) {
         const float start = rsse[2 * n], end = rsse[2 * n + 1];
         rsst[n] = (end - start) * f + start;
+        // Far-apart start and end stages overflow the 4-byte difference.
+        if (!std::isfinite(rsst[n]))
+            m.noteNonFinite("RES1: STAGE OF RESERVOIR " + intText(n + 1) + " IS " +
+                            realText(rsst[n]) + " (START STAGE " + realText(start) +
+                            ", END STAGE " + realText(end) + ")");
     }
     if (s.IPRRES <= 0) return;
     m.lst(" RESERVOIR CONDITIONS FOR STRESS PERIOD " + fmtI(m.KPERIOD, 3) + ", STEP " +
@@ -244,6 +282,9 @@ void RES1AD(Model& m) {
     for (int n = 1; n <= s.NRESV; ++n) {
         float area = 0.0f, volume = 0.0f;
         SRES1V(m, s, rsls, delr, delc, n, rsst[n - 1], area, volume);
+        if (!std::isfinite(area) || !std::isfinite(volume))
+            m.noteNonFinite("RES1: AREA " + realText(area) + " AND VOLUME " + realText(volume) +
+                            " OF RESERVOIR " + intText(n) + " AT STAGE " + realText(rsst[n - 1]));
         m.lst("   " + fmtI(n, 5) + "   " + fmtG(rsst[n - 1], 12, 5, false) +
               fmtG(area, 12, 5, false) + fmtG(volume, 12, 5, false));
     }

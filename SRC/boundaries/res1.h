@@ -1,4 +1,4 @@
-// Contract: reads NLAYS NROWS NCOLS NCELLS DELT NSTEPS TSMULT TIMPER TIMTOT KSTEP KPERIOD ICBCFL, DELR DELC IBOUND HNEW; writes PERDUR XNEXT, HCOF RHS BUFF, budget rows.
+// Contract: reads NLAYS NROWS NCOLS NCELLS DELT NSTEPS TSMULT TIMPER TIMTOT KSTEP KPERIOD ICBCFL, DELR DELC IBOUND HNEW; writes PERDUR XNEXT, HCOF RHS BUFF, budget rows, the non-finite note (a stage, area or volume).
 // res1.h: reservoirs. Each reservoir covers the columns marked with its number
 // in RSNO; its stage moves linearly within a stress period from a start to an
 // end stage. Where the stage is above a column's land surface, water leaks

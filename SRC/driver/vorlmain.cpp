@@ -187,7 +187,10 @@ void runModel(Model& m) {
             BAS5OT(m);
             if (on(SLOT_IBS)) IBS1OT(m);
 
-            // BAS5OT has written the failure line and this step's output.
+            // BAS5OT has written the failure line and this step's output. A
+            // value that is no longer finite is named before a failed
+            // convergence, which it usually causes.
+            checkStepEnd(m);
             if (m.ICONV == 0) stopRun(kExitNotConverged, failedStepText(m));
         }
     }

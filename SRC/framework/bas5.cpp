@@ -7,6 +7,7 @@
 // bas5_oc.cpp, the printed and saved output (BAS5OT) in bas5_output.cpp.
 #include "framework/bas5.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -228,6 +229,34 @@ void BAS5RP(Model& m) {
 
 // ------------------------------------------------ periods and steps ----
 
+namespace {
+
+// The length of the last time step of the period: the first length times
+// TSMULT**(NSTEPS - 1), formed in 8 bytes and rounded to the 4 bytes of DELT.
+float lastStepLength(float delt, float tsmult, int nsteps) {
+    return f4(static_cast<double>(delt) * powInt(tsmult, nsteps - 1));
+}
+
+// The first and the last time step must have a finite length greater than
+// 0 (the lengths of a period only grow or only shrink, so every step between
+// them has too): a period too short for its number of steps, or a multiplier
+// far from 1 over many steps, would give steps of length 0 or infinity.
+void checkStepLengths(Model& m) {
+    const float last = lastStepLength(m.DELT, m.TSMULT, m.NSTEPS);
+    const std::pair<int, float> steps[] = {{1, m.DELT}, {m.NSTEPS, last}};
+    for (auto [step, length] : steps) {
+        if (length > 0.0f && std::isfinite(length)) continue;
+        const std::string which = step == 1 ? "1" : intText(step) + " (THE LAST)";
+        m.stop({"", " STRESS PERIOD " + intText(m.KPERIOD) + ": TIME STEP " + which +
+                        " WOULD HAVE LENGTH " + realText(length) +
+                        " (PERLEN = " + realText(m.PERLEN) + ", NSTEPS = " + intText(m.NSTEPS) +
+                        ", TSMULT = " + realText(m.TSMULT) +
+                        "); EVERY TIME STEP MUST HAVE A FINITE LENGTH GREATER THAN 0"});
+    }
+}
+
+}  // namespace
+
 void BAS5ST(Model& m) {
     Units& u = m.units;
     const int in = m.BASUNIT;
@@ -260,6 +289,7 @@ void BAS5ST(Model& m) {
         const double power = powInt(m.TSMULT, m.NSTEPS);
         m.DELT = static_cast<float>(static_cast<double>(numerator) / (1.0 - power));
     }
+    checkStepLengths(m);
     m.lst("");
     m.lst(blanks(28) + "INITIAL TIME STEP SIZE =" + fmtG(m.DELT, 15, 7, false));
     m.TIMPER = 0.0f;

@@ -32,6 +32,12 @@ void BAS5AD(Model& m);
 void BAS5FM(Model& m);
 void BAS5OC(Model& m);
 void BAS5OT(Model& m);
+// The end of a time step, after its output: a run never ends normally once a
+// head, a drawdown, a budget value, a time or a value a package noted
+// (Model::noteNonFinite) is not finite in the 4 bytes it is printed and saved
+// in. Such a step ends the run with a run-time error naming the value, also
+// written to the listing.
+void checkStepEnd(Model& m);
 
 // Internal routines (also driven directly by tests).
 void SBAS5O(Model& m);  // read the name file, open every file it lists

@@ -1,13 +1,17 @@
 // bas5_output.cpp: the basic package's output of a time step. BAS5OT reports
 // a failed step, prints and saves heads (SBAS5H) and drawdowns (SBAS5D), and
-// prints the volumetric budget (SBAS5V) and the time summary (SBAS5T).
+// prints the volumetric budget (SBAS5V) and the time summary (SBAS5T);
+// checkStepEnd then ends the run when any of those values is not finite.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "framework/bas5.h"
 #include "framework/bas5_internal.h"
 #include "framework/format.h"
+#include "framework/stop.h"
 #include "framework/text.h"
 #include "framework/utl5.h"
 
@@ -139,6 +143,36 @@ void SBAS5D(Model& m, int& printed) {
 
 // ----------------------------------------------------- budget and time ----
 
+namespace {
+
+// The four totals of the budget table over its rows, added in row order in
+// 4 bytes: volume in, volume out, rate in, rate out.
+std::array<float, 4> budgetTotals(const Model& m) {
+    std::array<float, 4> total{0.0f, 0.0f, 0.0f, 0.0f};
+    for (int n = 0; n < m.NBUD - 1; ++n)
+        for (int q = 0; q < 4; ++q) total[q] = total[q] + m.BUDVAL[n][q];
+    return total;
+}
+
+// IN - OUT and the percent discrepancy of one pair of totals. Each named
+// result is rounded to 4 bytes; the expressions are evaluated in double
+// precision.
+float discrepancy(float in, float out, float& diff) {
+    diff = static_cast<float>(static_cast<double>(in) - static_cast<double>(out));
+    const float avg =
+        static_cast<float>((static_cast<double>(in) + static_cast<double>(out)) / 2.0);
+    if (avg == 0.0f) return 0.0f;
+    return static_cast<float>(100.0 * static_cast<double>(diff) / static_cast<double>(avg));
+}
+
+// Seconds per time unit ITUNIT (1 seconds ... 5 years); 0 when undefined.
+float secondsPerUnit(int itunit) {
+    static const float kSecondsPerUnit[] = {0.0f, 1.0f, 60.0f, 3600.0f, 86400.0f, 31557600.0f};
+    return itunit >= 1 && itunit <= 5 ? kSecondsPerUnit[itunit] : 0.0f;
+}
+
+}  // namespace
+
 std::string budgetValueText(float v, float upper, bool testAbsolute) {
     const float t = testAbsolute ? std::fabs(v) : v;
     if (v == 0.0f || (t >= 0.1f && t < upper)) return fmtF(v, 17, 4);
@@ -151,9 +185,7 @@ void SBAS5V(Model& m) {
     constexpr float kBig = 9.99999E11f, kBigDiff = 9.99999E10f;
     auto text = [&](float v) { return budgetValueText(v, kBig, false); };
 
-    float total[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // volume in, volume out, rate in, rate out
-    for (int n = 0; n < nterms; ++n)
-        for (int q = 0; q < 4; ++q) total[q] = total[q] + m.BUDVAL[n][q];
+    const std::array<float, 4> total = budgetTotals(m);
 
     m.lst("1");
     m.lst("  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP" + fmtI(m.KSTEP, 3) +
@@ -184,15 +216,6 @@ void SBAS5V(Model& m) {
     m.lst(blanks(11) + "TOTAL OUT =" + text(total[1]) + blanks(13) +
           "TOTAL OUT =" + text(total[3]));
 
-    // Each named result is rounded to 4 bytes; the expressions are evaluated
-    // in double precision.
-    auto discrepancy = [](float in, float out, float& diff) {
-        diff = static_cast<float>(static_cast<double>(in) - static_cast<double>(out));
-        const float avg =
-            static_cast<float>((static_cast<double>(in) + static_cast<double>(out)) / 2.0);
-        if (avg == 0.0f) return 0.0f;
-        return static_cast<float>(100.0 * static_cast<double>(diff) / static_cast<double>(avg));
-    };
     float diffVolume = 0.0f, diffRate = 0.0f;
     const float percentVolume = discrepancy(total[0], total[1], diffVolume);
     const float percentRate = discrepancy(total[2], total[3], diffRate);
@@ -213,14 +236,13 @@ void SBAS5T(Model& m) {
     m.lst("");
     m.lst(blanks(10) + "TIME SUMMARY AT END OF TIME STEP" + fmtI(m.KSTEP, 3) + " IN STRESS PERIOD" +
           fmtI(m.KPERIOD, 3));
-    if (m.ITUNIT < 1 || m.ITUNIT > 5) {
+    const float cnv = secondsPerUnit(m.ITUNIT);
+    if (cnv == 0.0f) {
         m.lst(blanks(21) + "     TIME STEP LENGTH =" + fmtG(m.DELT, 15, 6, false));
         m.lst(blanks(21) + "   STRESS PERIOD TIME =" + fmtG(m.TIMPER, 15, 6, false));
         m.lst(blanks(21) + "TOTAL SIMULATION TIME =" + fmtG(m.TIMTOT, 15, 6, false));
         return;
     }
-    static const float kSecondsPerUnit[] = {0.0f, 1.0f, 60.0f, 3600.0f, 86400.0f, 31557600.0f};
-    const float cnv = kSecondsPerUnit[m.ITUNIT];
     m.lst(blanks(19) + " SECONDS     MINUTES      HOURS" + blanks(7) + "DAYS        YEARS");
     m.lst(blanks(20) + std::string(59, '-'));
     auto row = [&](const char* title, float value) {
@@ -236,4 +258,104 @@ void SBAS5T(Model& m) {
     row("  TIME STEP LENGTH", m.DELT);
     row("STRESS PERIOD TIME", m.TIMPER);
     row("        TOTAL TIME", m.TIMTOT);
+}
+
+// ----------------------------------------------------------- normal end ----
+
+namespace {
+
+// A value as the listing and the save files hold it: in 4 bytes.
+bool finite4(double v) { return std::isfinite(static_cast<float>(v)); }
+
+std::string cellText(const Model& m, int64 n) {
+    const int64 nrc = static_cast<int64>(m.NCOLS) * m.NROWS;
+    return "LAYER " + intText(n / nrc + 1) + ", ROW " + intText(n % nrc / m.NCOLS + 1) +
+           ", COLUMN " + intText(n % m.NCOLS + 1);
+}
+
+std::string doubleText(double v) { return trimmed(fmtG(v, 15, 6, true)); }
+
+// The clock: the step's length, the time in the period and the total time,
+// also in seconds as the time summary converts them (a finite time can
+// overflow there).
+std::string nonFiniteTime(const Model& m) {
+    const std::pair<const char*, float> times[] = {
+        {"TIME STEP LENGTH", m.DELT}, {"STRESS PERIOD TIME", m.TIMPER}, {"TOTAL TIME", m.TIMTOT}};
+    const float cnv = secondsPerUnit(m.ITUNIT);
+    for (auto [name, value] : times) {
+        if (!std::isfinite(value)) return std::string(name) + " IS " + realText(value);
+        const float seconds = cnv * value;
+        if (!std::isfinite(seconds))
+            return std::string(name) + " OF " + realText(value) + " TIME UNITS IS " +
+                   realText(seconds) + " IN SECONDS";
+    }
+    return {};
+}
+
+// Heads, and drawdowns where they are formed (cells whose IBOUND is not 0,
+// when the starting heads are kept). The first pass over the heads only
+// tells whether any is not finite (a loop the compiler vectorises, cheap
+// beside a time step's solve); the cell is looked for only then.
+std::string nonFiniteHead(Model& m) {
+    const double* HNEW = m.D(m.LXHNEW);
+    const int64 ncells = m.NCELLS;
+    int bad = 0;
+    for (int64 n = 0; n < ncells; ++n) bad |= finite4(HNEW[n]) ? 0 : 1;
+    if (bad != 0)
+        for (int64 n = 0; n < ncells; ++n)
+            if (!finite4(HNEW[n]))
+                return "HEAD AT " + cellText(m, n) + " IS " + doubleText(HNEW[n]);
+    if (m.ISTRT == 0) return {};
+    const float* STRT = m.R(m.LXSTRT);
+    const std::int32_t* IBOUND = m.I(m.LXIBOUND);
+    for (int64 n = 0; n < ncells; ++n) {
+        const double drawdown = static_cast<double>(STRT[n]) - HNEW[n];
+        if (IBOUND[n] != 0 && !finite4(drawdown))
+            return "DRAWDOWN AT " + cellText(m, n) + " IS " + doubleText(drawdown) +
+                   " (STARTING HEAD " + realText(STRT[n]) + ", HEAD " + doubleText(HNEW[n]) + ")";
+    }
+    return {};
+}
+
+// The budget table: every value of every row, the totals, and IN - OUT and
+// the percent discrepancy formed from them.
+std::string nonFiniteBudget(const Model& m) {
+    static const char* const kQuantity[] = {"CUMULATIVE VOLUME IN", "CUMULATIVE VOLUME OUT",
+                                            "RATE IN", "RATE OUT"};
+    for (int n = 0; n < m.NBUD - 1; ++n)
+        for (int q = 0; q < 4; ++q)
+            if (!std::isfinite(m.BUDVAL[n][q]))
+                return std::string(kQuantity[q]) + " OF BUDGET TERM \"" + trimmed(m.BUDLBL[n]) +
+                       "\" IS " + realText(m.BUDVAL[n][q]);
+    const std::array<float, 4> total = budgetTotals(m);
+    for (int q = 0; q < 4; ++q)
+        if (!std::isfinite(total[q]))
+            return std::string("TOTAL ") + kQuantity[q] + " OF THE BUDGET IS " + realText(total[q]);
+    const std::pair<const char*, int> pairs[] = {{"VOLUMES", 0}, {"RATES", 2}};
+    for (auto [name, q] : pairs) {
+        float diff = 0.0f;
+        const float percent = discrepancy(total[q], total[q + 1], diff);
+        if (!std::isfinite(diff))
+            return std::string("IN - OUT OF THE BUDGET'S ") + name + " IS " + realText(diff);
+        if (!std::isfinite(percent))
+            return std::string("PERCENT DISCREPANCY OF THE BUDGET'S ") + name + " IS " +
+                   realText(percent);
+    }
+    return {};
+}
+
+}  // namespace
+
+void checkStepEnd(Model& m) {
+    std::string what = nonFiniteTime(m);
+    if (what.empty()) what = m.nonFinite;
+    if (what.empty()) what = nonFiniteHead(m);
+    if (what.empty()) what = nonFiniteBudget(m);
+    if (what.empty()) return;
+    const std::string message = "TIME STEP " + intText(m.KSTEP) + " OF STRESS PERIOD " +
+                                intText(m.KPERIOD) +
+                                " ENDED WITH A VALUE THAT IS NOT FINITE: " + what;
+    m.lst("");
+    m.lst(" " + message);
+    runTimeError(message);
 }

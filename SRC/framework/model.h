@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/packages.h"
@@ -135,6 +136,15 @@ struct Model {
     // (layer, row, column), for the console line of a step that failed.
     float LASTDH = 0.0f;
     std::array<int, 3> LASTDHCELL{};
+
+    // ---- the normal end ----
+    // The first value formed in this time step that is not finite, as named
+    // by the package that formed it ("" when none): the run ends with a
+    // run-time error once the step's output is written (checkStepEnd).
+    std::string nonFinite;
+    void noteNonFinite(std::string what) {
+        if (nonFinite.empty()) nonFinite = std::move(what);
+    }
 
     // ---- package private state (created by each package's AL routine) ----
     std::unique_ptr<BasState> bas;

@@ -16,9 +16,23 @@
 
 namespace {
 // The longest text record read: a longer one (a file that never ends a
-// record) is refused rather than held whole in memory.
+// record) is refused rather than held whole in memory. The CR of a CR LF
+// record end is not part of the record and does not count.
 constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+
+// A record of n bytes before its LF (or the end of the file), whose last byte
+// is `last`, is within the longest record once a final CR is left out.
+bool withinMaxRecord(std::size_t n, char last) {
+    return n <= kMaxRecord || (n == kMaxRecord + 1 && last == '\r');
+}
 }  // namespace
+
+// A write, flush or close that failed: the run-time error naming the unit,
+// the file and the reason (the error number of the failing call).
+[[noreturn]] static void writeError(int unit, const std::string& name, int reason) {
+    runTimeError("WRITE ERROR ON UNIT " + std::to_string(unit) + ", FILE " + name +
+                 (reason ? std::string(": ") + std::strerror(reason) : std::string()));
+}
 
 struct Units::File {
     std::string name;
@@ -30,6 +44,7 @@ struct Units::File {
     std::string buf;                  // in-memory contents
     std::size_t pos = 0;              // in-memory read/write position
     std::int64_t records = 0;         // records read so far
+    bool endSeen = false;             // the last unformatted read met the end of the file
     std::string lastText;             // last non-blank record written
     int regular = -1;                 // the file is a regular file: -1 not yet known
     std::string held;                 // what the driver holds the file as ("" for a model's file)
@@ -50,19 +65,36 @@ struct Units::File {
     // from its start should: a longer old file of the same name loses its tail.
     ~File() { finish(); }
     // Flush, cut a rewritten sequential file at its last record, close.
-    // False when a write, the flush or the close failed (errno tells why).
+    // False when a write, the flush or the close failed and that failure has
+    // not been reported yet (failErrno tells why).
     bool finish() {
         if (finished || !fp) return true;
         finished = true;
         bool ok = !writeFailed;
         if (access == Access::Sequential && lastOp == 2) noteWriteEnd();
-        if (std::fflush(fp) != 0) ok = false;
+        if (std::fflush(fp) != 0) ok = noteFailure();
         if (ok && access == Access::Sequential && wrote && isRegular() &&
             ::ftruncate(::fileno(fp), writeEnd) != 0)
-            ok = false;
-        if (std::fclose(fp) != 0) ok = false;
+            ok = noteFailure();
+        if (std::fclose(fp) != 0) ok = noteFailure();
         fp = nullptr;
-        return ok;
+        return ok || failureReported;
+    }
+    // A write that failed keeps its reason for the one report of it.
+    bool writeFailed = false;
+    int failErrno = 0;
+    bool failureReported = false;
+    bool noteFailure() {
+        if (!writeFailed) failErrno = errno;
+        writeFailed = true;
+        return false;
+    }
+    // The run-time error of this file's write failure; a file reports it once
+    // (closing it afterwards does not report it again).
+    [[noreturn]] void failWrite(int unit) {
+        if (!writeFailed) noteFailure();
+        failureReported = true;
+        writeError(unit, name, failErrno);
     }
     bool isRegular() {
         if (memory || console) return true;
@@ -72,7 +104,6 @@ struct Units::File {
         }
         return regular == 1;
     }
-    bool writeFailed = false;  // a write returned short
     void noteWriteEnd() {
         const off_t at = ::ftello(fp);
         if (at >= 0) {
@@ -115,7 +146,7 @@ struct Units::File {
             const void* lf = std::memchr(b, '\n', buf.size() - pos);
             const std::size_t n =
                 lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - b) : buf.size() - pos;
-            if (n > kMaxRecord) {
+            if (!withinMaxRecord(n, n > 0 ? b[n - 1] : '\0')) {
                 tooLong = true;
                 return false;
             }
@@ -130,7 +161,9 @@ struct Units::File {
         int c = getc_unlocked(fp);
         if (c == EOF) return false;
         for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
-            if (record.size() >= kMaxRecord) {
+            // One byte past the longest record is taken only when it is a CR,
+            // which must then end the record.
+            if (!withinMaxRecord(record.size() + 1, static_cast<char>(c))) {
                 tooLong = true;
                 return false;
             }
@@ -149,8 +182,7 @@ struct Units::File {
         }
         switchTo(2);
         if (std::fwrite(src, 1, n, fp) == n) return true;
-        writeFailed = true;
-        return false;
+        return noteFailure();
     }
     // After a sequential write nothing of the old contents follows.
     void endSequentialWrite() {
@@ -165,14 +197,6 @@ struct Units::File {
         return ::fseeko(fp, static_cast<off_t>(offset), SEEK_SET) == 0;
     }
 };
-
-// A write, flush or close that failed: the run-time error naming the unit
-// and the file.
-[[noreturn]] static void writeError(int unit, const std::string& name) {
-    const int e = errno;
-    runTimeError("WRITE ERROR ON UNIT " + std::to_string(unit) + ", FILE " + name +
-                 (e ? std::string(": ") + std::strerror(e) : std::string()));
-}
 
 Units::Units() {
     auto con = std::make_unique<File>();
@@ -278,12 +302,14 @@ void Units::close(int unit) {
     if (it == files_.end()) return;
     const std::string name = it->second->name;
     const bool ok = it->second->finish();
+    const int reason = it->second->failErrno;
     files_.erase(it);
-    if (!ok) writeError(unit, name);
+    if (!ok) writeError(unit, name, reason);
 }
 
 void Units::closeAll() {
-    // Every file is closed, also after a failure; the first one is reported.
+    // Every file is closed, also after a failure; the first failure not yet
+    // reported is.
     int badUnit = 0;
     std::string badName;
     int badErrno = 0;
@@ -292,19 +318,15 @@ void Units::closeAll() {
             ++it;
             continue;
         }
-        errno = 0;
         if (!it->second->finish() && badUnit == 0) {
             badUnit = it->first;
             badName = it->second->name;
-            badErrno = errno;
+            badErrno = it->second->failErrno;
         }
         it = files_.erase(it);
     }
     std::cout.flush();
-    if (badUnit != 0) {
-        errno = badErrno;
-        writeError(badUnit, badName);
-    }
+    if (badUnit != 0) writeError(badUnit, badName, badErrno);
 }
 
 void Units::closeRange(int first, int last) {
@@ -317,7 +339,7 @@ void Units::flush(int unit) {
     if (it->second->console)
         std::cout.flush();
     else if (it->second->fp && std::fflush(it->second->fp) != 0)
-        writeError(unit, it->second->name);
+        it->second->failWrite(unit);
 }
 
 void Units::flushAll() {
@@ -328,7 +350,11 @@ void Units::flushAll() {
 
 void Units::fail(int unit, const std::string& what) const {
     const File* f = find(unit);
-    fail(unit, what, f ? f->records : 0);
+    // A text record is named by the count read so far; an unformatted one by
+    // its own number: after the end of the file was met, the missing record.
+    std::int64_t record = f ? f->records : 0;
+    if (f && f->form == Form::Unformatted && f->endSeen) ++record;
+    fail(unit, what, record);
 }
 
 void Units::fail(int unit, const std::string& what, std::int64_t record) const {
@@ -349,8 +375,7 @@ void Units::write(int unit, std::string_view record) {
     }
     if (f.form != Form::Formatted) fail(unit, "FORMATTED WRITE ON AN UNFORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL WRITE ON A DIRECT-ACCESS FILE");
-    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2))
-        writeError(unit, f.name);
+    if (!f.writeBytes(record.data(), record.size()) || !f.writeBytes("\r\n", 2)) f.failWrite(unit);
     f.endSequentialWrite();
 }
 
@@ -423,7 +448,7 @@ void Units::writeRecord(int unit, const void* data, std::size_t bytes) {
     unsigned char len[4];
     putLength(len, static_cast<std::uint32_t>(bytes));
     if (!f.writeBytes(len, 4) || (bytes && !f.writeBytes(data, bytes)) || !f.writeBytes(len, 4))
-        writeError(unit, f.name);
+        f.failWrite(unit);
     f.endSequentialWrite();
 }
 
@@ -433,20 +458,24 @@ bool Units::readRecord(int unit, std::vector<unsigned char>& data) {
         fail(unit, "UNFORMATTED READ ON A FORMATTED FILE");
     if (f.access == Access::Direct) fail(unit, "SEQUENTIAL READ ON A DIRECT-ACCESS FILE");
     requireRegular(f, unit);
+    // Errors name the record being read, the one after those read so far.
+    const std::int64_t record = f.records + 1;
     unsigned char len[4];
     std::size_t got = f.readBytes(len, 4);
+    f.endSeen = got == 0;
     if (got == 0) return false;
-    if (got != 4) fail(unit, "TRUNCATED UNFORMATTED RECORD");
+    if (got != 4) fail(unit, "TRUNCATED UNFORMATTED RECORD", record);
     const std::uint32_t n = getLength(len);
     // A length beyond the end of the file is a damaged frame: refuse it
     // before allocating anything for it.
     if (static_cast<std::int64_t>(n) + 4 > f.remaining())
-        fail(unit, "TRUNCATED UNFORMATTED RECORD");
+        fail(unit, "TRUNCATED UNFORMATTED RECORD", record);
     data.resize(n);
-    if (n && f.readBytes(data.data(), n) != n) fail(unit, "TRUNCATED UNFORMATTED RECORD");
+    if (n && f.readBytes(data.data(), n) != n) fail(unit, "TRUNCATED UNFORMATTED RECORD", record);
     unsigned char tail[4];
-    if (f.readBytes(tail, 4) != 4 || getLength(tail) != n) fail(unit, "CORRUPT UNFORMATTED RECORD");
-    ++f.records;
+    if (f.readBytes(tail, 4) != 4 || getLength(tail) != n)
+        fail(unit, "CORRUPT UNFORMATTED RECORD", record);
+    f.records = record;
     return true;
 }
 
@@ -473,15 +502,14 @@ void Units::writeDirect(int unit, std::int64_t recno, const void* data, std::siz
     if (static_cast<std::int64_t>(bytes) > len)
         fail(unit,
              "DIRECT-ACCESS RECORD " + std::to_string(recno) + " IS LONGER THAN THE RECORD LENGTH");
-    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes)))
-        writeError(unit, f.name);
+    if (!f.seek((recno - 1) * len) || (bytes && !f.writeBytes(data, bytes))) f.failWrite(unit);
     // The rest of the record: blanks in a formatted file, zero bytes otherwise.
     const char fill = f.form == Form::Formatted ? ' ' : '\0';
     char pad[4096];
     std::memset(pad, fill, sizeof pad);
     for (std::int64_t left = len - static_cast<std::int64_t>(bytes); left > 0;) {
         const auto k = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof pad));
-        if (!f.writeBytes(pad, k)) writeError(unit, f.name);
+        if (!f.writeBytes(pad, k)) f.failWrite(unit);
         left -= static_cast<std::int64_t>(k);
     }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,28 @@ TEST(ReservoirPackage, StageIsInterpolatedAtTheEndOfEachStep) {
     }
 }
 
+namespace {
+
+// A binary array of layer 1 (two columns) on unit 31: the header record, then
+// the values 1 and infinity. A bed value can be infinite only from such a
+// file.
+std::string infiniteInColumnTwo() {
+    std::string bytes;
+    auto record = [&bytes](const std::string& data) {
+        const auto n = static_cast<std::uint32_t>(data.size());
+        const std::string length(reinterpret_cast<const char*>(&n), 4);
+        bytes += length + data + length;
+    };
+    const float values[2] = {1.0f, std::numeric_limits<float>::infinity()};
+    const std::int32_t ints[3] = {2, 1, 1};  // columns, rows, layer
+    record(std::string(16, '\0') + std::string(16, ' ') +
+           std::string(reinterpret_cast<const char*>(ints), sizeof ints));
+    record(std::string(reinterpret_cast<const char*>(values), sizeof values));
+    return bytes;
+}
+
+}  // namespace
+
 // Input the package refuses, each with its message as the last listing record.
 TEST(ReservoirPackage, RefusedInput) {
     struct Case {
@@ -173,7 +197,9 @@ TEST(ReservoirPackage, RefusedInput) {
         std::vector<std::string> input;
         std::string message;
     };
+    const std::string option1 = "         1         0         1         0         0";
     const std::string option2 = "         1         0         2         0         0";
+    const std::string binary = "       -31       1.0";  // the array of infiniteInColumnTwo
     const Case cases[] = {
         {"no reservoirs",
          {"         0         0         1         0         0"},
@@ -194,14 +220,25 @@ TEST(ReservoirPackage, RefusedInput) {
          {option2, "CONSTANT 1", "CONSTANT 1", "CONSTANT 0.0", "CONSTANT 1.0",
           "INTERNAL 1.0 (FREE) 0", "1.0 0.0"},
          " RES1: RESERVOIR BED THICKNESS AT ROW 1, COLUMN 2 IS 0.00000; IT MUST BE GREATER THAN 0"},
+        {"table points over the limit",
+         {"         1         0         1         0   1000001"},
+         " RES1: NPTRES = 1000001 IS ABOVE ITS LIMIT OF 1000000 POINTS OF THE STAGE-VOLUME TABLE"},
         {"conductivity negative",
          {option2, "CONSTANT 1", "CONSTANT 1", "CONSTANT 0.0", "INTERNAL 1.0 (FREE) 0", "-2.5 1.0",
           "CONSTANT 1.0"},
          " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 1 IS -2.50000; IT "
          "MUST NOT BE NEGATIVE"},
+        {"thickness infinite",
+         {option1, "CONSTANT 1", "CONSTANT 0.0", "CONSTANT 1.0", binary},
+         " RES1: RESERVOIR BED THICKNESS AT ROW 1, COLUMN 2 IS Infinity; IT MUST BE FINITE"},
+        {"conductivity infinite",
+         {option1, "CONSTANT 1", "CONSTANT 0.0", binary, "CONSTANT 1.0"},
+         " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 2 IS Infinity; IT "
+         "MUST BE FINITE"},
     };
     for (const Case& c : cases) {
         Grid g(3, 1, 2);
+        g.units.openMemory(31, "bed.bin", infiniteInColumnTwo(), Form::Unformatted);
         g.input(SLOT_RES, c.input);
         EXPECT_EQ(vtest::stopStatus([&] {
                       RES1AL(g.m);

@@ -1,8 +1,11 @@
 // bas5_test.cpp: routines of the basic package on a bare model context: the
 // time summary in every unit, the budget value texts and rows, the check of a
-// cell-by-cell unit and the layer lists of output control.
+// cell-by-cell unit, the layer lists of output control and the end-of-step
+// check of the values a step printed and saved.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,9 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "framework/xarray.h"
+#include "support/hand_model.h"
+#include "support/stops.h"
 #include "support/vtest.h"
 
 namespace {
@@ -148,6 +154,96 @@ TEST(BasOutputControl, LayerListsWrapAfterFifteenLayers) {
     // 18 is beyond the grid and ends the list, so layer 4 is set only as listed.
     for (int k = 1; k <= 17; ++k) EXPECT_EQ(m.I(1)[2 * 17 + k - 1], 1) << k;
     EXPECT_EQ(m.I(1)[0], 0);  // print-head flags untouched
+}
+
+// The end of a step: a head, a drawdown where one is formed, a budget value,
+// total or discrepancy, a time (also in seconds) or a value a package noted
+// that is not finite in 4 bytes ends the run with a run-time error naming it,
+// also written as the last listing record. Each case spoils one value of a
+// clean step; a no-flow cell whose starting head is no number forms no
+// drawdown and ends nothing.
+TEST(BasStepEnd, ValueThatIsNotFiniteEndsTheRun) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Step : vtest::HandModel {
+        Step() : HandModel(2, 2, 3) {
+            unitSquaresOneStep();
+            m.ITUNIT = 4;  // days
+            m.TIMPER = m.TIMTOT = 1.0f;
+            m.ISTRT = 1;
+            reserveX(m, m.LXSTRT, m.NCELLS);
+            for (int64 n = 0; n < m.NCELLS; ++n) {
+                m.D(m.LXHNEW)[n] = 5.0;
+                m.R(m.LXSTRT)[n] = 6.0f;
+            }
+            m.NBUD = 3;
+            m.BUDLBL[0] = "   CONSTANT HEAD";
+            m.BUDLBL[1] = "           WELLS";
+            for (auto& row : m.BUDVAL)
+                for (float& v : row) v = 1.0f;
+        }
+        float& strt(int k, int i, int j) { return m.R(m.LXSTRT)[at(k, i, j)]; }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Step&)> spoil;
+        std::string what;  // "" when the step ends normally
+    };
+    const Case cases[] = {
+        {"head beyond 4 bytes", [](Step& s) { s.hnew(1, 2, 3) = 1.0e39; },
+         "HEAD AT LAYER 1, ROW 2, COLUMN 3 IS 1.000000E+39"},
+        {"head no number", [](Step& s) { s.hnew(2, 1, 2) = kNaN; },
+         "HEAD AT LAYER 2, ROW 1, COLUMN 2 IS NaN"},
+        {"drawdown beyond 4 bytes",
+         [](Step& s) {
+             s.strt(2, 2, 1) = 3.0e38f;
+             s.hnew(2, 2, 1) = -3.0e38;
+         },
+         "DRAWDOWN AT LAYER 2, ROW 2, COLUMN 1 IS 6.000000E+38 (STARTING HEAD 3.000000E+38, HEAD "
+         "-3.000000E+38)"},
+        {"no drawdown at a no-flow cell",
+         [](Step& s) {
+             s.ibound(1, 1, 1) = 0;
+             s.strt(1, 1, 1) = static_cast<float>(kNaN);
+         },
+         ""},
+        {"budget rate", [](Step& s) { s.m.BUDVAL[1][3] = kInf; },
+         "RATE OUT OF BUDGET TERM \"WELLS\" IS Infinity"},
+        {"budget total",
+         [](Step& s) {
+             s.m.BUDVAL[0][0] = 2.0e38f;
+             s.m.BUDVAL[1][0] = 2.0e38f;
+         },
+         "TOTAL CUMULATIVE VOLUME IN OF THE BUDGET IS Infinity"},
+        {"rows past the table's end are not looked at", [](Step& s) { s.m.BUDVAL[2][0] = kInf; },
+         ""},
+        {"total time", [](Step& s) { s.m.TIMTOT = kInf; }, "TOTAL TIME IS Infinity"},
+        {"time in seconds",
+         [](Step& s) {
+             s.m.ITUNIT = 5;  // years
+             s.m.TIMTOT = 2.0e31f;
+         },
+         "TOTAL TIME OF 2.000000E+31 TIME UNITS IS Infinity IN SECONDS"},
+        {"a package's note",
+         [](Step& s) { s.m.noteNonFinite("RES1: STAGE OF RESERVOIR 1 IS NaN"); },
+         "RES1: STAGE OF RESERVOIR 1 IS NaN"},
+    };
+    for (const Case& c : cases) {
+        Step s;
+        c.spoil(s);
+        if (c.what.empty()) {
+            EXPECT_NO_THROW(checkStepEnd(s.m)) << c.name;
+            EXPECT_TRUE(s.records().empty()) << c.name;
+            continue;
+        }
+        const std::string message = vtest::runTimeMessage([&] { checkStepEnd(s.m); });
+        EXPECT_EQ(message,
+                  "TIME STEP 1 OF STRESS PERIOD 1 ENDED WITH A VALUE THAT IS NOT FINITE: " + c.what)
+            << c.name;
+        const auto lst = s.records();
+        ASSERT_FALSE(lst.empty()) << c.name;
+        EXPECT_EQ(lst.back(), " " + message) << c.name;
+    }
 }
 
 }  // namespace

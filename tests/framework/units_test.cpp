@@ -99,35 +99,45 @@ TEST_F(UnitsTest, UnformattedFraming) {
     units.readRecordInto(30, two, 2);
     EXPECT_EQ(two[1], 2);
     EXPECT_FALSE(units.readRecord(30, rec));
+    // The error names the record that is missing, the fourth.
     expectNames(runTimeMessage([&] { units.readRecordInto(30, two, 2); }),
-                {"MISSING", "UNIT 30", "b.dat"});
+                {"MISSING", "UNIT 30", "b.dat", "RECORD 4)"});
 }
 
-// Damaged frames take the run-time error path, and a length field that
-// claims more bytes than the file holds allocates nothing.
+// Damaged frames take the run-time error path, naming the damaged record
+// (not the count read before it), and a length field that claims more bytes
+// than the file holds allocates nothing. A whole record of 4 bytes comes
+// first where the case says so.
 TEST_F(UnitsTest, DamagedFrames) {
     struct Case {
+        bool afterWholeRecord;
         std::string bytes;
         std::size_t need;
         const char* what;
     };
     const Case cases[] = {
-        {std::string("\x04\0\0\0\x01\x02\x03\x04\x04\0\0\0", 12), 8, "SHORTER"},
-        {std::string("\x04\0\0\0\x01\x02", 6), 4, "TRUNCATED"},
-        {std::string("\x04\0", 2), 4, "TRUNCATED"},
-        {std::string("\xf0\xff\xff\xff\x01\x02", 6), 4, "TRUNCATED"},
-        {std::string("\x02\0\0\0\x01\x02\x03\0\0\0", 10), 2, "CORRUPT"},
+        {false, std::string("\x04\0\0\0\x01\x02\x03\x04\x04\0\0\0", 12), 8, "SHORTER"},
+        {false, std::string("\x04\0\0\0\x01\x02", 6), 4, "TRUNCATED"},
+        {false, std::string("\x04\0", 2), 4, "TRUNCATED"},
+        {true, std::string("\x04\0", 2), 4, "TRUNCATED"},
+        {false, std::string("\xf0\xff\xff\xff\x01\x02", 6), 4, "TRUNCATED"},
+        {false, std::string("\x02\0\0\0\x01\x02\x03\0\0\0", 10), 2, "CORRUPT"},
+        {true, std::string("\x02\0\0\0\x01\x02\x03\0\0\0", 10), 2, "CORRUPT"},
     };
+    const std::string whole("\x04\0\0\0\x01\x02\x03\x04\x04\0\0\0", 12);
     for (const Case& c : cases) {
-        vtest::writeFile(path("bad.dat"), c.bytes);
+        const std::string bytes = (c.afterWholeRecord ? whole : "") + c.bytes;
+        const std::string record = c.afterWholeRecord ? "RECORD 2)" : "RECORD 1)";
+        vtest::writeFile(path("bad.dat"), bytes);
         Units units;
         units.open(31, path("bad.dat"), Form::Unformatted, Access::Sequential, 0, Status::Old);
+        units.openMemory(32, "bad.mem", bytes, Form::Unformatted);
         unsigned char buf[8];
-        expectNames(runTimeMessage([&] { units.readRecordInto(31, buf, c.need); }),
-                    {c.what, "bad.dat"});
-        units.openMemory(32, "bad.mem", c.bytes, Form::Unformatted);
-        expectNames(runTimeMessage([&] { units.readRecordInto(32, buf, c.need); }),
-                    {c.what, "bad.mem"});
+        for (int unit : {31, 32}) {
+            if (c.afterWholeRecord) units.readRecordInto(unit, buf, 4);
+            expectNames(runTimeMessage([&] { units.readRecordInto(unit, buf, c.need); }),
+                        {c.what, unit == 31 ? "bad.dat" : "bad.mem", record.c_str()});
+        }
     }
 }
 
@@ -224,6 +234,48 @@ TEST_F(UnitsTest, MemoryFilesMatchRealFiles) {
     EXPECT_EQ(units.read(14), "a");
     EXPECT_EQ(units.read(14), "b");
     expectNames(runTimeMessage([&] { units.read(14); }), {"UNIT 14", "m.in", "RECORD 2"});
+}
+
+// A text record holds up to 1,048,576 characters; the CR of a CR LF end is
+// not one of them, on disk and in memory alike. One character more is
+// refused, naming the record.
+TEST_F(UnitsTest, LongestTextRecord) {
+    constexpr std::size_t kLongest = std::size_t{1} << 20;
+    struct Case {
+        std::size_t length;
+        const char* end;
+        bool read;
+    };
+    const Case cases[] = {
+        {kLongest, "\r\n", true},      {kLongest, "\n", true},
+        {kLongest, "", true},  // the last record of a file without an end
+        {kLongest + 1, "\r\n", false}, {kLongest + 1, "\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::string record(c.length, 'x');
+        const std::string bytes = "first\r\n" + record + c.end + (*c.end ? "next\r\n" : "");
+        vtest::writeFile(path("long.txt"), bytes);
+        Units units;
+        units.open(15, path("long.txt"), Form::Formatted, Access::Sequential, 0, Status::Old);
+        units.openMemory(16, "long.mem", bytes, Form::Formatted);
+        for (int unit : {15, 16}) {
+            const std::string where = std::to_string(c.length) + " + \"" +
+                                      (c.end[0] == '\r' ? "CR LF"
+                                       : c.end[0]       ? "LF"
+                                                        : "") +
+                                      "\" on unit " + std::to_string(unit);
+            EXPECT_EQ(units.read(unit), "first") << where;
+            if (c.read) {
+                EXPECT_EQ(units.read(unit), record) << where;
+                if (*c.end) {
+                    EXPECT_EQ(units.read(unit), "next") << where;
+                }
+            } else {
+                expectNames(runTimeMessage([&] { units.read(unit); }),
+                            {"RECORD LONGER THAN 1048576 CHARACTERS", "RECORD 2)"});
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -114,6 +114,27 @@ const BadCase kCases[] = {
      1,
      Where::Listing,
      " PERLEN MUST BE GREATER THAN 0.0"},
+    {"time_step_length_zero",
+     kStrip,
+     {{Edit::Set, "strip.bas", 9, "     100.0       300       2.0"}},
+     1,
+     Where::Listing,
+     " STRESS PERIOD 1: TIME STEP 1 WOULD HAVE LENGTH 0.00000 (PERLEN = 100.000, NSTEPS = 300, "
+     "TSMULT = 2.00000); EVERY TIME STEP MUST HAVE A FINITE LENGTH GREATER THAN 0"},
+    {"last_time_step_length_zero",
+     kStrip,
+     {{Edit::Set, "strip.bas", 9, "     100.0       200       0.5"}},
+     1,
+     Where::Listing,
+     " STRESS PERIOD 1: TIME STEP 200 (THE LAST) WOULD HAVE LENGTH 0.00000 (PERLEN = 100.000, "
+     "NSTEPS = 200, TSMULT = 0.500000)"},
+    {"time_step_length_infinite",
+     kStrip,
+     {{Edit::Set, "strip.bas", 9, "      10.0         2    1.0E38"}},
+     1,
+     Where::Listing,
+     " STRESS PERIOD 1: TIME STEP 1 WOULD HAVE LENGTH Infinity (PERLEN = 10.0000, NSTEPS = 2, "
+     "TSMULT = 1.000000E+38)"},
 
     // ---- cells outside the grid ----
     {"wel_layer_outside",
@@ -379,6 +400,25 @@ const BadCase kCases[] = {
      Where::Listing,
      " FILE UNIT  99 : ERROR CONVERTING \"twelve\" TO AN INTEGER IN LINE:"},
 
+    // ---- values that overflow 4 bytes during a step: its output is written,
+    // then the run ends ----
+    {"budget_volume_overflows",
+     kStrip,
+     {{Edit::Set, "strip.bas", 9, "    1.0E30         1       1.0"},
+      {Edit::Set, "strip.wel", 2, "         1         1         3   -4.0E08"},
+      {Edit::Set, "strip.wel", 3, "         1         1         2    4.0E08"}},
+     3,
+     Where::Stderr,
+     "TIME STEP 1 OF STRESS PERIOD 1 ENDED WITH A VALUE THAT IS NOT FINITE: CUMULATIVE VOLUME IN "
+     "OF BUDGET TERM \"WELLS\" IS Infinity"},
+    {"time_in_seconds_overflows",
+     kStrip,
+     {{Edit::Set, "strip.bas", 9, "    3.0E38         1       1.0"}},
+     3,
+     Where::Stderr,
+     "TIME STEP 1 OF STRESS PERIOD 1 ENDED WITH A VALUE THAT IS NOT FINITE: TIME STEP LENGTH OF "
+     "3.000000E+38 TIME UNITS IS Infinity IN SECONDS"},
+
     // ---- a step that does not converge ----
     {"solver_not_converged",
      kStrip,
@@ -437,6 +477,40 @@ TEST(BadInput, OutputSavedBeforeTheStopIsKept) {
     ASSERT_EQ(saved.size(), 1u);  // the layer of period 1, header and values
     EXPECT_EQ(saved[0].kper, 1);  // stress period 1
     EXPECT_EQ(saved[0].values.size(), 5u);
+}
+
+// A step whose budget overflows 4 bytes is written in full before the run
+// ends: its heads saved, its budget and time summary printed (the volume
+// that overflowed shown as it is), then the message as the last listing
+// record and on standard error, in two lines.
+TEST(BadInput, OverflowEndsTheRunAfterTheStepsOutput) {
+    const std::string dir = copyModel(kStrip, "bad_input_overflow_after_output");
+    for (const BadCase& c : kCases)
+        if (std::string(c.name) == "budget_volume_overflows")
+            for (const Edit& e : c.edits) applyEdit(dir, e);
+    const ModelRun r = runIn(dir, "strip.nam", kRunSeconds);
+    EXPECT_EQ(r.status, 3) << r.err;
+    const std::string message =
+        "TIME STEP 1 OF STRESS PERIOD 1 ENDED WITH A VALUE THAT IS NOT FINITE: CUMULATIVE VOLUME "
+        "IN OF BUDGET TERM \"WELLS\" IS Infinity";
+    EXPECT_EQ(r.err, "RUN-TIME ERROR: " + message +
+                         "\nvorlane: stopped by a run-time error (exit 3): strip.lst: " + message +
+                         "\n");
+
+    const auto saved = readSavedArrays(dir + "/strip.hds");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].kstp, 1);
+    const auto budgets = printedBudgets(r.listing);
+    ASSERT_EQ(budgets.size(), 1u);
+    const BudgetRow* wells = budgets[0].row("           WELLS");
+    ASSERT_NE(wells, nullptr);
+    EXPECT_EQ(wells->volumeInText, "         Infinity");
+    EXPECT_EQ(wells->rateInText, "   400000000.0000");
+    ASSERT_GE(r.listing.size(), 3u);
+    EXPECT_EQ(r.listing.back(), " " + message);
+    EXPECT_EQ(r.listing[r.listing.size() - 3], "1");  // the page record after the time summary
+    EXPECT_TRUE(
+        hasRecord(r.listing, "          TIME SUMMARY AT END OF TIME STEP  1 IN STRESS PERIOD  1"));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // files_test.cpp: whole runs of the strip model (tests/models/wel_strip) with
 // its files put where a careless or hostile name file can put them: outputs
-// on a full device, inputs that are devices or never end a record, text files
-// that begin with a byte-order mark, a batch list naming a missing name file.
-// Every run must end with a message and a non-zero exit (except the
-// byte-order mark, after which the model runs as without it), and leave every
-// input file as it was.
+// on a full device, inputs that are devices or never end a record, a record
+// of the longest length, text files that begin with a byte-order mark, a
+// batch list naming a missing name file. Every run must end with a message
+// and a non-zero exit (except the byte-order mark and the longest record,
+// after which the model runs as without them), and leave every input file as
+// it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,7 +45,9 @@ void setNameFile(const std::string& dir, const std::string& from, const std::str
 }  // namespace
 
 // An output on a full device: the records lost at a write or at the last
-// flush are a run-time error naming the unit and the file, never exit 0.
+// flush are a run-time error naming the unit, the file and the reason,
+// reported once (closing the file afterwards does not report it again), never
+// exit 0.
 TEST(Files, OutputOnAFullDeviceIsAnError) {
     struct Case {
         const char* name;
@@ -61,9 +66,11 @@ TEST(Files, OutputOnAFullDeviceIsAnError) {
         const auto before = inputs(dir);
         const auto r = vtest::runIn(dir, "strip.nam");
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_NE(r.err.find(std::string("RUN-TIME ERROR: ") + c.unitText), std::string::npos)
-            << r.err;
-        EXPECT_NE(r.err.find("vorlane: stopped by a run-time error (exit 3)"), std::string::npos)
+        const std::string error =
+            std::string("RUN-TIME ERROR: ") + c.unitText + ": " + std::strerror(ENOSPC) + "\n";
+        EXPECT_EQ(r.err.substr(0, error.size()), error);
+        EXPECT_EQ(r.err.find("RUN-TIME ERROR: ", 1), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\nvorlane: stopped by a run-time error (exit 3)"), std::string::npos)
             << r.err;
         EXPECT_EQ(inputs(dir), before);
     }
@@ -93,6 +100,46 @@ TEST(Files, InputsWithoutRecordEndsAreRefused) {
             std::string::npos)
             << r.err;
         EXPECT_EQ(inputs(dir), before);
+    }
+}
+
+// A text record of 1,048,576 characters is read whether it ends in LF or in
+// CR LF (the CR is not counted); one more character is refused. The title
+// record of the basic file, padded with blanks, is read as its first 80
+// characters, so the listing is that of the model as it stands.
+TEST(Files, RecordOfTheLongestLength) {
+    const std::string plain = stripCopy("longest_plain");
+    ASSERT_EQ(vtest::runIn(plain, "strip.nam").status, 0);
+    constexpr std::size_t kLongest = std::size_t{1} << 20;
+    struct Case {
+        const char* name;
+        std::size_t length;
+        const char* end;
+        bool read;
+    };
+    for (const Case& c : {Case{"crlf", kLongest, "\r\n", true}, Case{"lf", kLongest, "\n", true},
+                          Case{"crlf_over", kLongest + 1, "\r\n", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = stripCopy(std::string("longest_") + c.name);
+        std::vector<std::string> bas = vtest::readRecords(dir + "/strip.bas");
+        bas[0].resize(c.length, ' ');
+        std::string text = bas[0] + c.end;
+        for (std::size_t n = 1; n < bas.size(); ++n) text += bas[n] + "\r\n";
+        vtest::writeFile(dir + "/strip.bas", text);
+        const auto before = inputs(dir);
+        const auto r = vtest::runIn(dir, "strip.nam");
+        EXPECT_EQ(inputs(dir), before);
+        if (c.read) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(vtest::readFile(dir + "/strip.lst"), vtest::readFile(plain + "/strip.lst"));
+        } else {
+            EXPECT_EQ(r.status, 3) << r.err;
+            EXPECT_NE(r.err.find("RECORD LONGER THAN 1048576 CHARACTERS (UNIT 1, FILE strip.bas, "
+                                 "RECORD 1)"),
+                      std::string::npos)
+                << r.err;
+        }
     }
 }
 

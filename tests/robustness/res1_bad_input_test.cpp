@@ -55,6 +55,12 @@ const BadCase kCases[] = {
      1,
      Where::Listing,
      "    ***X ARRAY MUST BE DIMENSIONED LARGER***"},
+    {"res_table_points_over_limit",
+     kFlood,
+     {{Edit::Set, kRes, 0, "         1        40         1         12147483647"}},
+     1,
+     Where::Listing,
+     " RES1: NPTRES = 2147483647 IS ABOVE ITS LIMIT OF 1000000 POINTS OF THE STAGE-VOLUME TABLE"},
     {"res_reservoir_without_cells",
      kFlood,
      {{Edit::Set, kRes, 0, "         2        40         1         1         4"}},
@@ -90,6 +96,34 @@ const BadCase kCases[] = {
      Where::Listing,
      " RES1: RESERVOIR BED VERTICAL HYDRAULIC CONDUCTIVITY AT ROW 1, COLUMN 2 IS -1.00000; IT MUST "
      "NOT BE NEGATIVE"},
+
+    // ---- values that overflow 4 bytes ----
+    // Land surfaces -1E38, 1E38 and -1E38 (cell areas 1, 2 and 3): at the
+    // table's second stage, 0, the volume is 1E38 x 1 + 1E38 x 3.
+    {"res_table_volume_overflows",
+     kFlood,
+     {{Edit::Set, kRes, 3, "-100 -1.0E38"},
+      {Edit::Set, kRes, 5, "-100 1.0E38"},
+      {Edit::Set, kRes, 7, "-100 -1.0E38"}},
+     1,
+     Where::Listing,
+     " RES1: ROW 2 OF THE STAGE-VOLUME TABLE FOR RESERVOIR 1 HAS STAGE 0.00000, VOLUME Infinity "
+     "AND AREA 4.00000; THE TABLE'S VALUES MUST BE FINITE"},
+    {"res_bed_conductance_overflows",
+     kFlood,
+     {{Edit::Set, kRes, 8, "CONSTANT 2.0E38"}},
+     1,
+     Where::Listing,
+     " RES1: RESERVOIR BED CONDUCTANCE AT ROW 3, COLUMN 2 IS Infinity (CONDUCTIVITY 2.000000E+38 x "
+     "DELC 2.00000 x DELR 1.00000 / THICKNESS 1.00000); IT MUST BE FINITE"},
+    // The stage moves from -3E38 to 3E38: its range overflows at the first step.
+    {"res_stage_overflows",
+     kFlood,
+     {{Edit::Set, kRes, 10, "  -3.0E38   3.0E38"}},
+     3,
+     Where::Stderr,
+     "TIME STEP 1 OF STRESS PERIOD 1 ENDED WITH A VALUE THAT IS NOT FINITE: RES1: STAGE OF "
+     "RESERVOIR 1 IS Infinity (START STAGE -3.000000E+38, END STAGE 3.000000E+38)"},
 
     // ---- values that are not numbers ----
     {"res_count_not_a_number",
