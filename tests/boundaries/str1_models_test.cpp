@@ -41,6 +41,18 @@ StreamRun runStreams(const std::string& dir, const std::string& name) {
     return run;
 }
 
+// Heads of str_network's row when every reach in columns 2 to 6 is
+// head-dependent with the given stages (conductance 1: HCOF -1, RHS -stage),
+// between the constant heads 10 of columns 1 and 7.
+std::vector<double> networkHeads(const std::vector<double>& stage) {
+    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
+    for (int c = 1; c <= 5; ++c) {
+        hcof[c] = -1.0;
+        rhs[c] = -stage[c];
+    }
+    return vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+}
+
 }  // namespace
 
 // Segment 1 (inflow 10, columns 2 and 3) gives 3 to diversion segment 2
@@ -52,13 +64,7 @@ TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
     ASSERT_EQ(run.status, 0);
 
     const std::vector<double> stage = {0, 12, 12, 12, 12, 9.5, 0};  // per column, conductance 1
-    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
-    for (int c = 1; c <= 5; ++c) {
-        hcof[c] = -1.0;
-        rhs[c] = -stage[c];
-    }
-    const std::vector<double> h =
-        vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+    const std::vector<double> h = networkHeads(stage);
     ASSERT_EQ(run.heads.size(), 7u);
     for (int c = 0; c < 7; ++c) EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
 
@@ -105,13 +111,7 @@ TEST(StreamModels, FirstReachWithInflowZeroTakesNothingFromItsTributaries) {
     ASSERT_EQ(run.status, 0);
 
     const std::vector<double> stage = {0, 12, 12, 12, 9, 9.5, 0};
-    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
-    for (int c = 1; c <= 5; ++c) {
-        hcof[c] = -1.0;
-        rhs[c] = -stage[c];
-    }
-    const std::vector<double> h =
-        vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+    const std::vector<double> h = networkHeads(stage);
     std::vector<double> leak(7, 0.0);
     for (int c = 1; c <= 5; ++c) leak[c] = stage[c] - h[c];
     for (int c = 1; c <= 5; ++c) ASSERT_GT(h[c], 8.0);  // all above the bottom

@@ -267,8 +267,8 @@ TEST(Sip5Errors, ZeroPivotStopsNamingTheCell) {
     // other cell stores water, so no other pivot is 0. Even iterations sweep
     // the rows downwards, and six rows take two bands of the sweep: the
     // message names the grid cell whatever the sweep order. With two zero
-    // cells in one band (rows 1 and 3 of four, the band's rows advancing one
-    // column apart) the message names the first in sweep order, row 1.
+    // cells among the four rows the sweep takes together (rows 1 and 3), the
+    // message names the first in sweep order: row 1, column 4.
     struct Cell {
         int row, col;
     };
