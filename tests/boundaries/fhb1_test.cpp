@@ -93,6 +93,30 @@ TEST(FhbStepFlow, AverageOfTheSeriesOverTheStep) {
     }
 }
 
+// A step's head is the series at the step's end, interpolated in the first
+// bracket of given times that holds it: a step ending exactly on a repeated
+// time takes the value before the step change, one ending after it the value
+// after it.
+TEST(FhbStepHead, SeriesAtTheStepEnd) {
+    struct Case {
+        const char* what;
+        std::vector<float> times, heads;
+        float t1, t2, head;
+    };
+    const std::vector<Case> cases = {
+        {"ending on a repeated time", {0, 10, 10, 20}, {1, 1, 5, 5}, 5, 10, 1.0f},
+        {"ending after a repeated time", {0, 10, 10, 20}, {1, 1, 5, 5}, 10, 15, 5.0f},
+    };
+    for (const Case& c : cases) {
+        Grid g(1, 1, 2);
+        g.load({std::to_string(c.times.size()) + " 0 1 0 0 0 0", "11 1.0 0", join(c.times),
+                "11 1.0 0", "1 1 1 0" + join(c.heads)});
+        g.step(c.t1, c.t2);
+        EXPECT_EQ(g.head(1, 1, 1), static_cast<double>(c.head)) << c.what;
+        EXPECT_EQ(g.hprev(1, 1, 1), c.head) << c.what;
+    }
+}
+
 // Heads at the end of the step go to HNEW and HPREV of cells made
 // constant-head; auxiliary quantities are taken at their weighted point of
 // the step; a steady-state model with IFHSTDY 0 uses the first values.
@@ -350,6 +374,23 @@ TEST(FhbBudget, TermsRowAndTheThreeSaveForms) {
             }
         }
     }
+}
+
+// Two flow entries on one cell: the full-array record holds their sum, the
+// budget row each entry's own sign.
+TEST(FhbBudget, EntriesOnOneCellAreSummed) {
+    Grid g(1, 1, 2);
+    g.units.openMemory(kCbc, "fhb.cbc", "", Form::Unformatted);
+    g.load({"1 2 0 0 " + std::to_string(kCbc) + " 0 0", "11 1.0 0", "0", "11 1.0 0", "1 1 2 0 3",
+            "1 1 2 0 -1"});
+    g.step(0, 1);
+    g.m.ICBCFL = 1;
+    FHB1BD(g.m);
+    EXPECT_EQ(g.m.BUDVAL[0][2], 3.0f);
+    EXPECT_EQ(g.m.BUDVAL[0][3], 1.0f);
+    const auto terms = vtest::budgetTermsOf(g.units.memoryContents(kCbc));
+    ASSERT_EQ(terms.size(), 1u);
+    EXPECT_EQ(terms[0].values, (std::vector<double>{0.0, 2.0}));
 }
 
 // Heads only: no flow block is read (not even for a flow auxiliary name),

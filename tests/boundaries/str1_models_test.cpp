@@ -41,6 +41,18 @@ StreamRun runStreams(const std::string& dir, const std::string& name) {
     return run;
 }
 
+// Heads of str_network's row when every reach in columns 2 to 6 is
+// head-dependent with the given stages (conductance 1: HCOF -1, RHS -stage),
+// between the constant heads 10 of columns 1 and 7.
+std::vector<double> networkHeads(const std::vector<double>& stage) {
+    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
+    for (int c = 1; c <= 5; ++c) {
+        hcof[c] = -1.0;
+        rhs[c] = -stage[c];
+    }
+    return vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+}
+
 }  // namespace
 
 // Segment 1 (inflow 10, columns 2 and 3) gives 3 to diversion segment 2
@@ -52,13 +64,7 @@ TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
     ASSERT_EQ(run.status, 0);
 
     const std::vector<double> stage = {0, 12, 12, 12, 12, 9.5, 0};  // per column, conductance 1
-    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
-    for (int c = 1; c <= 5; ++c) {
-        hcof[c] = -1.0;
-        rhs[c] = -stage[c];
-    }
-    const std::vector<double> h =
-        vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
+    const std::vector<double> h = networkHeads(stage);
     ASSERT_EQ(run.heads.size(), 7u);
     for (int c = 0; c < 7; ++c) EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
 
@@ -90,6 +96,41 @@ TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
     EXPECT_NEAR(rates[0], in, 1e-3);
     EXPECT_NEAR(rates[1], out, 1e-3);
     EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01);
+}
+
+// str_network with segment 3's specified flow 0 instead of -1: its first
+// reach (column 5) takes nothing from its tributaries, so its stage is its
+// streambed top 9 and it only gains from the aquifer; the second reach gets
+// that gain. Every reach stays head-dependent (the heads solve the row with
+// stages 12, 12, 12, 9, 9.5), and segment 3's flow is what column 5 gains.
+TEST(StreamModels, FirstReachWithInflowZeroTakesNothingFromItsTributaries) {
+    const std::string dir = vtest::copyModel("str_network", "inflow_zero");
+    vtest::applyEdit(dir, {vtest::Edit::Set, "str.str", 5,
+                           reachRecord({1, 1, 5, 3, 1, 0.0, 12.0, 1.0, 8.0, 9.0}).c_str()});
+    const StreamRun run = runStreams(dir, "str");
+    ASSERT_EQ(run.status, 0);
+
+    const std::vector<double> stage = {0, 12, 12, 12, 9, 9.5, 0};
+    const std::vector<double> h = networkHeads(stage);
+    std::vector<double> leak(7, 0.0);
+    for (int c = 1; c <= 5; ++c) leak[c] = stage[c] - h[c];
+    for (int c = 1; c <= 5; ++c) ASSERT_GT(h[c], 8.0);  // all above the bottom
+    ASSERT_LT(leak[4], 0.0);                            // column 5 gains: no limit by its inflow 0
+    const double out5 = -leak[4], out6 = out5 - leak[5];
+    ASSERT_GT(out6, 0.0);  // column 6 loses less than it receives
+    // The tributaries' outflows, which the reach must not receive, are not 0.
+    const double net1 = 10 - leak[1] - leak[2] - 3, out4 = 3 - leak[3];
+    ASSERT_GT(net1 + out4, 1.0);
+
+    ASSERT_EQ(run.heads.size(), 7u);
+    ASSERT_EQ(run.leakage.size(), 7u);
+    ASSERT_EQ(run.outflow.size(), 7u);
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
+        EXPECT_NEAR(run.leakage[c], leak[c], 1e-4) << "column " << c + 1;
+    }
+    EXPECT_NEAR(run.outflow[4], out5, 1e-4);
+    EXPECT_NEAR(run.outflow[5], out6, 1e-4);
 }
 
 // One reach in the middle of three cells between constant heads H. Either

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bad_input.h"
 #include "support/readers.h"
 #include "support/vtest.h"
 
@@ -70,25 +71,37 @@ TEST(HfbModels, ConfinedStripFollowsSeriesResistances) {
 // 0.01 between columns 2 and 3. The strip's equations (face conductance
 // 2 T1 T2 DELC / (DELR (T1 + T2)) with T = K x thickness, the barrier face in
 // series with b x H x DELC, b the mean thickness of its two cells) are solved
-// here by fixed-point iteration. In type 3 (TOP 8) the thickness of a cell
-// whose head is above its top is TOP - BOTTOM. A barrier evaluated only with
-// the starting heads (b = 10) would give a different answer.
+// here by fixed-point iteration. In type 3 the thickness of a cell whose
+// head is above its top is TOP - BOTTOM: with TOP 8 everywhere, and with TOP
+// 12, 12, 2, 2, 2, 2, where each side of the barrier is limited by its own
+// cell's top (the second cell's head is above its top of 2, the first cell's
+// below its top of 12). A barrier evaluated only with the starting heads
+// (b = 10) would give a different answer.
 TEST(HfbModels, WaterTableStripFollowsTheSaturatedThickness) {
     struct Case {
         const char* name;
-        double top;
+        const char* tag;
+        std::vector<double> top;  // of each column
+        const char* topValues;    // replaces the TOP record when not null
     };
-    for (const Case c : {Case{"wt1", 1e30}, Case{"wt3", 8.0}}) {
-        const vtest::ModelRun r = vtest::runModel("hfb_watertable", std::string(c.name) + ".nam");
+    const std::vector<double> none(6, 1e30), eight(6, 8.0), uneven = {12, 12, 2, 2, 2, 2};
+    for (const Case& c : {Case{"wt1", "wt1", none, nullptr}, Case{"wt3", "wt3", eight, nullptr},
+                          Case{"wt3", "wt3_uneven", uneven, "12 12 2 2 2 2"}}) {
+        const std::string dir = vtest::copyModel("hfb_watertable", c.tag);
+        if (c.topValues) {
+            vtest::applyEdit(dir, {vtest::Edit::Set, "wt3.bcf", 7, "INTERNAL 1.0 (FREE) -1"});
+            vtest::applyEdit(dir, {vtest::Edit::Insert, "wt3.bcf", 8, c.topValues});
+        }
+        const vtest::ModelRun r = vtest::runIn(dir, std::string(c.name) + ".nam");
         const std::vector<float> heads = lastLayer(r, c.name);
-        ASSERT_EQ(r.status, 0) << c.name;
+        ASSERT_EQ(r.status, 0) << c.tag;
         const int n = 6;
         const double K = 2, delr = 10, delc = 5, H = 0.01;
         std::vector<double> h = {10, 10, 10, 10, 10, 4};
         const auto conductances = [&](const std::vector<double>& hh) {
             std::vector<double> C(n - 1);
             for (int j = 0; j + 1 < n; ++j) {
-                const double b1 = std::min(hh[j], c.top), b2 = std::min(hh[j + 1], c.top);
+                const double b1 = std::min(hh[j], c.top[j]), b2 = std::min(hh[j + 1], c.top[j + 1]);
                 const double T1 = K * b1, T2 = K * b2;
                 C[j] = 2 * T1 * T2 * delc / (delr * (T1 + T2));
                 if (j == 1) C[j] = series(C[j], (b1 + b2) / 2 * H * delc);
@@ -113,12 +126,12 @@ TEST(HfbModels, WaterTableStripFollowsTheSaturatedThickness) {
             h = x;
         }
         const double Q = conductances(h)[0] * (h[0] - h[1]);
-        ASSERT_EQ(heads.size(), 6u) << c.name;
+        ASSERT_EQ(heads.size(), 6u) << c.tag;
         for (int j = 0; j < n; ++j)
-            EXPECT_NEAR(heads[j], h[j], 1e-4) << c.name << " column " << j + 1;
+            EXPECT_NEAR(heads[j], h[j], 1e-4) << c.tag << " column " << j + 1;
         const auto ch = vtest::lastBudgetRates(r.listing, "   CONSTANT HEAD");
-        ASSERT_EQ(ch.size(), 2u) << c.name;
-        EXPECT_NEAR(ch[0], Q, 1e-4) << c.name;
-        EXPECT_LT(std::fabs(vtest::lastRateDiscrepancy(r.listing)), 0.01) << c.name;
+        ASSERT_EQ(ch.size(), 2u) << c.tag;
+        EXPECT_NEAR(ch[0], Q, 1e-4) << c.tag;
+        EXPECT_LT(std::fabs(vtest::lastRateDiscrepancy(r.listing)), 0.01) << c.tag;
     }
 }

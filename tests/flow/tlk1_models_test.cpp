@@ -525,4 +525,23 @@ TEST(TlkLongStep, CumulativeBedStorageOverStepPlans) {
     }
 }
 
+// In period 1 (steps of 0.25, rate x DELT = 2.5) the unit's states are used:
+// the lower head, below its top, must enter them as the top. A jump's
+// response decays within a step by at least exp(-10.76 x 2.5) (the smallest
+// exponent of the series), so from step 2 on the heads are those of the
+// steady leakage 1 x (ha - 5).
+TEST(TlkDrained, LowerHeadBelowItsTopEntersTheSeriesAsTheTop) {
+    const std::string dir = vtest::copyModel("tlk_drained", "drained_series");
+    const vtest::ModelRun run = vtest::runIn(dir, "drained.nam");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto heads = stepHeads(dir + "/drained.hds");
+    ASSERT_EQ(heads.size(), 42u);
+    const double ha = (100.0 * 10.0 + 5.0) / 101.0, hb = (ha - 5.0) / 100.0;
+    for (std::size_t n = 1; n < 40; ++n) {
+        ASSERT_EQ(heads[n].kper, 1);
+        EXPECT_NEAR(heads[n].h[1], ha, 2e-6) << "step " << heads[n].kstp;
+        EXPECT_NEAR(heads[n].h[3], hb, 1e-6) << "step " << heads[n].kstp;
+    }
+}
+
 }  // namespace

@@ -71,6 +71,31 @@ TEST(ReportXUsage, TextsAndWidthsAreTheCallersOwn) {
                            }));
 }
 
+// Every element of X may be used: the overflow line comes only with the
+// first element past XSIZE.
+TEST(ReportXUsage, OverflowLineOnlyPastTheLastElement) {
+    struct Case {
+        int64 xnext;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {101,
+         {"         90 ELEMENTS IN X ARRAY ARE USED BY TEST",
+          "        100 ELEMENTS OF X ARRAY USED OUT OF        100"}},
+        {102,
+         {"         91 ELEMENTS IN X ARRAY ARE USED BY TEST",
+          "        101 ELEMENTS OF X ARRAY USED OUT OF        100",
+          "    ***X ARRAY MUST BE DIMENSIONED LARGER***"}},
+    };
+    for (const Case& c : cases) {
+        vtest::HandModel h(1, 1, 1, 100);
+        h.clearListing();
+        h.m.XNEXT = c.xnext;
+        reportXUsage(h.m, 11, "TEST");
+        EXPECT_EQ(h.records(), c.want) << c.xnext;
+    }
+}
+
 TEST(CheckGridIndex, EachWordingAndBothEndsOfTheRange) {
     struct Case {
         int64 value;

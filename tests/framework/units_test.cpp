@@ -54,6 +54,32 @@ TEST_F(UnitsTest, FormattedRecordsOnDisk) {
     expectNames(runTimeMessage([&] { units.read(8); }), {"UNIT 8", "in.txt", "RECORD 5"});
 }
 
+// The longest record read is 1,048,576 characters before its LF; one more
+// character is refused, naming the unit, the file and the record. On disk
+// and in memory alike.
+TEST_F(UnitsTest, LongestRecordAndOneCharacterMore) {
+    const std::size_t longest = std::size_t{1} << 20;
+    const std::string text =
+        std::string(longest, 'x') + "\n" + std::string(longest + 1, 'y') + "\n";
+    vtest::writeFile(path("long.txt"), text);
+    Units units;
+    units.open(8, path("long.txt"), Form::Formatted, Access::Sequential, 0, Status::Old);
+    units.openMemory(9, "long.mem", text, Form::Formatted);
+    struct Source {
+        int unit;
+        const char* unitText;
+        const char* file;
+    };
+    for (const Source& f : {Source{8, "UNIT 8", "long.txt"}, Source{9, "UNIT 9", "long.mem"}}) {
+        SCOPED_TRACE(f.file);
+        std::string rec;
+        ASSERT_TRUE(units.readLine(f.unit, rec));
+        EXPECT_EQ(rec.size(), longest);
+        expectNames(runTimeMessage([&] { units.readLine(f.unit, rec); }),
+                    {"RECORD LONGER THAN 1048576 CHARACTERS", f.unitText, f.file, "RECORD 2"});
+    }
+}
+
 // Rewriting an existing file from its start leaves nothing of its old tail.
 TEST_F(UnitsTest, RewrittenFileLosesItsTail) {
     vtest::writeFile(path("old.lst"), "a much longer old listing\r\nsecond\r\n");

@@ -47,19 +47,22 @@ void setNameFile(const std::string& dir, const std::string& from, const std::str
 // An output on a full device: the records lost at a write or at the last
 // flush are a run-time error naming the unit, the file and the reason,
 // reported once (closing the file afterwards does not report it again), never
-// exit 0.
+// exit 0. A failed write stops the run at once: with the listing on the full
+// device the run ends at the first write the device refuses, before any head
+// is saved, so the head file stays empty; the console line names the listing.
 TEST(Files, OutputOnAFullDeviceIsAnError) {
     struct Case {
         const char* name;
         const char* from;
         const char* to;
         const char* unitText;
+        bool listingFirst;  // the listing is on the full device
     };
     for (const Case& c :
          {Case{"head_file", "DATA(BINARY) 30 strip.hds", "DATA(BINARY) 30 /dev/full",
-               "WRITE ERROR ON UNIT 30, FILE /dev/full"},
+               "WRITE ERROR ON UNIT 30, FILE /dev/full", false},
           Case{"listing", "LIST 6 strip.lst", "LIST 6 /dev/full",
-               "WRITE ERROR ON UNIT 6, FILE /dev/full"}}) {
+               "WRITE ERROR ON UNIT 6, FILE /dev/full", true}}) {
         SCOPED_TRACE(c.name);
         const std::string dir = stripCopy(std::string("full_") + c.name);
         setNameFile(dir, c.from, c.to);
@@ -72,6 +75,15 @@ TEST(Files, OutputOnAFullDeviceIsAnError) {
         EXPECT_EQ(r.err.find("RUN-TIME ERROR: ", 1), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("\nvorlane: stopped by a run-time error (exit 3)"), std::string::npos)
             << r.err;
+        if (c.listingFirst) {
+            EXPECT_NE(r.err.find(std::string("vorlane: stopped by a run-time error (exit 3): "
+                                             "/dev/full: ") +
+                                 c.unitText),
+                      std::string::npos)
+                << r.err;
+            EXPECT_TRUE(vtest::fileExists(dir + "/strip.hds"));
+            EXPECT_EQ(vtest::readFile(dir + "/strip.hds").size(), 0u);
+        }
         EXPECT_EQ(inputs(dir), before);
     }
 }

@@ -263,28 +263,38 @@ TEST(Sip5Errors, CountsBelowTheirLeastValueAreRefused) {
 }
 
 TEST(Sip5Errors, ZeroPivotStopsNamingTheCell) {
-    // The cell in the last column of `row` has no conductances and no
-    // storage: its pivot is 0. Every other cell of its row and every row in
-    // between store water, so no other pivot is 0. Even iterations sweep the
-    // rows downwards, and six rows take two bands of the sweep: the message
-    // names the grid cell whatever the sweep order.
+    // A zero cell has no conductances and no storage: its pivot is 0. Every
+    // other cell stores water, so no other pivot is 0. Even iterations sweep
+    // the rows downwards, and six rows take two bands of the sweep: the
+    // message names the grid cell whatever the sweep order. With two zero
+    // cells among the four rows the sweep takes together (rows 1 and 3), the
+    // message names the first in sweep order: row 1, column 4.
+    struct Cell {
+        int row, col;
+    };
     struct Case {
-        int rows, row, iteration;
+        int rows, cols;
+        std::vector<Cell> zeros;
+        int iteration;
         const char* message;
     };
     const Case cases[] = {
-        {2, 2, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3"},
-        {2, 2, 2, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3"},
-        {6, 6, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   6,  COLUMN   3"},
-        {6, 1, 2, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   1,  COLUMN   3"},
+        {2, 3, {{2, 3}}, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3"},
+        {2, 3, {{2, 3}}, 2, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   2,  COLUMN   3"},
+        {6, 3, {{6, 3}}, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   6,  COLUMN   3"},
+        {6, 3, {{1, 3}}, 2, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   1,  COLUMN   3"},
+        {4, 4, {{1, 4}, {3, 3}}, 1, " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   1,  COLUMN   4"},
     };
     for (const Case& c : cases) {
-        auto p = std::make_unique<GridProblem>(1, c.rows, 3);
+        auto p = std::make_unique<GridProblem>(1, c.rows, c.cols);
         p->uniformConductance(1.0f, 0.0f, 0.0f);
         for (int i = 1; i <= c.rows; ++i)
-            for (int j = 1; j <= 3; ++j) p->hcof()[p->at(1, i, j)] = -1.0f;
-        p->cr()[p->at(1, c.row, 2)] = 0.0f;
-        p->hcof()[p->at(1, c.row, 3)] = 0.0f;
+            for (int j = 1; j <= c.cols; ++j) p->hcof()[p->at(1, i, j)] = -1.0f;
+        for (const Cell& z : c.zeros) {
+            if (z.col > 1) p->cr()[p->at(1, z.row, z.col - 1)] = 0.0f;
+            p->cr()[p->at(1, z.row, z.col)] = 0.0f;
+            p->hcof()[p->at(1, z.row, z.col)] = 0.0f;
+        }
         p->solverInput(SLOT_SIP,
                        fixedRecord({"10", "5"}) + fixedRecord({"1.0", "0.01", "0", "0.01", "1"}));
         SIP5AL(p->m);
