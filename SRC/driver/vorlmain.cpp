@@ -273,6 +273,9 @@ int runSession(Units& units, EndPlace& end) {
             end.lastText = trimmed(units.lastText(listing ? m.LSTUNIT : 0));
             throw;
         }
+        // The model's last records reach its files when they are closed: a
+        // failure to write them is reported with the model's listing.
+        if (m.LSTUNIT > 0 && units.isOpen(m.LSTUNIT)) end.file = units.fileName(m.LSTUNIT);
         if (IBATFLG == 0) return kExitNormal;
         units.write(IBRUNIT, "  Normal termination of simulation.");
         units.closeRange(1, IBRUNIT - 1);
@@ -280,6 +283,7 @@ int runSession(Units& units, EndPlace& end) {
         if (m.bas)
             for (int unit : m.bas->openedUnits)
                 if (unit > NAMUNIT) units.close(unit);
+        end = EndPlace{};
     }
 }
 
@@ -331,7 +335,6 @@ int VORLMAIN() {
         if (status == kExitNormal) {
             status = kExitRunTimeError;
             message = error.what();
-            end = EndPlace{};
         }
     }
     if (status != kExitNormal) std::cerr << endLine(status, end, message) << '\n';

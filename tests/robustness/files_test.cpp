@@ -75,12 +75,12 @@ TEST(Files, OutputOnAFullDeviceIsAnError) {
         EXPECT_EQ(r.err.find("RUN-TIME ERROR: ", 1), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("\nvorlane: stopped by a run-time error (exit 3)"), std::string::npos)
             << r.err;
+        // The console line names the listing, wherever the write failed.
+        EXPECT_NE(r.err.find(std::string("vorlane: stopped by a run-time error (exit 3): ") +
+                             (c.listingFirst ? "/dev/full" : "strip.lst") + ": " + c.unitText),
+                  std::string::npos)
+            << r.err;
         if (c.listingFirst) {
-            EXPECT_NE(r.err.find(std::string("vorlane: stopped by a run-time error (exit 3): "
-                                             "/dev/full: ") +
-                                 c.unitText),
-                      std::string::npos)
-                << r.err;
             EXPECT_TRUE(vtest::fileExists(dir + "/strip.hds"));
             EXPECT_EQ(vtest::readFile(dir + "/strip.hds").size(), 0u);
         }
