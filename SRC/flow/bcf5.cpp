@@ -73,12 +73,36 @@ inline float logMean(float V1, float V2) {
     return static_cast<float>((static_cast<double>(V1) + static_cast<double>(V2)) * 0.5);
 }
 
+// A conductance of cell (i, j) of layer K toward the next column (alongRow)
+// or row that is not finite: the run-time error naming the two cells'
+// values, and for the unconfined mean their saturated thicknesses (BUFF of
+// the layer, else null).
+[[noreturn]] void conductanceError(const Model& m, int K, int i, int j, bool alongRow, float value,
+                                   float V1, float V2, const float* thickness) {
+    const int64 c = static_cast<int64>(i - 1) * m.NCOLS + (j - 1);
+    const int64 next = alongRow ? c + 1 : c + m.NCOLS;
+    std::string operands =
+        std::string(thickness != nullptr ? "HYD. CONDUCTIVITIES " : "TRANSMISSIVITIES ") +
+        realText(V1) + " AND " + realText(V2);
+    if (thickness != nullptr)
+        operands += ", SATURATED THICKNESSES " + realText(thickness[c]) + " AND " +
+                    realText(thickness[next]);
+    operands += alongRow ? " OF COLUMNS " + intText(j) + " AND " + intText(j + 1)
+                         : " OF ROWS " + intText(i) + " AND " + intText(i + 1);
+    nonFiniteValueError(
+        m, alongRow ? "BCF: CONDUCTANCE ALONG ROWS (CR)" : "BCF: CONDUCTANCE ALONG COLUMNS (CC)", K,
+        i, j, value, operands);
+}
+
 // The sweep shared by the four conductance routines. CC holds each cell's
 // value on entry; a cell's value is read before its CC is replaced by the
 // column conductance, and the next column's and next row's values are read
-// before the sweep reaches them, so the work can be done in place.
+// before the sweep reaches them, so the work can be done in place. A
+// conductance that is not finite ends the run while its two values are
+// still at hand; `thickness` is the layer's BUFF for the unconfined mean.
 template <class RowFormula, class ColumnFormula>
-void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula columnFormula) {
+void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula columnFormula,
+                       const float* thickness = nullptr) {
     const int NC = m.NCOLS, NR = m.NROWS;
     const int64 base = static_cast<int64>(K - 1) * NC * NR;
     float* CR = m.R(m.LXCR) + base;
@@ -92,8 +116,18 @@ void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula col
                 crRow[j - 1] = 0.0f;
                 continue;
             }
-            if (j < NC) crRow[j - 1] = rowFormula(V1, ccRow[j], i, j);
-            if (i < NR) ccRow[j - 1] = columnFormula(V1, ccRow[j - 1 + NC], i, j);
+            if (j < NC) {
+                const float cr = rowFormula(V1, ccRow[j], i, j);
+                if (!std::isfinite(cr)) [[unlikely]]
+                    conductanceError(m, K, i, j, true, cr, V1, ccRow[j], thickness);
+                crRow[j - 1] = cr;
+            }
+            if (i < NR) {
+                const float cc = columnFormula(V1, ccRow[j - 1 + NC], i, j);
+                if (!std::isfinite(cc)) [[unlikely]]
+                    conductanceError(m, K, i, j, false, cc, V1, ccRow[j - 1 + NC], thickness);
+                ccRow[j - 1] = cc;
+            }
         }
     }
 }
@@ -497,7 +531,8 @@ void SBCF5U(Model& m, int K) {
             return f4(static_cast<double>(ANISO) * DELR[j - 1] * M *
                       (static_cast<double>(BUFF[c]) + BUFF[c + NC]) /
                       (static_cast<double>(DELC[i]) + DELC[i - 1]));
-        });
+        },
+        BUFF);
 }
 
 // ---------------------------------------------------------------- SBCF5H ----
@@ -596,12 +631,20 @@ struct WaterTableLayer {
         double H = HNEW[n];
         if (TOP != nullptr && H > TOP[c]) H = TOP[c];
         const float B = f4(H - BOTTOM[c]);
+        // A thickness that is not a number would pass for none and dry the cell.
+        if (!std::isfinite(B)) [[unlikely]]
+            thicknessError(i, j, B);
         if (B > 0.0f) {
             if (unconfinedMean) {
                 CC[n] = HYDK[c];
                 BUFF[n] = B;
             } else {
-                CC[n] = f4(static_cast<double>(B) * HYDK[c]);
+                const float T = f4(static_cast<double>(B) * HYDK[c]);
+                if (!std::isfinite(T)) [[unlikely]]
+                    nonFiniteValueError(m, "BCF: TRANSMISSIVITY", K, i, j, T,
+                                        "SATURATED THICKNESS " + realText(B) +
+                                            " TIMES HYD. COND. " + realText(HYDK[c]));
+                CC[n] = T;
             }
             return;
         }
@@ -616,6 +659,14 @@ struct WaterTableLayer {
         IBOUND[n] = 0;
         if (K < NL) CV[n] = 0.0f;
         if (K > 1) CV[n - nlcell] = 0.0f;
+    }
+
+    [[noreturn]] void thicknessError(int i, int j, float B) const {
+        const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+        std::string operands = "HEAD " + realText(static_cast<float>(HNEW[base + c]));
+        if (TOP != nullptr) operands += ", TOP " + realText(TOP[c]);
+        nonFiniteValueError(m, "BCF: SATURATED THICKNESS", K, i, j, B,
+                            operands + ", BOTTOM " + realText(BOTTOM[c]));
     }
 };
 

@@ -54,6 +54,32 @@ void checkValues(Model& m, const float* a, std::string_view array, std::string_v
     }
 }
 
+// The saturated thickness of cell c of water-table layer K is not finite:
+// the run-time error naming the head, the top (type 3) and the bottom.
+[[noreturn]] void thicknessError(const Model& m, int K, int64 c, float thick, double head,
+                                 const float* TOP, const float* BOTTOM) {
+    std::string operands = "HEAD " + realText(static_cast<float>(head));
+    if (TOP != nullptr) operands += ", TOP " + realText(TOP[c]);
+    nonFiniteValueError(m, "GFD: SATURATED THICKNESS", K, static_cast<int>(c / m.NCOLS) + 1,
+                        static_cast<int>(c % m.NCOLS) + 1, thick,
+                        operands + ", BOTTOM " + realText(BOTTOM[c]));
+}
+
+// A water-table conductance toward the next column (alongRow) or row that
+// is not finite: the run-time error naming the mean thickness and the
+// conductance per unit thickness it was multiplied by.
+[[noreturn]] void conductanceError(const Model& m, int K, int i, int j, bool alongRow, float value,
+                                   float mean, float perThickness) {
+    nonFiniteValueError(
+        m, alongRow ? "GFD: CONDUCTANCE ALONG ROWS (CR)" : "GFD: CONDUCTANCE ALONG COLUMNS (CC)", K,
+        i, j, value,
+        "MEAN SATURATED THICKNESS " + realText(mean) + " OF " +
+            (alongRow ? "COLUMNS " + intText(j) + " AND " + intText(j + 1)
+                      : "ROWS " + intText(i) + " AND " + intText(i + 1)) +
+            " TIMES " + (alongRow ? "COND/THICK ALONG ROWS " : "COND/THICK ALONG COLS ") +
+            realText(perThickness));
+}
+
 // Head of the cell below as the flow to it sees it: its TOP when layer
 // K + 1 is of type 2 or 3 and its head is below that top.
 inline double lowerHead(double hBelow, const float* topBelow, int64 c) {
@@ -269,6 +295,9 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
         float h = static_cast<float>(HNEW[c]);
         if (TOP != nullptr && h > TOP[c]) h = TOP[c];
         const float thick = f4(static_cast<double>(h) - BOTTOM[c]);
+        // A thickness that is not a number would pass for none and dry the cell.
+        if (!std::isfinite(thick)) [[unlikely]]
+            thicknessError(m, K, c, thick, HNEW[c], TOP, BOTTOM);
         if (thick > 0.0f) {
             CC[c] = thick;
             continue;
@@ -309,6 +338,8 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
                         mean = f4(static_cast<double>(f4(static_cast<double>(t2) - t1)) /
                                   std::log(static_cast<double>(r)));
                     CR[c] = f4(static_cast<double>(mean) * CONDTR[c]);
+                    if (!std::isfinite(CR[c])) [[unlikely]]
+                        conductanceError(m, K, i, j, true, CR[c], mean, CONDTR[c]);
                 }
             }
             if (i < NR) {
@@ -322,6 +353,8 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
                         mean = f4(static_cast<double>(f4(static_cast<double>(t2) - t1)) /
                                   std::log(static_cast<double>(r)));
                     CC[c] = f4(static_cast<double>(mean) * CONDTC[c]);
+                    if (!std::isfinite(CC[c])) [[unlikely]]
+                        conductanceError(m, K, i, j, false, CC[c], mean, CONDTC[c]);
                 }
             }
         }
