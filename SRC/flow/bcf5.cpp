@@ -49,7 +49,7 @@ bool mayBeActive(Model& m, int K, int64 c) {
     return bcfMayWet(m, K);
 }
 
-// Aquifer properties must not be negative (nor not-a-number): the
+// Aquifer properties must be finite and not negative (NaN refused too): the
 // logarithmic and harmonic means would turn them into NaN conductances.
 // Values of cells that are never used are not checked, so that no-data
 // values can stay in no-flow cells. K2: for a vertical leakance, the layer
@@ -73,20 +73,58 @@ inline float logMean(float V1, float V2) {
     return static_cast<float>((static_cast<double>(V1) + static_cast<double>(V2)) * 0.5);
 }
 
-// A conductance of cell (i, j) of layer K toward the next column (alongRow)
-// or row that is not finite: the run-time error naming the two cells'
-// values, and for the unconfined mean their saturated thicknesses (BUFF of
-// the layer, else null).
-[[noreturn]] void conductanceError(const Model& m, int K, int i, int j, bool alongRow, float value,
-                                   float V1, float V2, const float* thickness) {
-    const int64 c = static_cast<int64>(i - 1) * m.NCOLS + (j - 1);
-    const int64 next = alongRow ? c + 1 : c + m.NCOLS;
-    std::string operands =
-        std::string(thickness != nullptr ? "HYD. CONDUCTIVITIES " : "TRANSMISSIVITIES ") +
-        realText(V1) + " AND " + realText(V2);
-    if (thickness != nullptr)
-        operands += ", SATURATED THICKNESSES " + realText(thickness[c]) + " AND " +
-                    realText(thickness[next]);
+// The saturated thickness of a cell of a water-table layer: its head,
+// limited to its top in type 3 (TOP not null), minus its bottom, compared and
+// subtracted in 8 bytes and rounded once.
+inline float saturatedThickness(double head, const float* TOP, const float* BOTTOM, int64 c) {
+    if (TOP != nullptr && head > TOP[c]) head = TOP[c];
+    return f4(head - BOTTOM[c]);
+}
+
+// A conductance of layer K that is not finite ends the run. The first one in
+// sweep order is named with the values it was formed from: the two cells'
+// transmissivities for a confined layer (`input`, the layer's CC as the
+// sweep found it), their hydraulic conductivities and saturated thicknesses
+// for a water-table layer (from the heads, which the sweep leaves alone).
+[[noreturn]] void conductanceError(Model& m, int K, const std::vector<float>& input) {
+    const int NC = m.NCOLS, NR = m.NROWS;
+    const int64 nlcell = static_cast<int64>(NC) * NR, base = (K - 1) * nlcell;
+    const float* CR = m.R(m.LXCR) + base;
+    const float* CC = m.R(m.LXCC) + base;
+    int i = 1, j = 1;
+    bool alongRow = true;
+    float value = 0.0f;
+    for (int64 c = 0; c < nlcell; ++c) {
+        i = static_cast<int>(c / NC) + 1;
+        j = static_cast<int>(c % NC) + 1;
+        if (j < NC && !std::isfinite(CR[c])) {
+            alongRow = true;
+            value = CR[c];
+            break;
+        }
+        if (i < NR && !std::isfinite(CC[c])) {
+            alongRow = false;
+            value = CC[c];
+            break;
+        }
+    }
+    const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+    const int64 next = alongRow ? c + 1 : c + NC;
+    std::string operands;
+    if (!input.empty()) {
+        operands = "TRANSMISSIVITIES " + realText(input[static_cast<std::size_t>(c)]) + " AND " +
+                   realText(input[static_cast<std::size_t>(next)]);
+    } else {
+        const int64 n13 = (m.LAYSLOT[K].k13 - 1) * nlcell;
+        const float* HYDK = m.R(m.bcf5->LXHYDK) + n13;
+        const float* BOTTOM = m.R(m.LXBOTTOM) + n13;
+        const float* TOP = layerTop(m, K);  // null in type 1
+        const double* HNEW = m.D(m.LXHNEW) + base;
+        operands = "HYD. CONDUCTIVITIES " + realText(HYDK[c]) + " AND " + realText(HYDK[next]) +
+                   ", SATURATED THICKNESSES " +
+                   realText(saturatedThickness(HNEW[c], TOP, BOTTOM, c)) + " AND " +
+                   realText(saturatedThickness(HNEW[next], TOP, BOTTOM, next));
+    }
     operands += alongRow ? " OF COLUMNS " + intText(j) + " AND " + intText(j + 1)
                          : " OF ROWS " + intText(i) + " AND " + intText(i + 1);
     nonFiniteValueError(
@@ -97,16 +135,19 @@ inline float logMean(float V1, float V2) {
 // The sweep shared by the four conductance routines. CC holds each cell's
 // value on entry; a cell's value is read before its CC is replaced by the
 // column conductance, and the next column's and next row's values are read
-// before the sweep reaches them, so the work can be done in place. A
-// conductance that is not finite ends the run while its two values are
-// still at hand; `thickness` is the layer's BUFF for the unconfined mean.
+// before the sweep reaches them, so the work can be done in place.
+// Conductances that are not finite are looked for in one pass after the
+// sweep, which keeps the test out of its loop. A confined layer's
+// transmissivities, replaced by the sweep and not formed again, are copied
+// first for the message (that sweep runs once, while the model is prepared).
 template <class RowFormula, class ColumnFormula>
-void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula columnFormula,
-                       const float* thickness = nullptr) {
+void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula columnFormula) {
     const int NC = m.NCOLS, NR = m.NROWS;
     const int64 base = static_cast<int64>(K - 1) * NC * NR;
     float* CR = m.R(m.LXCR) + base;
     float* CC = m.R(m.LXCC) + base;
+    std::vector<float> input;
+    if (!hasSlot13(m.LAYCON[K])) input.assign(CC, CC + static_cast<int64>(NC) * NR);
     for (int i = 1; i <= NR; ++i) {
         float* crRow = CR + static_cast<int64>(i - 1) * NC;
         float* ccRow = CC + static_cast<int64>(i - 1) * NC;
@@ -116,20 +157,12 @@ void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula col
                 crRow[j - 1] = 0.0f;
                 continue;
             }
-            if (j < NC) {
-                const float cr = rowFormula(V1, ccRow[j], i, j);
-                if (!std::isfinite(cr)) [[unlikely]]
-                    conductanceError(m, K, i, j, true, cr, V1, ccRow[j], thickness);
-                crRow[j - 1] = cr;
-            }
-            if (i < NR) {
-                const float cc = columnFormula(V1, ccRow[j - 1 + NC], i, j);
-                if (!std::isfinite(cc)) [[unlikely]]
-                    conductanceError(m, K, i, j, false, cc, V1, ccRow[j - 1 + NC], thickness);
-                ccRow[j - 1] = cc;
-            }
+            if (j < NC) crRow[j - 1] = rowFormula(V1, ccRow[j], i, j);
+            if (i < NR) ccRow[j - 1] = columnFormula(V1, ccRow[j - 1 + NC], i, j);
         }
     }
+    if (!faceConductancesFinite(CR, CC, NC, NR)) [[unlikely]]
+        conductanceError(m, K, input);
 }
 
 // The conversion list of SBCF5H: up to five pending entries and whether the
@@ -531,8 +564,7 @@ void SBCF5U(Model& m, int K) {
             return f4(static_cast<double>(ANISO) * DELR[j - 1] * M *
                       (static_cast<double>(BUFF[c]) + BUFF[c + NC]) /
                       (static_cast<double>(DELC[i]) + DELC[i - 1]));
-        },
-        BUFF);
+        });
 }
 
 // ---------------------------------------------------------------- SBCF5H ----
@@ -628,12 +660,7 @@ struct WaterTableLayer {
     void thicknessOrDry(int i, int j) {
         const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
         const int64 n = base + c;
-        double H = HNEW[n];
-        if (TOP != nullptr && H > TOP[c]) H = TOP[c];
-        const float B = f4(H - BOTTOM[c]);
-        // A thickness that is not a number would pass for none and dry the cell.
-        if (!std::isfinite(B)) [[unlikely]]
-            thicknessError(i, j, B);
+        const float B = saturatedThickness(HNEW[n], TOP, BOTTOM, c);
         if (B > 0.0f) {
             if (unconfinedMean) {
                 CC[n] = HYDK[c];
@@ -648,6 +675,11 @@ struct WaterTableLayer {
             }
             return;
         }
+        // NaN (or minus infinity) would pass for no thickness and dry the
+        // cell. An infinite thickness gives an infinite transmissivity or
+        // conductance, refused where it is formed.
+        if (!std::isfinite(B)) [[unlikely]]
+            thicknessError(i, j, B);
         list.add(m, K, "DRY", i, j);
         HNEW[n] = s.HDRYVAL;
         CC[n] = 0.0f;

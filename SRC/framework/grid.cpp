@@ -73,3 +73,15 @@ void checkWidths(Model& m, std::string_view package, const float* w, int n, std:
                     std::string(what) + " " + intText(k + 1) + " IS " + realText(w[k]) +
                     "; A WIDTH MUST BE GREATER THAN 0"});
 }
+
+bool allFinite(const float* a, int64 n) {
+    int bad = 0;  // NaN fails the comparison as an infinity does
+    for (int64 k = 0; k < n; ++k) bad |= !(std::fabs(a[k]) <= FLT_MAX);
+    return bad == 0;
+}
+
+bool faceConductancesFinite(const float* CR, const float* CC, int NC, int NR) {
+    bool finite = true;
+    for (int64 i = 0; i < NR && NC > 1; ++i) finite = finite && allFinite(CR + i * NC, NC - 1);
+    return finite && (NR <= 1 || allFinite(CC, static_cast<int64>(NR - 1) * NC));
+}

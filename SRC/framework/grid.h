@@ -52,6 +52,13 @@ void checkNonNegative(Model& m, std::string_view what, int K, int i, int j, floa
 void checkWidths(Model& m, std::string_view package, const float* w, int n, std::string_view array,
                  std::string_view what);
 
+// True when each of the n values is finite: one branch-free pass, for a
+// test kept out of a kernel's loop.
+bool allFinite(const float* a, int64 n);
+// True when every face conductance of one layer is finite: CR of every
+// column but the last, CC of every row but the last (NC columns, NR rows).
+bool faceConductancesFinite(const float* CR, const float* CC, int NC, int NR);
+
 // a(J,I) = a(J,I) x DELR(J) x DELC(I) over one layer, formed in 8 bytes and
 // rounded once, rows outer.
 void multiplyByCellArea(Model& m, float* a);
