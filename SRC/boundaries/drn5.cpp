@@ -1,7 +1,7 @@
-// drn5.cpp: drains. An entry is a cell, an elevation E and a conductance C.
-// With the head h above E the drain adds -C to HCOF and -C*E to RHS, and
-// its flow is C*E - C*h; at or below E it does nothing. The budget row has
-// outflow only.
+// drn5.cpp: drains. An entry is a cell, an elevation E and a conductance C
+// (0 or more). With the head h above E the drain adds -C to HCOF and -C*E to
+// RHS, and its flow is C*E - C*h; at or below E it does nothing. The budget
+// row has outflow only.
 #include "boundaries/drn5.h"
 
 namespace {
@@ -22,7 +22,8 @@ constexpr ListPackageText kDrains = {
     8,
     "          DRAINS",
     "DRAIN",
-    false};
+    false,
+    1};
 }  // namespace
 
 void DRN5AL(Model& m) { allocateList(m, m.drn5, kDrains); }

@@ -1,6 +1,6 @@
 // ghb5.cpp: general-head boundaries. An entry is a cell, a boundary head H
-// and a conductance C; it adds -C to HCOF and -C*H to RHS, and its flow into
-// the cell is C*H - C*h at every head h.
+// and a conductance C (0 or more); it adds -C to HCOF and -C*H to RHS, and
+// its flow into the cell is C*H - C*h at every head h.
 #include "boundaries/ghb5.h"
 
 namespace {
@@ -20,7 +20,8 @@ constexpr ListPackageText kBounds = {"GHB5",
                                      8,
                                      " HEAD DEP BOUNDS",
                                      "BOUNDARY",
-                                     true};
+                                     true,
+                                     1};
 }  // namespace
 
 void GHB5AL(Model& m) { allocateList(m, m.ghb5, kBounds); }

@@ -24,6 +24,19 @@ void checkIndex(Model& m, const ListPackageText& t, int L, std::string_view what
                    what, value, limit, true, true);
 }
 
+// A negative conductance would make the entry move water against the head
+// difference; zero (also -0) is an entry that does nothing, and NaN cannot be
+// read. Refused in every entry, whatever its cell's IBOUND, so that a later
+// change of IBOUND cannot bring it to life.
+void checkConductance(Model& m, const ListPackageText& t, int L, int k, int i, int j, float c) {
+    if (c >= 0.0f) return;
+    m.lst("");
+    checkNonNegative(m,
+                     std::string(t.package) + ": " + std::string(t.lineWord) + " " + intText(L) +
+                         ": CONDUCTANCE",
+                     k, i, j, c);
+}
+
 }  // namespace
 
 void allocateList(Model& m, std::unique_ptr<ListPackageState>& state, const ListPackageText& t) {
@@ -148,6 +161,8 @@ void readList(Model& m, ListPackageState& s) {
         checkIndex(m, t, L, "LAYER", k, m.NLAYS);
         checkIndex(m, t, L, "ROW", i, m.NROWS);
         checkIndex(m, t, L, "COLUMN", j, m.NCOLS);
+        if (t.conductance != kNoConductance)
+            checkConductance(m, t, L, k, i, j, values[t.conductance]);
 
         std::string echo = " " + fmtI(k, 4) + fmtI(i, 7) + fmtI(j, 6);
         for (int f = 0; f < nvalues; ++f) {

@@ -20,7 +20,8 @@
 #include "framework/model.h"
 
 inline constexpr int kMaxAuxNames = 5;
-inline constexpr int kMaxListValues = 3;  // package values after layer, row, column
+inline constexpr int kMaxListValues = 3;   // package values after layer, row, column
+inline constexpr int kNoConductance = -1;  // a package whose entries carry no conductance
 
 // Everything in which the four list packages differ apart from their term.
 struct ListPackageText {
@@ -44,6 +45,9 @@ struct ListPackageText {
     std::string_view label;                  // 16-character budget label and record text
     std::string_view lineWord;               // "WELL" in the listing form of the flows
     bool inflowRow;  // false: every flow counts as outflow and the row has no inflow
+    // The value (0-based, after layer, row and column) that is a conductance,
+    // refused below 0 when the list is read.
+    int conductance = kNoConductance;
 };
 
 // Words of one list package, created by its AL routine.
@@ -62,8 +66,9 @@ struct ListPackageState {
 // Allocation: banner, first record (maximum, cell-by-cell unit, options),
 // the list reserved in X and the usage report. Creates the state.
 void allocateList(Model& m, std::unique_ptr<ListPackageState>& state, const ListPackageText& text);
-// Stress-period input: the count, then that many entries read, checked,
-// echoed and stored; a negative count keeps the last period's list.
+// Stress-period input: the count, then that many entries read, checked (a
+// cell inside the grid, a conductance of 0 or more), echoed and stored; a
+// negative count keeps the last period's list as it was checked.
 void readList(Model& m, ListPackageState& s);
 
 // The cell (0-based index) of an entry: layer, row and column truncated.

@@ -1,7 +1,7 @@
-// riv5.cpp: rivers. An entry is a cell, a stage S, a conductance C and a
-// bottom B. With the head h above B the reach adds -C to HCOF and -C*S to
-// RHS (flow C*S - C*h); at or below B the cell is cut off from the stage and
-// receives the constant C*(S - B) through RHS alone.
+// riv5.cpp: rivers. An entry is a cell, a stage S, a conductance C (0 or
+// more) and a bottom B. With the head h above B the reach adds -C to HCOF
+// and -C*S to RHS (flow C*S - C*h); at or below B the cell is cut off from
+// the stage and receives the constant C*(S - B) through RHS alone.
 #include "boundaries/riv5.h"
 
 namespace {
@@ -22,7 +22,8 @@ constexpr ListPackageText kRivers = {
     8,
     "   RIVER LEAKAGE",
     "REACH",
-    true};
+    true,
+    1};
 
 // The leakage of a reach perched above its cell, rounded to 4 bytes as the
 // budget keeps it.

@@ -447,6 +447,11 @@ void readReach(Model& m, Str1State& s, int in, int L, bool echo) {
     checkGridIndex(m, where, "LAYER", k, m.NLAYS, true, true);
     checkGridIndex(m, where, "ROW", i, m.NROWS, true, true);
     checkGridIndex(m, where, "COLUMN", j, m.NCOLS, true, true);
+    // A negative conductance would drive water against the head difference:
+    // a reach above the head would take water out of the aquifer. Zero is a
+    // reach that exchanges nothing.
+    if (!(cond >= 0.0f))
+        refuseReach(m, L, seg, rch, "STREAMBED CONDUCTANCE " + realText(cond) + " IS NEGATIVE");
 
     std::int32_t* id = reachInts(m.I(s.LXSTRI), L - 1);
     id[kLayer] = k;
@@ -611,6 +616,46 @@ void checkDiversionDemands(Model& m, const Str1State& s) {
     }
 }
 
+// The network of a new list, checked segment by segment (only segments that
+// have reaches in it): each tributary and the diversion source must have
+// reaches too, or the routing would take their outflow of an earlier pass
+// (or 0) as if they still carried water; and a segment may be named as a
+// tributary once only, or its outflow would be counted twice.
+void checkNetwork(Model& m, const Str1State& s) {
+    const int nseg = s.NSEGST;
+    const std::int32_t* STTR = m.I(s.LXSTTR);
+    const std::int32_t* STDV = m.I(s.LXSTDV);
+    const std::string period = " IN STRESS PERIOD " + intText(m.KPERIOD);
+    auto hasReaches = [&s](int seg) { return s.firstReach[static_cast<std::size_t>(seg)] >= 0; };
+    // For each segment already named as a tributary, the segment naming it
+    // and the place (0: not named yet).
+    std::vector<int> namedBy(static_cast<std::size_t>(nseg) + 1, 0);
+    std::vector<int> namedAt(static_cast<std::size_t>(nseg) + 1, 0);
+    for (int sg = 1; sg <= nseg; ++sg) {
+        if (!hasReaches(sg)) continue;
+        for (int t = 1; t <= s.NTRBST; ++t) {
+            const int trib = STTR[static_cast<int64>(t - 1) * nseg + (sg - 1)];
+            if (trib <= 0) continue;
+            const std::string named =
+                "TRIBUTARY SEGMENT " + intText(trib) + " (PLACE " + intText(t) + ")";
+            if (!hasReaches(trib)) refuseSegment(m, sg, named + " HAS NO REACHES" + period);
+            const auto k = static_cast<std::size_t>(trib);
+            if (namedBy[k] != 0)
+                refuseSegment(m, sg,
+                              named + " IS ALREADY A TRIBUTARY OF SEGMENT " + intText(namedBy[k]) +
+                                  " (PLACE " + intText(namedAt[k]) + ")" + period +
+                                  "; ITS OUTFLOW CAN FEED ONE PLACE ONLY");
+            namedBy[k] = sg;
+            namedAt[k] = t;
+        }
+        const int source = STDV[sg - 1];
+        if (source > 0 && !hasReaches(source))
+            refuseSegment(m, sg,
+                          "UPSTREAM SEGMENT " + intText(source) +
+                              ", THE SOURCE OF ITS DIVERSION, HAS NO REACHES" + period);
+    }
+}
+
 }  // namespace
 
 void STR1RP(Model& m) {
@@ -622,8 +667,9 @@ void STR1RP(Model& m) {
     readReaches(m, s, in, echo);
     if (s.ICALST > 0) readChannels(m, s, in, echo);
     readSegmentTables(m, s, in, echo);
-    checkDiversionDemands(m, s);
     SSTR1T(s, m.I(s.LXSTRI), m.I(s.LXSTDV));
+    checkNetwork(m, s);
+    checkDiversionDemands(m, s);
 
     // No routed flows yet: the first pass takes the mean of its inflow and
     // a zero outflow for the stage.

@@ -360,7 +360,8 @@ struct StepSeries {
     // Advance the states P1, Q1 (M1 terms) and P2, Q2 (2 terms) of a cell of
     // conductance `cond` and rate constant `rate` with the heads ha, hb at
     // the start of the step. A rate so large that the series have died out
-    // within the step (x1 > 1000) leaves the states and gives no terms.
+    // within the step (x1 > 1000) gives no terms: the step is the unit's
+    // steady limit, and its states are those of a spent step.
     CellTerms advance(float cond, float rate, float ha, float hb, float* P1, float* Q1, float* P2,
                       float* Q2) const {
         const float x1 = f4(static_cast<double>(rate) * DELT);
@@ -408,8 +409,32 @@ struct StepSeries {
             }
             sb = f4(static_cast<double>(cond) * sb);
             sa = f4(static_cast<double>(cond) * sa);
+        } else {
+            spendStates(x1, ha, hb, P1, Q1, P2, Q2);
         }
         return {s1, s2, sa, sb};
+    }
+
+    // The states after a step in which every exponential dies out (E = 1,
+    // f = 0): the memory of every earlier head change is gone, and each
+    // state holds only the step's weight t = A / x1 times the head at the
+    // start of the step. The next step's u terms, A / x0 with x0 = x1, are
+    // these weights bit for bit, so they complete the states to t times the
+    // head change over this step. Leaving the states untouched instead would
+    // bring the memory from before this step back in the steps after it.
+    void spendStates(float x1, float ha, float hb, float* P1, float* Q1, float* P2,
+                     float* Q2) const {
+        const float r1 = f4(1.0 / static_cast<double>(x1));
+        for (int k = 0; k < M1; ++k) {
+            const float t1 = f4(static_cast<double>(r1) * A1[k]);
+            P1[k] = f4(-static_cast<double>(t1) * ha);
+            Q1[k] = f4(-static_cast<double>(t1) * hb);
+        }
+        for (int k = 0; k < 2; ++k) {
+            const float t2 = f4(static_cast<double>(r1) * A2[k]);
+            P2[k] = f4(-static_cast<double>(t2) * hb);
+            Q2[k] = f4(-static_cast<double>(t2) * ha);
+        }
     }
 };
 

@@ -1,300 +1,278 @@
-// Whole runs of recharge, evapotranspiration and time-variant specified-head
-// models built by the test: one row of unit cells (transmissivity 1, so every
-// inter-cell conductance is 1), solved by SIP to a tight closure, with the
-// answer worked out here (a discrete parabola, the ET rule, interpolated
-// heads, implicit Euler).
+// Recharge, evapotranspiration and specified heads on a hand-built model: the
+// shared arrays reserved as the basic package lays them out, the package input
+// on in-memory units, the AL/RP/FM/BD routines called directly. Checks the
+// package's own listing lines, the terms, the budget rows and the compact
+// cell-by-cell records.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/vtest.h"
+#include "boundaries/chd1.h"
+#include "boundaries/evt5.h"
+#include "boundaries/rch5.h"
+#include "framework/model.h"
+#include "framework/stop.h"
+#include "support/hand_model.h"
+#include "support/readers.h"
 
 namespace {
 
-struct Period {
-    double perlen;
-    int nsteps;
-    double tsmult;
-};
+using bndtest::kCbc;
+using bndtest::kIn;
+using bndtest::kLst;
 
-// A free-format model of NLAYS layers of one row of NCOLS unit cells.
-struct ModelSpec {
-    int nlays = 1, ncols = 5;
-    std::vector<std::vector<int>> ibound;  // per layer, per column
-    double strt = 10.0;
-    std::vector<Period> periods = {{1.0, 1, 1.0}};
-    bool transient = false;
-    double storage = 0.0;
-    std::string package;      // name-file type of the package under test ("" for none)
-    std::string packageText;  // its input file
-};
+// nlay x nrow x ncol unit cells, every cell variable-head at head 0.
+class Grid : public bndtest::Grid {
+public:
+    using bndtest::Grid::Grid;
 
-std::string joinInts(const std::vector<int>& v) {
-    std::ostringstream s;
-    for (int x : v) s << x << ' ';
-    return s.str();
-}
-
-struct ModelRun {
-    int status = -1;
-    std::vector<std::vector<float>> heads;  // every saved layer record, in order
-    std::vector<std::string> listing;
-};
-
-ModelRun runModel(const std::string& name, const ModelSpec& def) {
-    const std::string dir = vtest::freshDir(name);
-    std::ostringstream nam, bas, bcf, oc;
-    nam << "LIST 6 m.lst\nBAS 1 m.bas\nBCF 11 m.bcf\nOC 22 m.oc\nSIP 23 m.sip\n"
-        << "DATA(BINARY) 30 m.hds\n";
-    if (!def.package.empty()) nam << def.package << " 12 m.pkg\n";
-    bas << "test model\n"
-        << name << "\n"
-        << def.nlays << " 1 " << def.ncols << " " << def.periods.size() << " 4\nFREE\n0 0\n";
-    for (int k = 0; k < def.nlays; ++k)
-        bas << "INTERNAL 1 (FREE) -1\n" << joinInts(def.ibound[k]) << "\n";
-    bas << "999.99\n";
-    for (int k = 0; k < def.nlays; ++k) bas << "CONSTANT " << def.strt << "\n";
-    for (const auto& p : def.periods) bas << p.perlen << " " << p.nsteps << " " << p.tsmult << "\n";
-    bcf << (def.transient ? 0 : 1) << " 0 -888.0 0 1.0 1 0\n";
-    for (int k = 0; k < def.nlays; ++k) bcf << "0 ";
-    bcf << "\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n";
-    for (int k = 0; k < def.nlays; ++k) {
-        if (def.transient) bcf << "CONSTANT " << def.storage << "\n";
-        bcf << "CONSTANT 1.0\n";
-        if (k + 1 < def.nlays) bcf << "CONSTANT 1.0\n";
+    int64 n(int k, int i, int j) const { return m.cell(k, i, j); }
+    std::string usedOutOf() const {
+        const std::string v = std::to_string(m.XNEXT - 1);
+        return " " + std::string(10 - v.size(), ' ') + v +
+               " ELEMENTS OF X ARRAY USED OUT OF     100000";
     }
-    oc << "HEAD SAVE UNIT 30\n";
-    for (std::size_t p = 0; p < def.periods.size(); ++p)
-        for (int s = 1; s <= def.periods[p].nsteps; ++s)
-            oc << "PERIOD " << p + 1 << " STEP " << s << "\n  SAVE HEAD\n  PRINT BUDGET\n";
-    vtest::writeFile(dir + "/m.nam", nam.str());
-    vtest::writeFile(dir + "/m.bas", bas.str());
-    vtest::writeFile(dir + "/m.bcf", bcf.str());
-    vtest::writeFile(dir + "/m.oc", oc.str());
-    vtest::writeFile(dir + "/m.sip", "500 5\n1.0 1.0E-7 1 0.0 999\n");
-    if (!def.package.empty()) vtest::writeFile(dir + "/m.pkg", def.packageText);
-    ModelRun run;
-    run.status = vtest::runVorlane(dir, "m.nam\n").status;
-    run.listing = vtest::readRecords(dir + "/m.lst");
-    run.heads = vtest::savedLayers(dir + "/m.hds");
-    return run;
-}
-
-bool listingHas(const std::vector<std::string>& lst, const std::string& text) {
-    for (const auto& r : lst)
-        if (r == text) return true;
-    return false;
-}
+};
 
 }  // namespace
 
-// Recharge r on a strip between equal constant heads h0 gives the discrete
-// parabola h(j) = h0 + r/2 (j-1)(N-j), whichever option delivers it; with
-// options 2 and 3 the strip is layer 2 under a no-flow layer 1.
-TEST(RechargeModels, StripBetweenEqualHeadsIsADiscreteParabola) {
-    constexpr int N = 7;
-    constexpr double r = 0.5, h0 = 10.0;
-    const std::vector<int> strip = {-1, 1, 1, 1, 1, 1, -1}, none(N, 0), ones(N, 1);
+// ------------------------------------------------------------- recharge ----
+
+TEST(RechargePackage, ListingOfAllocationAndFirstPeriodReuse) {
+    Grid g(2, 2, 3);
+    g.units.openMemory(kCbc, "cbc", "", Form::Unformatted);
+    g.input(SLOT_RCH, {"         2        40", "        -1        -1"});
+    RCH5AL(g.m);
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{
+                  " ",
+                  " RCH5 -- RECHARGE PACKAGE, VERSION 5, 6/1/95 INPUT READ FROM UNIT 11",
+                  " OPTION 2 -- RECHARGE TO ONE SPECIFIED NODE IN EACH VERTICAL COLUMN",
+                  " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT 40",
+                  "         12 ELEMENTS IN X ARRAY ARE USED BY RCH",
+                  g.usedOutOf(),
+              }));
+    g.clearListing();
+    RCH5RP(g.m);
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{" ", " REUSING RECH FROM LAST STRESS PERIOD", " ",
+                                        " REUSING IRCH FROM LAST STRESS PERIOD"}));
+    // Arrays never read: zero rates, no cell addressed.
+    RCH5FM(g.m);
+    RCH5BD(g.m);
+    EXPECT_EQ(g.m.BUDLBL[0], "        RECHARGE");
+    EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
+    EXPECT_EQ(g.m.BUDVAL[0][3], 0.0f);
+    for (int64 c = 0; c < g.m.NCELLS; ++c) EXPECT_EQ(g.m.R(g.m.LXRHS)[c], 0.0f);
+
+    Grid bad(1, 1, 1);
+    bad.input(SLOT_RCH, {"         4         0"});
+    EXPECT_THROW(RCH5AL(bad.m), OrderlyStop);
+    EXPECT_EQ(bad.listing().back(), " ILLEGAL OPTION CODE. SIMULATION ABORTING");
+}
+
+// Free form: a slash ends the flags record, and the flags not given keep the
+// values of the last stress period (here the layer flag stays "reuse").
+TEST(RechargePackage, FreeFormFlagsNotGivenKeepTheLastPeriods) {
+    Grid g(2, 1, 2);
+    g.m.IFREE = 1;
+    g.input(SLOT_RCH, {"2 0", "0 0", "CONSTANT 0.5", "CONSTANT 2", "-1 -1", "0 /", "CONSTANT 1.5"});
+    RCH5AL(g.m);
+    RCH5RP(g.m);
+    RCH5RP(g.m);
+    g.clearListing();
+    RCH5RP(g.m);
+    EXPECT_TRUE(vtest::hasRecord(g.listing(), " REUSING IRCH FROM LAST STRESS PERIOD"));
+    RCH5FM(g.m);
+    EXPECT_EQ(g.m.R(g.m.LXRHS)[g.n(2, 1, 1)], -1.5f);
+    EXPECT_EQ(g.m.R(g.m.LXRHS)[g.n(1, 1, 1)], 0.0f);
+}
+
+TEST(RechargePackage, ReceivingCellsBudgetAndCompactRecords) {
+    const std::string dir = vtest::freshDir("rch_records");
     struct Case {
-        const char* name;
-        int nlays;
-        std::string input;
+        int option;
+        int type;  // compact record type
     };
-    const std::string twos = "INTERNAL 1 (FREE) -1\n2 2 2 2 2 2 2\n";
-    const Case cases[] = {
-        {"rch_option1", 1, "1 0\n1\nCONSTANT 0.5\n"},
-        {"rch_option2", 2, "2 0\n1 1\nCONSTANT 0.5\n" + twos},
-        {"rch_option3", 2, "3 0\n1\nCONSTANT 0.5\n"},
-    };
-    for (const auto& c : cases) {
-        ModelSpec def;
-        def.nlays = c.nlays;
-        def.ncols = N;
-        def.ibound = c.nlays == 1 ? std::vector<std::vector<int>>{strip}
-                                  : std::vector<std::vector<int>>{none, strip};
-        def.strt = h0;
-        def.package = "RCH";
-        def.packageText = c.input;
-        const ModelRun run = runModel(c.name, def);
-        ASSERT_EQ(run.status, 0) << c.name;
-        ASSERT_EQ(run.heads.size(), static_cast<std::size_t>(c.nlays)) << c.name;
-        const std::vector<float>& h = run.heads.back();
-        ASSERT_EQ(h.size(), static_cast<std::size_t>(N));
-        for (int j = 1; j <= N; ++j)
-            EXPECT_NEAR(h[j - 1], h0 + r / 2 * (j - 1) * (N - j), 1e-4)
-                << c.name << " column " << j;
-        // Five interior cells receive 0.5 each; the constant-head cells none.
-        const auto rates = vtest::lastBudgetRates(run.listing, "        RECHARGE");
-        ASSERT_EQ(rates.size(), 2u) << c.name;
-        EXPECT_NEAR(rates[0], 2.5, 1e-4) << c.name;
-        EXPECT_EQ(rates[1], 0.0) << c.name;
-        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
-    }
-}
-
-TEST(RechargeModels, RefusesALayerIndexOutsideTheGrid) {
-    ModelSpec def;
-    def.ibound = {{-1, 1, 1, 1, -1}};
-    def.package = "RCH";
-    def.packageText = "2 0\n1 1\nCONSTANT 0.5\nCONSTANT 3\n";
-    const ModelRun run = runModel("rch_badlayer", def);
-    EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(listingHas(
-        run.listing,
-        " RCH5: RECHARGE LAYER INDEX IRCH AT ROW 1, COLUMN 1 IS LAYER 3, OUTSIDE LAYERS 1 TO 1"));
-}
-
-// One variable-head cell fed from a constant head of 10 through a conductance
-// of 1 loses ET at maximum rate 1: the steady head h solves
-// 10 - h = ET(h), ET = 1 above the surface S, 0 at or below S - X, linear
-// between.
-TEST(EvapotranspirationModels, HeadAboveBetweenAndBelowTheLinearRule) {
-    struct Case {
-        const char* name;
-        double surface, depth, head, et;
-    };
-    const Case cases[] = {
-        {"evt_above", 5.0, 2.0, 9.0, 1.0},     // h = 9 >= S: full rate
-        {"evt_between", 10.5, 2.0, 9.5, 0.5},  // 10 - h = 1 - (10.5 - h)/2
-        {"evt_below", 20.0, 5.0, 10.0, 0.0},   // S - h = 10 >= X: none
-    };
-    for (const auto& c : cases) {
-        ModelSpec def;
-        def.ncols = 2;
-        def.ibound = {{-1, 1}};
-        def.package = "EVT";
-        std::ostringstream in;
-        in << "1 0\n0 0 0\nCONSTANT " << c.surface << "\nCONSTANT 1.0\nCONSTANT " << c.depth
-           << "\n";
-        def.packageText = in.str();
-        const ModelRun run = runModel(c.name, def);
-        ASSERT_EQ(run.status, 0) << c.name;
-        ASSERT_EQ(run.heads.size(), 1u) << c.name;
-        EXPECT_NEAR(run.heads[0][1], c.head, 1e-4) << c.name;
-        const auto rates = vtest::lastBudgetRates(run.listing, "              ET");
-        ASSERT_EQ(rates.size(), 2u) << c.name;
-        EXPECT_EQ(rates[0], 0.0) << c.name;
-        EXPECT_NEAR(rates[1], c.et, 1e-4) << c.name;
-        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
-    }
-}
-
-// A specified-head cell gets, at the end of every step, the head interpolated
-// at the time elapsed in the period over the period's length.
-TEST(SpecifiedHeadModels, InterpolatesOverEachPeriodsLength) {
-    ModelSpec def;
-    def.ncols = 3;
-    def.ibound = {{1, 1, 1}};
-    def.transient = true;
-    def.storage = 0.001;
-    // Equal steps of 2.5; steps 1, 2, 4 long (multiplier 2); one step; and a
-    // reused list over a period of a new length.
-    def.periods = {{10.0, 4, 1.0}, {7.0, 3, 2.0}, {3.0, 1, 1.0}, {8.0, 2, 1.0}};
-    def.package = "CHD";
-    def.packageText =
-        "         1\n"
-        "         1\n         1         1         1      10.0      20.0\n"
-        "         1\n         1         1         1      20.0      27.0\n"
-        "         1\n         1         1         1      27.0      30.0\n"
-        "        -1\n";
-    const ModelRun run = runModel("chd_interp", def);
-    ASSERT_EQ(run.status, 0);
-    const double expected[] = {12.5, 15.0, 17.5, 20.0, 21.0, 23.0, 27.0, 30.0, 28.5, 30.0};
-    ASSERT_EQ(run.heads.size(), std::size(expected));
-    for (std::size_t s = 0; s < std::size(expected); ++s)
-        EXPECT_NEAR(run.heads[s][0], expected[s], 1e-5) << "step " << s + 1;
-    EXPECT_TRUE(listingHas(run.listing, "0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD"));
-}
-
-// Both ends of a transient strip driven by specified heads over two periods;
-// every saved step equals an implicit-Euler step computed here.
-TEST(SpecifiedHeadModels, TransientStripFollowsImplicitEuler) {
-    constexpr int N = 6;
-    constexpr double S = 0.5;  // storage capacity of every cell (coefficient x unit area)
-    ModelSpec def;
-    def.ncols = N;
-    def.ibound = {std::vector<int>(N, 1)};
-    def.strt = 0.0;
-    def.transient = true;
-    def.storage = S;
-    def.periods = {{4.0, 4, 1.0}, {6.0, 3, 1.5}};
-    def.package = "CHD";
-    def.packageText =
-        "         2\n"
-        "         2\n         1         1         1       0.0       8.0\n"
-        "         1         1         6       0.0       2.0\n"
-        "         2\n         1         1         1       8.0       4.0\n"
-        "         1         1         6       2.0       6.0\n";
-    const ModelRun run = runModel("chd_euler", def);
-    ASSERT_EQ(run.status, 0);
-
-    // Step lengths and end-of-step period times as the program forms them.
-    std::vector<double> h(N, 0.0);
-    std::size_t step = 0;
-    const double ends[2][2][2] = {{{0.0, 8.0}, {0.0, 2.0}}, {{8.0, 4.0}, {2.0, 6.0}}};
-    for (int p = 0; p < 2; ++p) {
-        const Period& per = def.periods[static_cast<std::size_t>(p)];
-        double delt = per.tsmult == 1.0
-                          ? per.perlen / per.nsteps
-                          : per.perlen * (1 - per.tsmult) / (1 - std::pow(per.tsmult, per.nsteps));
-        double perdur = 0.0, d = delt;
-        for (int s = 0; s < per.nsteps; ++s, d *= per.tsmult) perdur += d;
-        double timper = 0.0;
-        for (int s = 0; s < per.nsteps; ++s, ++step) {
-            if (s > 0) delt *= per.tsmult;
-            timper += delt;
-            const double f = timper / perdur;
-            const double left = ends[p][0][0] + (ends[p][0][1] - ends[p][0][0]) * f;
-            const double right = ends[p][1][0] + (ends[p][1][1] - ends[p][1][0]) * f;
-            // Interior cells: (h(j-1) - h(j)) + (h(j+1) - h(j)) = S (h(j) - hprev(j)) / dt,
-            // a tridiagonal system solved by the Thomas algorithm.
-            std::vector<double> a(N, -1.0), b(N, 2.0 + S / delt), c(N, -1.0), r(N);
-            for (int j = 1; j < N - 1; ++j) r[j] = S / delt * h[j];
-            r[1] += left;
-            r[N - 2] += right;
-            for (int j = 2; j < N - 1; ++j) {
-                const double w = a[j] / b[j - 1];
-                b[j] -= w * c[j - 1];
-                r[j] -= w * r[j - 1];
-            }
-            std::vector<double> next(N);
-            next[0] = left;
-            next[N - 1] = right;
-            next[N - 2] = r[N - 2] / b[N - 2];
-            for (int j = N - 3; j >= 1; --j) next[j] = (r[j] - c[j] * next[j + 1]) / b[j];
-            h = next;
-            ASSERT_LT(step, run.heads.size());
-            for (int j = 0; j < N; ++j)
-                EXPECT_NEAR(run.heads[step][j], h[j], 2e-4)
-                    << "step " << step + 1 << " column " << j + 1;
+    for (const Case c : {Case{1, 4}, Case{3, 3}}) {
+        Grid g(2, 1, 3);
+        const std::string path = dir + "/rch.cbc";
+        g.units.open(kCbc, path, Form::Unformatted, Access::Sequential, 0, Status::Replace);
+        g.input(SLOT_RCH, {"         " + std::to_string(c.option) + "        40", "         0",
+                           "INTERNAL 1 (FREE) -1", "2.0 -0.5 3.0"});
+        RCH5AL(g.m);
+        RCH5RP(g.m);
+        // Column 1: top no-flow; column 2: top active; column 3: top constant head.
+        std::int32_t* ib = g.m.I(g.m.LXIBOUND);
+        ib[g.n(1, 1, 1)] = 0;
+        ib[g.n(1, 1, 3)] = -1;
+        g.m.ICBCFL = 2;
+        RCH5BD(g.m);
+        g.units.close(kCbc);
+        const float* buff = g.m.R(g.m.LXBUFF);
+        if (c.option == 1) {
+            // Only column 2 receives: its top cell is the only active top cell.
+            EXPECT_EQ(buff[g.n(1, 1, 2)], -0.5f);
+            EXPECT_EQ(buff[g.n(2, 1, 1)], 0.0f);
+            EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
+        } else {
+            // Column 1 passes through its no-flow top to layer 2.
+            EXPECT_EQ(buff[g.n(2, 1, 1)], 2.0f);
+            EXPECT_EQ(buff[g.n(1, 1, 2)], -0.5f);
+            EXPECT_EQ(g.m.BUDVAL[0][2], 2.0f);
+        }
+        EXPECT_EQ(buff[g.n(2, 1, 3)], 0.0f);
+        EXPECT_EQ(g.m.BUDVAL[0][3], 0.5f);  // a negative rate is an outflow
+        const auto terms = vtest::readBudgetTerms(path);
+        ASSERT_EQ(terms.size(), 1u) << c.option;
+        const vtest::BudgetTerm& t = terms[0];
+        EXPECT_EQ(t.label, "        RECHARGE");
+        EXPECT_TRUE(t.compact);
+        EXPECT_EQ(t.nlay, 2);
+        EXPECT_EQ(t.type, c.type);
+        if (c.type == 3) {
+            // Indicator: the receiving layer, 1 where nothing was received.
+            EXPECT_EQ(t.indicator, (std::vector<int>{2, 1, 1}));
+            EXPECT_EQ(t.values[g.n(2, 1, 1)], 2.0);
+            EXPECT_EQ(t.values[g.n(1, 1, 2)], -0.5);
+            EXPECT_EQ(t.values[g.n(1, 1, 3)], 0.0);
+        } else {
+            EXPECT_EQ(t.values[g.n(1, 1, 2)], -0.5);  // layer 1 only
         }
     }
-    EXPECT_EQ(run.heads.size(), step);
 }
 
-TEST(SpecifiedHeadModels, RefusesCountsAndCellsBeyondTheList) {
-    struct Case {
-        const char* name;
-        std::string input, message;
-    };
-    const Case cases[] = {
-        {"chd_toomany", "         1\n         2\n", " NCHDC(   2) IS GREATER THAN MXCHDC(   1)"},
-        {"chd_outside",
-         "         1\n         1\n         1         1         9       1.0       1.0\n",
-         " CHD1: ENTRY 1: COLUMN 9 IS OUTSIDE THE GRID"},
-        {"chd_negative", "        -1\n",
-         " CHD1: MAXIMUM NUMBER OF SPECIFIED-HEAD CELLS MXCHDC IS NEGATIVE: -1"},
-    };
-    for (const auto& c : cases) {
-        ModelSpec def;
-        def.ibound = {{-1, 1, 1, 1, -1}};
-        def.package = "CHD";
-        def.packageText = c.input;
-        const ModelRun run = runModel(c.name, def);
-        EXPECT_NE(run.status, 0) << c.name;
-        EXPECT_TRUE(listingHas(run.listing, c.message)) << c.name;
-    }
+// ------------------------------------------------------ evapotranspiration ----
+
+TEST(EvapotranspirationPackage, ListingTermsBudgetAndRecords) {
+    Grid g(1, 1, 4);
+    g.units.openMemory(kCbc, "cbc", "", Form::Unformatted);
+    g.input(SLOT_EVT, {"         1        40", "        -1        -1        -1",
+                       "         0         0         0", "CONSTANT 10.0", "INTERNAL 1 (FREE) -1",
+                       "2.0 2.0 2.0 -2.0", "CONSTANT 4.0"});
+    EVT5AL(g.m);
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{
+                  " ",
+                  " EVT5 -- EVAPOTRANSPIRATION PACKAGE, VERSION 5, 9/1/93 INPUT READ FROM UNIT 11",
+                  " OPTION 1 -- EVAPOTRANSPIRATION FROM TOP LAYER",
+                  " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT 40",
+                  "         12 ELEMENTS OF X ARRAY ARE USED BY EVT",
+                  g.usedOutOf(),
+              }));
+    g.clearListing();
+    EVT5RP(g.m);
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{" ", " REUSING SURF FROM LAST STRESS PERIOD", " ",
+                                        " REUSING EVTR FROM LAST STRESS PERIOD", " ",
+                                        " REUSING EXDP FROM LAST STRESS PERIOD"}));
+    EVT5RP(g.m);
+    // Heads: at the surface, half-way down, at the extinction depth, half-way
+    // with a negative rate.
+    double* h = g.m.D(g.m.LXHNEW);
+    h[0] = 10.0;
+    h[1] = 8.0;
+    h[2] = 6.0;
+    h[3] = 8.0;
+    EVT5FM(g.m);
+    const float* hcof = g.m.R(g.m.LXHCOF);
+    const float* rhs = g.m.R(g.m.LXRHS);
+    EXPECT_EQ(hcof[0], 0.0f);
+    EXPECT_EQ(rhs[0], 2.0f);
+    EXPECT_EQ(hcof[1], -0.5f);
+    EXPECT_EQ(rhs[1], 2.0f - 2.0f * 10.0f / 4.0f);
+    EXPECT_EQ(hcof[2], 0.0f);
+    EXPECT_EQ(rhs[2], 0.0f);
+    g.m.ICBCFL = 2;
+    EVT5BD(g.m);
+    const float* buff = g.m.R(g.m.LXBUFF);
+    EXPECT_EQ(buff[0], -2.0f);
+    EXPECT_EQ(buff[1], -1.0f);
+    EXPECT_EQ(buff[2], 0.0f);
+    EXPECT_EQ(buff[3], 1.0f);
+    EXPECT_EQ(g.m.BUDLBL[0], "              ET");
+    EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
+    EXPECT_EQ(g.m.BUDVAL[0][3], 2.0f);  // 2 + 1 - 1
+    EXPECT_TRUE(vtest::hasRecord(
+        g.listing(),
+        " UBDSV3 SAVING \"              ET\" ON UNIT  40 AT TIME STEP  1, STRESS PERIOD  1"));
+
+    Grid bad(1, 1, 1);
+    bad.input(SLOT_EVT, {"         3         0"});
+    EXPECT_THROW(EVT5AL(bad.m), OrderlyStop);
+    EXPECT_EQ(bad.listing().back(), " ILLEGAL ET OPTION CODE. SIMULATION ABORTING");
+}
+
+TEST(EvapotranspirationPackage, LayerIndexOutsideTheGridIsRefused) {
+    Grid g(2, 1, 2);
+    g.input(SLOT_EVT, {"         2         0", "         0         0         0         0",
+                       "CONSTANT 1", "CONSTANT 1", "CONSTANT 1", "INTERNAL 1 (FREE) -1", "1 0"});
+    EVT5AL(g.m);
+    EXPECT_THROW(EVT5RP(g.m), OrderlyStop);
+    EXPECT_EQ(g.listing().back(),
+              " EVT5: ET LAYER INDEX IEVT AT ROW 1, COLUMN 2 IS LAYER 0, OUTSIDE LAYERS 1 TO 2");
+}
+
+// -------------------------------------------------------- specified heads ----
+
+TEST(SpecifiedHeadPackage, ListingAndCellsMadeConstantHead) {
+    Grid g(1, 1, 4);
+    g.input(SLOT_CHD,
+            {"         4", "         3", "         1         1         1      10.0      20.0",
+             "         1         1         2       1.5    -0.125",
+             "         1         1         3        5.        5.", "         0", "        -1"});
+    CHD1AL(g.m);
+    const std::vector<std::string> al = g.listing();
+    ASSERT_EQ(al.size(), 4u);
+    EXPECT_EQ(al[0], "0CHD1 -- CHD PACKAGE, VERSION 1, 09/23/87 INPUT READ FROM UNIT 11");
+    EXPECT_EQ(al[1], " A TOTAL OF    4 CONSTANT-HEAD CELLS MAY BE SPECIFIED EACH STRESS PERIOD.");
+    EXPECT_EQ(al[2], "     20 ELEMENTS IN X ARRAY ARE USED FOR CONSTANT-HEAD CELLS");
+    const std::string used = std::to_string(g.m.XNEXT - 1);
+    EXPECT_EQ(al[3], " " + std::string(6 - used.size(), ' ') + used +
+                         " ELEMENTS OF X ARRAY USED OUT OF 100000");
+    std::int32_t* ib = g.m.I(g.m.LXIBOUND);
+    ib[1] = 5;
+    ib[2] = 0;
+    ib[3] = -2;
+    g.m.NSTEPS = 3;
+    g.m.TSMULT = 2.0f;
+    g.clearListing();
+    CHD1RP(g.m);
+    EXPECT_EQ(g.listing(), (std::vector<std::string>{
+                               "0",
+                               "",
+                               "     3 SPECIFIED-HEAD CELLS",
+                               "0               LAYER     ROW     COL   STRT HEAD   ENDING HEAD",
+                               std::string(16, ' ') + std::string(48, '-'),
+                               "                   1        1       1    10.00         20.00    ",
+                               "                   1        1       2    1.500       -0.1250    ",
+                               "                   1        1       3    5.000         5.000    ",
+                           }));
+    EXPECT_EQ(ib[0], -1);
+    EXPECT_EQ(ib[1], -5);
+    EXPECT_EQ(ib[2], 0);
+    EXPECT_EQ(ib[3], -2);
+    EXPECT_EQ(g.m.PERDUR, 7.0f);  // steps 1, 2, 4
+
+    // Half-way through the period: every listed cell, the no-flow one too.
+    g.m.TIMPER = 3.5f;
+    CHD1FM(g.m);
+    EXPECT_EQ(g.m.D(g.m.LXHNEW)[0], 15.0);
+    EXPECT_EQ(g.m.R(g.m.LXHPREV)[0], 15.0f);
+    EXPECT_EQ(g.m.D(g.m.LXHNEW)[2], 5.0);
+
+    g.clearListing();
+    g.m.NSTEPS = 4;
+    g.m.TSMULT = 1.0f;
+    g.m.DELT = 2.5f;
+    CHD1RP(g.m);
+    EXPECT_EQ(g.listing(), (std::vector<std::string>{"0", "", "     0 SPECIFIED-HEAD CELLS"}));
+    EXPECT_EQ(g.m.PERDUR, 10.0f);
+    EXPECT_EQ(ib[0], -1);  // stays constant head
+    g.clearListing();
+    CHD1RP(g.m);
+    EXPECT_EQ(g.listing(),
+              (std::vector<std::string>{"0REUSING CONSTANT-HEAD CELLS FROM LAST STRESS PERIOD"}));
+    EXPECT_EQ(g.m.chd1->NCHDC, 0);
 }

@@ -1,18 +1,18 @@
 // Flows and heads specified at times: the package routines on a hand-built
-// model (input echo, the step values, the budget forms), then whole runs of
-// the models in tests/models/fhb_* against answers worked out here.
+// model (input echo, the step values, the budget forms).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "boundaries/fhb1.h"
+#include "fhb_series.h"
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "support/hand_model.h"
+#include "support/readers.h"
 #include "support/stops.h"
 #include "support/vtest.h"
 
@@ -20,6 +20,7 @@ namespace {
 
 using bndtest::kCbc;
 using bndtest::kIn;
+using fhbtest::seriesIntegral;
 
 class Grid : public bndtest::Grid {
 public:
@@ -48,42 +49,6 @@ std::string join(const std::vector<float>& v) {
     std::string s;
     for (float x : v) s += " " + std::to_string(x);
     return s;
-}
-
-// Unformatted records of an in-memory unit: 4-byte length, data, length.
-std::vector<std::vector<unsigned char>> frames(const std::string& bytes) {
-    std::vector<std::vector<unsigned char>> recs;
-    std::size_t i = 0;
-    while (i + 4 <= bytes.size()) {
-        std::int32_t n = 0;
-        std::memcpy(&n, bytes.data() + i, 4);
-        recs.emplace_back(bytes.begin() + static_cast<long>(i + 4),
-                          bytes.begin() + static_cast<long>(i + 4 + n));
-        i += 8 + static_cast<std::size_t>(n);
-    }
-    return recs;
-}
-
-// Independent integral of a series from t1 to t2: linear between given
-// times, a step where two times are equal, and past the last time the line
-// through the last two points, or the last value when they are equal.
-double seriesIntegral(const std::vector<double>& t, const std::vector<double>& r, double t1,
-                      double t2) {
-    const std::size_t n = t.size();
-    double area = 0.0;
-    auto piece = [&](double a, double b, double ta, double ra, double tb, double rb) {
-        const double lo = std::max(a, t1), hi = std::min(b, t2);
-        if (hi <= lo) return;
-        auto at = [&](double x) { return tb == ta ? rb : ra + (rb - ra) * (x - ta) / (tb - ta); };
-        area += 0.5 * (at(lo) + at(hi)) * (hi - lo);
-    };
-    for (std::size_t k = 0; k + 1 < n; ++k)
-        if (t[k + 1] > t[k]) piece(t[k], t[k + 1], t[k], r[k], t[k + 1], r[k + 1]);
-    if (t[n - 1] == t[n - 2])
-        piece(t[n - 1], 1e30, t[n - 1], r[n - 1], t[n - 1], r[n - 1]);
-    else
-        piece(t[n - 1], 1e30, t[n - 2], r[n - 2], t[n - 1], r[n - 1]);
-    return area;
 }
 
 }  // namespace
@@ -357,10 +322,10 @@ TEST(FhbBudget, TermsRowAndTheThreeSaveForms) {
             EXPECT_EQ(g.m.BUDVAL[0][3], 4.0f);
             EXPECT_EQ(g.flowValue(1, 2), 0.0f);  // on a constant-head cell
             EXPECT_EQ(g.flowValue(3, 2), -4.0f);
-            const auto recs = frames(g.units.memoryContents(kCbc));
+            const auto terms = vtest::budgetTermsOf(g.units.memoryContents(kCbc));
             const auto lst = g.listing();
             if (icb < 0) {
-                EXPECT_TRUE(recs.empty());
+                EXPECT_TRUE(terms.empty());
                 ASSERT_EQ(lst.size(), 2u);
                 EXPECT_EQ(
                     lst[0],
@@ -371,24 +336,17 @@ TEST(FhbBudget, TermsRowAndTheThreeSaveForms) {
                     "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   3   LAYER  1   ROW    1   "
                     "COL   3   RATE  -4.000000    ");
             } else if (icbcfl == 1) {
-                ASSERT_EQ(recs.size(), 2u);
-                std::vector<float> flows(3);
-                std::memcpy(flows.data(), recs[1].data(), 12);
-                EXPECT_EQ(flows, (std::vector<float>{0.0f, 2.5f, -4.0f}));
+                ASSERT_EQ(terms.size(), 1u);
+                EXPECT_FALSE(terms[0].compact);
+                EXPECT_EQ(terms[0].values, (std::vector<double>{0.0, 2.5, -4.0}));
             } else {
-                ASSERT_EQ(recs.size(), 6u);  // two headers, the count, three entries
-                std::int32_t count = 0, cell = 0;
-                float q = 1.0f;
-                std::memcpy(&count, recs[2].data(), 4);
-                EXPECT_EQ(count, 3);
-                std::memcpy(&cell, recs[3].data(), 4);
-                std::memcpy(&q, recs[3].data() + 4, 4);
-                EXPECT_EQ(cell, 1);
-                EXPECT_EQ(q, 0.0f);  // the constant-head cell's entry
-                std::memcpy(&cell, recs[5].data(), 4);
-                std::memcpy(&q, recs[5].data() + 4, 4);
-                EXPECT_EQ(cell, 3);
-                EXPECT_EQ(q, -4.0f);
+                ASSERT_EQ(terms.size(), 1u);  // two headers, the count, three entries
+                EXPECT_EQ(terms[0].type, 2);
+                ASSERT_EQ(terms[0].entries.size(), 3u);
+                EXPECT_EQ(terms[0].entries[0].first, 1);
+                EXPECT_EQ(terms[0].entries[0].second, 0.0f);  // the constant-head cell's entry
+                EXPECT_EQ(terms[0].entries[2].first, 3);
+                EXPECT_EQ(terms[0].entries[2].second, -4.0f);
             }
         }
     }
@@ -410,159 +368,13 @@ TEST(FhbBudget, HeadsOnlyStillAppendTheRow) {
         FHB1BD(g.m);
         EXPECT_EQ(g.m.NBUD, 2);
         EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
-        const auto recs = frames(g.units.memoryContents(kCbc));
+        const auto terms = vtest::budgetTermsOf(g.units.memoryContents(kCbc));
         if (icbcfl == 1) {
-            EXPECT_TRUE(recs.empty());
+            EXPECT_TRUE(terms.empty());
         } else {
-            ASSERT_EQ(recs.size(), 3u);
-            std::int32_t count = -1;
-            std::memcpy(&count, recs[2].data(), 4);
-            EXPECT_EQ(count, 0);
+            ASSERT_EQ(terms.size(), 1u);  // two headers and a count of 0
+            EXPECT_EQ(terms[0].type, 2);
+            EXPECT_TRUE(terms[0].entries.empty());
         }
     }
-}
-
-// ----------------------------------------------------------- whole runs ----
-
-namespace {
-
-struct ModelRun {
-    int status = -1;
-    std::string dir;
-    std::vector<std::string> listing;
-};
-
-ModelRun runModel(const std::string& model, const std::string& name,
-                  const std::vector<std::pair<std::string, std::string>>& replace = {}) {
-    ModelRun r;
-    r.dir = vtest::freshDir(model + (replace.empty() ? "" : "_edited"));
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, r.dir);
-    for (const auto& [file, text] : replace) vtest::writeFile(r.dir + "/" + file, text);
-    r.status = vtest::runVorlane(r.dir, name + ".nam\n").status;
-    r.listing = vtest::readRecords(r.dir + "/" + name + ".lst");
-    return r;
-}
-
-// Every printed rate discrepancy of a listing.
-std::vector<double> discrepancies(const std::vector<std::string>& listing) {
-    std::vector<double> d;
-    for (const auto& rec : listing)
-        if (rec.rfind(" PERCENT DISCREPANCY =", 0) == 0)
-            d.push_back(std::stod(rec.substr(rec.rfind('=') + 1)));
-    return d;
-}
-
-}  // namespace
-
-// Four flow cells over five steps of three steady periods (0-2, 2-5, 5-15,
-// 15-21, 21-27): each saved step flow is the series' average over the step,
-// and the cumulative volumes are the integrals of the inflows and outflows.
-TEST(FhbModels, FlowSeriesIntegratedOverUnalignedSteps) {
-    const ModelRun r = runModel("fhb_flow_series", "series");
-    ASSERT_EQ(r.status, 0);
-    const std::vector<double> times = {0, 10, 10, 20, 20};
-    const std::vector<std::vector<double>> rates = {
-        {0, 10, 10, 10, 10}, {1, 1, 5, 5, 5}, {-2, -4, -4, -8, -3}, {100, 100, 100, 100, 100}};
-    const double steps[][2] = {{0, 2}, {2, 5}, {5, 15}, {15, 21}, {21, 27}};
-    const auto recs = vtest::readBinaryRecords(r.dir + "/series.cbc");
-    ASSERT_EQ(recs.size(), 5u * 7u);  // per step: two headers, the count, four entries
-    double volIn = 0, volOut = 0;
-    for (int s = 0; s < 5; ++s) {
-        const double t1 = steps[s][0], t2 = steps[s][1];
-        EXPECT_FLOAT_EQ(vtest::f32At(recs[7 * s + 1], 12), static_cast<float>(t2))
-            << "step " << s + 1;
-        for (int L = 0; L < 4; ++L) {
-            // The fourth cell is constant-head: its entry is 0.
-            const double q = L == 3 ? 0.0 : seriesIntegral(times, rates[L], t1, t2) / (t2 - t1);
-            EXPECT_NEAR(vtest::f32At(recs[7 * s + 3 + L], 4), q, 1e-5)
-                << "step " << s + 1 << " cell " << L + 1;
-            (q > 0 ? volIn : volOut) += std::abs(q) * (t2 - t1);
-        }
-    }
-    // The step from 5 to 15 gives the worked values 8.75 and 3.0.
-    EXPECT_FLOAT_EQ(vtest::f32At(recs[7 * 2 + 3], 4), 8.75f);
-    EXPECT_FLOAT_EQ(vtest::f32At(recs[7 * 2 + 4], 4), 3.0f);
-    // Cumulative volumes, printed to four decimals.
-    std::vector<double> cumulative;
-    for (const auto& rec : r.listing)
-        if (rec.rfind("     SPECIFIED FLOWS =", 0) == 0)
-            cumulative.push_back(std::stod(rec.substr(22, 17)));
-    ASSERT_EQ(cumulative.size(), 10u);
-    EXPECT_NEAR(cumulative[8], volIn, 1e-3);
-    EXPECT_NEAR(cumulative[9], volOut, 1e-3);
-    const auto d = discrepancies(r.listing);
-    ASSERT_EQ(d.size(), 5u);
-    for (double v : d) EXPECT_LT(std::abs(v), 0.01);
-}
-
-// A flow q at the end of a steady strip whose other end is held at H: the
-// head rises by q / C from cell to cell. With IFHSTDY 0 the rate at time 0
-// (3) applies; with IFHSTDY 1 the average over the step from 0 to 1 (3.3).
-TEST(FhbModels, SteadyStripRisesLinearlyFromTheConstantHead) {
-    const std::string dir = std::string(VORLANE_TEST_MODELS) + "/fhb_steady_strip";
-    std::string fhb = vtest::readFile(dir + "/strip.fhb");
-    const std::string interpolated = "3 1 0 1" + fhb.substr(fhb.find(" -1 2 0"));
-    for (const auto& [q, edit] : {std::pair{3.0, std::string()}, std::pair{3.3, interpolated}}) {
-        const ModelRun r = edit.empty()
-                               ? runModel("fhb_steady_strip", "strip")
-                               : runModel("fhb_steady_strip", "strip", {{"strip.fhb", edit}});
-        ASSERT_EQ(r.status, 0) << q;
-        const auto layers = vtest::savedLayers(r.dir + "/strip.hds");
-        ASSERT_EQ(layers.size(), 1u);
-        const double H = 10.0, C = 2.0;
-        for (int j = 1; j <= 5; ++j)
-            EXPECT_NEAR(layers[0][j - 1], H + q * (j - 1) / C, 1e-4) << q << " column " << j;
-        const auto rates = vtest::lastBudgetRates(r.listing, " SPECIFIED FLOWS");
-        ASSERT_EQ(rates.size(), 2u);
-        EXPECT_NEAR(rates[0], q, 1e-4);
-        EXPECT_EQ(rates[1], 0.0);
-        EXPECT_LT(std::abs(vtest::lastRateDiscrepancy(r.listing)), 0.01);
-        // The budget listing form, one line for the one cell.
-        const std::string line =
-            "0 SPECIFIED FLOWS   PERIOD  1   STEP  1 SEQ NO   1   LAYER  1   ROW    1   COL   5   "
-            "RATE";
-        EXPECT_EQ(std::count_if(r.listing.begin(), r.listing.end(),
-                                [&](const std::string& s) { return s.rfind(line, 0) == 0; }),
-                  1);
-    }
-}
-
-// Column 1 follows the head series (0, 10, 4 at times 0, 10, 30, then
-// extrapolated); columns 2 and 3 store water (capacity 10 each, conductance 5
-// between neighbours, column 4 inactive). Every step must match implicit
-// Euler with the interpolated head at the step's end.
-TEST(FhbModels, TransientStripFollowsTheInterpolatedHead) {
-    const ModelRun r = runModel("fhb_transient_head", "head");
-    ASSERT_EQ(r.status, 0);
-    const auto recs = vtest::readBinaryRecords(r.dir + "/head.hds");
-    ASSERT_EQ(recs.size(), 12u);
-    auto given = [](double t) {
-        if (t <= 10) return t;
-        return 10.0 + (4.0 - 10.0) * (t - 10.0) / 20.0;  // also past 30
-    };
-    const double S = 10.0, C = 5.0;
-    double h2 = 0, h3 = 0, told = 0;
-    for (int s = 0; s < 6; ++s) {
-        const double t = vtest::f32At(recs[2 * s], 12);
-        const double dt = t - told, a = S / dt;
-        const double h1 = given(t);
-        // (a + 2C) h2 - C h3 = a h2old + C h1;  -C h2 + (a + C) h3 = a h3old
-        const double b2 = a * h2 + C * h1, b3 = a * h3;
-        const double det = (a + 2 * C) * (a + C) - C * C;
-        h2 = (b2 * (a + C) + C * b3) / det;
-        h3 = ((a + 2 * C) * b3 + C * b2) / det;
-        told = t;
-        const auto& v = recs[2 * s + 1];
-        EXPECT_NEAR(vtest::f32At(v, 0), h1, 1e-5) << "step " << s + 1;
-        EXPECT_NEAR(vtest::f32At(v, 4), h2, 1e-4) << "step " << s + 1;
-        EXPECT_NEAR(vtest::f32At(v, 8), h3, 1e-4) << "step " << s + 1;
-        EXPECT_EQ(vtest::f32At(v, 12), 999.99f) << "step " << s + 1;  // inactive, though listed
-    }
-    EXPECT_FLOAT_EQ(static_cast<float>(told), 40.0f);
-    const auto d = discrepancies(r.listing);
-    ASSERT_EQ(d.size(), 6u);
-    for (double v : d) EXPECT_LT(std::abs(v), 0.01);
-    EXPECT_NE(std::find(r.listing.begin(), r.listing.end(),
-                        " SPECIFIED-HEAD VALUE IGNORED AT ROW    1, COLUMN    4, AND LAYER    1."),
-              r.listing.end());
 }

@@ -8,30 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
 
-struct StripRun {
+// A run with the last saved head layer, when it holds `ncells` values.
+struct StripRun : vtest::ModelRun {
     std::vector<float> heads;
-    std::vector<std::string> listing;
-    int status = -1;
 };
 
 // Copies `base` (when given) and then `model` into a fresh directory and runs
 // the name file `name`.nam there.
-StripRun runModel(const std::string& base, const std::string& model, const std::string& name,
+StripRun runStrip(const std::string& base, const std::string& model, const std::string& name,
                   int ncells) {
-    const std::string dir = vtest::freshDir(model);
-    const std::string models = VORLANE_TEST_MODELS;
-    if (!base.empty()) vtest::copyDir(models + "/" + base, dir);
-    vtest::copyDir(models + "/" + model, dir);
+    const std::string dir = vtest::copyModel(base.empty() ? model : base, model);
+    if (!base.empty()) vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, dir);
     StripRun run;
-    run.status = vtest::runVorlane(dir, name + ".nam\n").status;
-    const auto layers = vtest::savedLayers(dir + "/" + name + ".hds");
+    static_cast<vtest::ModelRun&>(run) = vtest::runIn(dir, name + ".nam");
+    const auto layers = vtest::savedLayers(run.path(name + ".hds"));
     if (!layers.empty() && layers.back().size() == static_cast<std::size_t>(ncells))
         run.heads = layers.back();
-    run.listing = vtest::readRecords(dir + "/" + name + ".lst");
     return run;
 }
 
@@ -94,7 +91,7 @@ TEST(ListModels, StripsMatchTheirDiscreteBalance) {
     for (const auto& s : strips) {
         const std::vector<double> h = vtest::solveUnitRow(ibound, h0, s.hcof, s.rhs);
         ASSERT_TRUE(s.onBranch(h)) << s.model;
-        const StripRun run = runModel("wel_strip", s.model, "strip", 5);
+        const StripRun run = runStrip("wel_strip", s.model, "strip", 5);
         EXPECT_EQ(run.status, 0) << s.model;
         ASSERT_EQ(run.heads.size(), 5u) << s.model;
         for (std::size_t c = 0; c < 5; ++c)
@@ -126,7 +123,7 @@ double expint1(double u) {
 TEST(ListModels, PumpingWellFollowsTheis) {
     constexpr int kHalf = 20, kN = 2 * kHalf + 1;
     constexpr double T = 100.0, S = 0.001, Q = 1000.0, t = 1.0;
-    const StripRun run = runModel("", "wel_theis", "theis", kN * kN);
+    const StripRun run = runStrip("", "wel_theis", "theis", kN * kN);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.heads.size(), static_cast<std::size_t>(kN * kN));
     // Along the well's row: the k-th cell out is 10 * 1.2^k wide; edge is the
@@ -147,8 +144,7 @@ TEST(ListModels, PumpingWellFollowsTheis) {
 // Two wells in one cell (-4, then +1): the full-array cell-by-cell record
 // holds their sum, -3, in that cell, and the budget row the two rates apart.
 TEST(ListModels, TwoWellsInOneCellAddUpInTheBudgetRecord) {
-    const std::string dir = vtest::freshDir("wel_two_in_one_cell");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/wel_strip", dir);
+    const std::string dir = vtest::copyModel("wel_strip", "two_in_one_cell");
     vtest::writeFile(dir + "/strip.wel", vtest::crlf({"         2        40", "         2",
                                                       "         1         1         3      -4.0",
                                                       "         1         1         3       1.0"}));
@@ -157,19 +153,17 @@ TEST(ListModels, TwoWellsInOneCellAddUpInTheBudgetRecord) {
     vtest::writeFile(dir + "/strip.oc",
                      vtest::crlf({"HEAD SAVE UNIT 30", "PERIOD 1 STEP 1", "    PRINT BUDGET",
                                   "    SAVE HEAD", "    SAVE BUDGET"}));
-    ASSERT_EQ(vtest::runVorlane(dir, "strip.nam\n").status, 0);
+    const vtest::ModelRun run = vtest::runIn(dir, "strip.nam");
+    ASSERT_EQ(run.status, 0);
 
-    const auto recs = vtest::readBinaryRecords(dir + "/strip.cbc");
-    ASSERT_EQ(recs.size(), 2u);
-    ASSERT_EQ(recs[0].size(), 36u);
-    EXPECT_EQ(std::string(recs[0].begin() + 8, recs[0].begin() + 24), "           WELLS");
-    ASSERT_EQ(recs[1].size(), 5u * 4u);
-    const std::vector<float> expected = {0.0f, 0.0f, -3.0f, 0.0f, 0.0f};
-    for (std::size_t c = 0; c < 5; ++c)
-        EXPECT_EQ(vtest::f32At(recs[1], 4 * c), expected[c]) << "column " << c + 1;
+    const auto terms = vtest::readBudgetTerms(run.path("strip.cbc"));
+    ASSERT_EQ(terms.size(), 1u);
+    EXPECT_FALSE(terms[0].compact);
+    EXPECT_EQ(terms[0].label, "           WELLS");
+    const std::vector<double> expected = {0.0, 0.0, -3.0, 0.0, 0.0};
+    EXPECT_EQ(terms[0].values, expected);
 
-    const auto listing = vtest::readRecords(dir + "/strip.lst");
-    const std::vector<double> rates = vtest::lastBudgetRates(listing, "           WELLS");
+    const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "           WELLS");
     ASSERT_EQ(rates.size(), 2u);
     EXPECT_EQ(rates[0], 1.0);
     EXPECT_EQ(rates[1], 4.0);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundaries/drn5.h"
@@ -14,6 +15,7 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "support/hand_model.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
@@ -258,36 +260,76 @@ TEST(ListInput, FreeFormWordsAndListFormCount) {
 
 // ------------------------------------------------------------- refusals ----
 
-TEST(ListInput, RefusesWhatWouldAddressOutsideTheGridOrTheList) {
+TEST(ListInput, RefusesCellsOutsideTheGridAndNegativeConductances) {
     struct Case {
         Pkg pkg;
+        int ifree;
         std::vector<std::string> records;
+        int refused;  // the entry refused; the ones before it are stored
         std::string message;
     };
     const std::string ok = f10("1") + f10("1") + f10("1") + f10("1") + f10("1") + f10("0");
+    const std::string cell = f10("1") + f10("1") + f10("3");
     const std::vector<Case> cases = {
         {kWel,
+         0,
          {f10("2") + f10("0"), f10("2"), ok, f10("0") + f10("1") + f10("1") + f10("9")},
+         2,
          " WEL5: WELL 2: LAYER 0 IS OUTSIDE THE GRID (1 TO 2)"},
         {kDrn,
+         0,
          {f10("2") + f10("0"), f10("1"), f10("3") + f10("1") + f10("1")},
+         1,
          " DRN5: DRAIN 1: LAYER 3 IS OUTSIDE THE GRID (1 TO 2)"},
         {kRiv,
+         0,
          {f10("2") + f10("0"), f10("1"), f10("1") + f10("4") + f10("1")},
+         1,
          " RIV5: REACH 1: ROW 4 IS OUTSIDE THE GRID (1 TO 3)"},
         {kGhb,
+         0,
          {f10("2") + f10("0"), f10("1"), f10("1") + f10("1") + f10("-1")},
+         1,
          " GHB5: BOUNDARY 1: COLUMN -1 IS OUTSIDE THE GRID (1 TO 4)"},
+        // Conductances of 0 and -0 make entries that do nothing; -1 would
+        // drain water into the aquifer with the head above the elevation.
+        {kDrn,
+         0,
+         {f10("3") + f10("0"), f10("3"), cell + f10("5") + f10("0"), cell + f10("5") + f10("-0"),
+          cell + f10("5") + f10("-1")},
+         3,
+         " DRN5: DRAIN 3: CONDUCTANCE OF LAYER 1 ROW 1 COLUMN 3 IS -1.00000; ONLY VALUES OF 0 "
+         "OR MORE ARE ALLOWED"},
+        {kRiv,
+         1,
+         {"1 0", "1", "2 3 4 12.5 -0.5 10"},
+         1,
+         " RIV5: REACH 1: CONDUCTANCE OF LAYER 2 ROW 3 COLUMN 4 IS -0.500000; ONLY VALUES OF 0 OR "
+         "MORE ARE ALLOWED"},
+        // However small, and in a cell that takes no part (IBOUND 0 below).
+        {kGhb,
+         1,
+         {"2 0", "2", "1 1 1 4 0", "2 2 2 10 -1e-30"},
+         2,
+         " GHB5: BOUNDARY 2: CONDUCTANCE OF LAYER 2 ROW 2 COLUMN 2 IS -1.000000E-30; ONLY VALUES "
+         "OF 0 OR MORE ARE ALLOWED"},
     };
     for (const auto& c : cases) {
         Grid g(2, 3, 4);
+        g.m.IFREE = c.ifree;
+        g.ibound(2, 2, 2) = 0;
         g.input(c.pkg, c.records);
         c.pkg.AL(g.m);
         const ListPackageState& s = g.state(c.pkg);
         EXPECT_THROW(c.pkg.RP(g.m), OrderlyStop) << c.message;
-        EXPECT_EQ(g.listing().back(), c.message);
+        const auto lst = g.listing();
+        ASSERT_GE(lst.size(), 2u);
+        EXPECT_EQ(lst.back(), c.message);
+        EXPECT_EQ(lst[lst.size() - 2], "") << c.message;
+        for (int L = 1; L < c.refused; ++L)
+            EXPECT_EQ(g.entry(c.pkg, L)[0], 1.0f) << c.message << " entry " << L;
         // The refused entry was not stored.
-        const float* bad = g.entry(c.pkg, c.pkg.name == std::string("WEL") ? 2 : 1);
+        const float* bad = g.entry(c.pkg, c.refused);
         for (int f = 0; f < s.NV; ++f) EXPECT_EQ(bad[f], 0.0f) << c.message;
     }
 
@@ -366,14 +408,13 @@ TEST(ListBudget, RowsBuffAndFlowSlots) {
         // The sums run in 8 bytes: a 4-byte sum would lose both small rates.
         {kWel, {f10("16777216"), f10("1"), f10("1")}, {0, 0, 0}, {16777216, 1, 1}, 16777218.0f, 0},
         {kWel, {f10("-100"), f10("40"), f10("0")}, {0, 0, 0}, {-100, 40, 0}, 40, 100},
-        // Above, at and below the elevation; a negative conductance adds to the
-        // outflow with its own sign.
+        // Above, at and below the elevation.
         {kDrn,
-         {f10("5") + f10("2"), f10("5") + f10("2"), f10("5") + f10("-1")},
-         {6.5, 5.0, 7.0},
-         {-3, 0, 2},
+         {f10("5") + f10("2"), f10("5") + f10("2"), f10("5") + f10("2")},
+         {6.5, 5.0, 4.0},
+         {-3, 0, 0},
          0,
-         1},
+         3},
         // Connected above the stage, connected below it, perched.
         {kRiv,
          {f10("5") + f10("2") + f10("3"), f10("5") + f10("2") + f10("3"),
@@ -477,25 +518,25 @@ TEST(ListBudget, CellByCellRecordsInBothForms) {
         g.m.TIMTOT = 4.5f;
         WEL5BD(g.m);
         g.units.close(kCbc);
-        const auto recs = vtest::readBinaryRecords(path);
-        ASSERT_EQ(recs.size(), c.records) << c.icbcfl << " " << c.count;
-        if (recs.empty()) continue;
-        ASSERT_EQ(recs[0].size(), 36u);
-        EXPECT_EQ(std::string(recs[0].begin() + 8, recs[0].begin() + 24), "           WELLS");
-        EXPECT_EQ(vtest::i32At(recs[0], 32), c.icbcfl == 1 ? 2 : -2);
+        ASSERT_EQ(vtest::readBinaryRecords(path).size(), c.records) << c.icbcfl << " " << c.count;
+        const auto terms = vtest::readBudgetTerms(path);
+        if (c.records == 0) continue;
+        ASSERT_EQ(terms.size(), 1u);
+        const vtest::BudgetTerm& t = terms[0];
+        EXPECT_EQ(t.label, "           WELLS");
+        EXPECT_EQ(t.compact, c.icbcfl != 1);
+        EXPECT_EQ(t.nlay, 2);
         if (c.icbcfl == 1) {
-            ASSERT_EQ(recs[1].size(), 6u * 4);
-            EXPECT_EQ(vtest::f32At(recs[1], 5 * 4), -7.5f);  // layer 2, column 3
-            EXPECT_EQ(vtest::f32At(recs[1], 1 * 4), 0.0f);
+            ASSERT_EQ(t.values.size(), 6u);
+            EXPECT_EQ(t.values[5], -7.5f);  // layer 2, column 3
+            EXPECT_EQ(t.values[1], 0.0f);
         } else {
-            EXPECT_EQ(vtest::i32At(recs[1], 0), 2);
-            EXPECT_EQ(vtest::f32At(recs[1], 4), 0.5f);
-            EXPECT_EQ(vtest::i32At(recs[2], 0), c.count);
+            EXPECT_EQ(t.type, 2);
+            EXPECT_EQ(t.delt, 0.5f);
+            ASSERT_EQ(t.entries.size(), static_cast<std::size_t>(c.count));
             if (c.count == 0) continue;
-            EXPECT_EQ(vtest::i32At(recs[3], 0), 6);
-            EXPECT_EQ(vtest::f32At(recs[3], 4), -7.5f);
-            EXPECT_EQ(vtest::i32At(recs[4], 0), 2);
-            EXPECT_EQ(vtest::f32At(recs[4], 4), 0.0f);
+            EXPECT_EQ(t.entries[0], std::make_pair(6, -7.5f));
+            EXPECT_EQ(t.entries[1], std::make_pair(2, 0.0f));
         }
     }
 }

@@ -1,6 +1,5 @@
 // Streams: the package on a hand-built model (the AL/RP/FM/BD routines called
-// directly on in-memory input), then whole runs of tests/models/str_network
-// and str_reach against answers worked out here.
+// directly on in-memory input).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +9,9 @@
 
 #include "boundaries/str1.h"
 #include "framework/model.h"
-#include "support/bad_input.h"
+#include "str_records.h"
 #include "support/hand_model.h"
+#include "support/readers.h"
 #include "support/stops.h"
 #include "support/vtest.h"
 
@@ -19,41 +19,20 @@ namespace {
 
 using bndtest::kCbc;
 
-// An integer right-justified in w columns.
-std::string iw(long v, int w) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%*ld", w, v);
-    return b;
-}
-// A real in w columns with one decimal... or as many as given.
-std::string fw(double v, int w, int d = 4) {
-    char b[48];
-    std::snprintf(b, sizeof b, "%*.*f", w, d, v);
-    return b;
-}
-std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+using strtest::first;
+using strtest::fw;
+using strtest::iw;
+using strtest::reachRecord;
+using strtest::sp;
+
 std::string rep(const std::string& s, int n) {
     std::string r;
     for (int k = 0; k < n; ++k) r += s;
     return r;
 }
 
-// Record 1: MXSTRM NSEGST NTRBST NDIVST ICALST CMANST ICBSTR ICBSTQ.
-std::string first(int mx, int nseg, int ntrib, int ndiv, int ical, double cman, int icb, int icbq) {
-    return iw(mx, 10) + iw(nseg, 10) + iw(ntrib, 10) + iw(ndiv, 10) + iw(ical, 10) + fw(cman, 10) +
-           iw(icb, 10) + iw(icbq, 10);
-}
 std::string count(int n, int noecst = 0, int noprst = 0) {
     return iw(n, 10) + iw(noecst, 10) + iw(noprst, 10);
-}
-
-struct Reach {
-    int k, i, j, seg, rch;
-    double flow, stage, cond, bottom, top;
-};
-std::string reachRecord(const Reach& r) {
-    return iw(r.k, 5) + iw(r.i, 5) + iw(r.j, 5) + iw(r.seg, 5) + iw(r.rch, 5) + fw(r.flow, 15) +
-           fw(r.stage, 10) + fw(r.cond, 10) + fw(r.bottom, 10) + fw(r.top, 10);
 }
 
 // A model of 1 layer, 1 row and ncol unit cells with the stream package.
@@ -77,21 +56,6 @@ public:
         for (int64 n = 0; n < m.NCELLS; ++n) m.R(m.LXHCOF)[n] = m.R(m.LXRHS)[n] = 0.0f;
     }
 };
-
-// Unformatted records of an in-memory unit: 4-byte length, data, length.
-std::vector<std::vector<unsigned char>> binaryRecords(const std::string& bytes) {
-    std::vector<std::vector<unsigned char>> recs;
-    std::size_t p = 0;
-    while (p + 4 <= bytes.size()) {
-        std::uint32_t n = 0;
-        for (int b = 3; b >= 0; --b)
-            n = n * 256 + static_cast<unsigned char>(bytes[p + static_cast<std::size_t>(b)]);
-        recs.emplace_back(bytes.begin() + static_cast<long>(p + 4),
-                          bytes.begin() + static_cast<long>(p + 4 + n));
-        p += 8 + n;
-    }
-    return recs;
-}
 
 }  // namespace
 
@@ -253,6 +217,22 @@ TEST(StreamInput, ReuseSilenceCountZeroAndTooMany) {
     EXPECT_EQ(g.listing(), std::vector<std::string>{"0NSTREM(   3) IS GREATER THAN MXSTRM(   2)"});
 }
 
+// Only the rows of segments that have reaches in the list are checked:
+// segments 3 and 4 have none, and segment 4 names segment 3 (no reaches) as
+// a tributary and as its source, and names segment 1, which segment 2 names
+// too. The list is taken and routed: segment 2 takes segment 1's outflow.
+TEST(StreamInput, RowsOfSegmentsWithoutReachesAreNotChecked) {
+    Grid g(2);
+    g.load({first(2, 4, 2, 1, 0, 0.0, 0, 0), count(2, 1),
+            reachRecord({1, 1, 1, 1, 1, 10.0, 12.0, 1.0, 8.0, 9.0}),
+            reachRecord({1, 1, 2, 2, 1, -1.0, 12.0, 1.0, 8.0, 9.0}), "    0    0", "    1    0",
+            "    0    0", "    3    1", iw(0, 10), iw(0, 10), iw(0, 10), iw(3, 10)});
+    EXPECT_EQ(g.s().NSTREM, 2);
+    g.ibound(1) = g.ibound(2) = -1;  // no leakage
+    STR1FM(g.m);
+    EXPECT_EQ(g.reach(2)[9], 10.0f);
+}
+
 // --------------------------------------------------------------- leakage ----
 
 // One reach (stage 12, conductance 2, bottom 8, top 9) in the middle cell
@@ -412,17 +392,20 @@ TEST(StreamBudget, CellByCellRecordsAndReachTable) {
     g.m.ICBCFL = 2;
     STR1BD(g.m);
     // leaks 2 and 0.5 into cell 2; outflows 8, 7.5, 7.5
-    const auto leak = binaryRecords(g.units.memoryContents(kCbc));
-    ASSERT_EQ(leak.size(), 2u);
-    EXPECT_EQ(std::string(leak[0].begin() + 8, leak[0].begin() + 24), "  STREAM LEAKAGE");
-    ASSERT_EQ(leak[1].size(), 12u);
-    EXPECT_EQ(vtest::f32At(leak[1], 4), 2.5f);
-    const auto flow = binaryRecords(g.units.memoryContents(kCbc + 1));
-    ASSERT_EQ(flow.size(), 2u);
-    EXPECT_EQ(std::string(flow[0].begin() + 8, flow[0].begin() + 24), "STREAM FLOW OUT ");
-    EXPECT_EQ(vtest::f32At(flow[1], 0), 0.0f);
-    EXPECT_EQ(vtest::f32At(flow[1], 4), 15.5f);  // 8 + 7.5: both reaches of cell 2
-    EXPECT_EQ(vtest::f32At(flow[1], 8), 0.0f);   // no-flow cell: not saved
+    const auto leak = vtest::budgetTermsOf(g.units.memoryContents(kCbc));
+    ASSERT_EQ(leak.size(), 1u);
+    EXPECT_EQ(leak[0].label, "  STREAM LEAKAGE");
+    EXPECT_FALSE(leak[0].compact);
+    ASSERT_EQ(leak[0].values.size(), 3u);
+    EXPECT_EQ(leak[0].values[1], 2.5f);
+    const auto flow = vtest::budgetTermsOf(g.units.memoryContents(kCbc + 1));
+    ASSERT_EQ(flow.size(), 1u);
+    EXPECT_EQ(flow[0].label, "STREAM FLOW OUT ");
+    EXPECT_FALSE(flow[0].compact);
+    ASSERT_EQ(flow[0].values.size(), 3u);
+    EXPECT_EQ(flow[0].values[0], 0.0f);
+    EXPECT_EQ(flow[0].values[1], 15.5f);  // 8 + 7.5: both reaches of cell 2
+    EXPECT_EQ(flow[0].values[2], 0.0f);   // no-flow cell: not saved
     EXPECT_EQ(g.m.BUDVAL[0][2], 2.5f);
 
     // The reach table (ICBSTR < 0), with and without the stage columns.
@@ -476,177 +459,7 @@ TEST(StreamBudget, NoReachesStillAppendsTheRowAndAZeroOutflowRecord) {
     EXPECT_EQ(g.m.NBUD, 2);
     EXPECT_EQ(g.m.BUDVAL[0][2], 0.0f);
     EXPECT_EQ(g.m.BUDLBL[0], "  STREAM LEAKAGE");
-    const auto flow = binaryRecords(g.units.memoryContents(kCbc));
+    const auto flow = vtest::memoryBinaryRecords(g.units, kCbc);
     ASSERT_EQ(flow.size(), 2u);
     EXPECT_EQ(flow[1], std::vector<unsigned char>(8, 0));
-}
-
-// ---------------------------------------------------------- whole models ----
-
-namespace {
-
-struct ModelRun {
-    int status = -1;
-    std::vector<std::string> listing;
-    std::vector<float> heads, leakage, outflow;  // saved head layer, the two stream records
-};
-
-// Runs `name`.nam in `dir`; reads the heads (unit 30) and the leakage and
-// outflow records (units 50, 51: header and one layer each).
-ModelRun runIn(const std::string& dir, const std::string& name) {
-    ModelRun run;
-    run.status = vtest::runVorlane(dir, name + ".nam\n").status;
-    run.listing = vtest::readRecords(dir + "/" + name + ".lst");
-    const auto layers = vtest::savedLayers(dir + "/" + name + ".hds");
-    if (!layers.empty()) run.heads = layers.back();
-    auto values = [](const std::string& path) {
-        std::vector<float> v;
-        const auto recs = vtest::readBinaryRecords(path);
-        if (recs.size() == 2)
-            for (std::size_t o = 0; o + 4 <= recs[1].size(); o += 4)
-                v.push_back(vtest::f32At(recs[1], o));
-        return v;
-    };
-    run.leakage = values(dir + "/" + name + ".cbc");
-    run.outflow = values(dir + "/" + name + ".flo");
-    return run;
-}
-
-}  // namespace
-
-// Segment 1 (inflow 10, columns 2 and 3) gives 3 to diversion segment 2
-// (column 4); segment 3 (columns 5 and 6) takes both as tributaries. All
-// reaches are head-dependent: the heads solve the row with HCOF -C and RHS
-// -C stage at each reach, and the routing follows from them.
-TEST(StreamModels, NetworkOfThreeSegmentsConservesItsInflow) {
-    const std::string dir = vtest::freshDir("str_network");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_network", dir);
-    const ModelRun run = runIn(dir, "str");
-    ASSERT_EQ(run.status, 0);
-
-    const std::vector<double> stage = {0, 12, 12, 12, 12, 9.5, 0};  // per column, conductance 1
-    std::vector<double> hcof(7, 0.0), rhs(7, 0.0);
-    for (int c = 1; c <= 5; ++c) {
-        hcof[c] = -1.0;
-        rhs[c] = -stage[c];
-    }
-    const std::vector<double> h =
-        vtest::solveUnitRow({-1, 1, 1, 1, 1, 1, -1}, std::vector<double>(7, 10.0), hcof, rhs);
-    ASSERT_EQ(run.heads.size(), 7u);
-    for (int c = 0; c < 7; ++c) EXPECT_NEAR(run.heads[c], h[c], 1e-4) << "column " << c + 1;
-
-    std::vector<double> leak(7, 0.0);
-    for (int c = 1; c <= 5; ++c) leak[c] = stage[c] - h[c];
-    const double out2 = 10 - leak[1], out3 = out2 - leak[2];  // segment 1
-    const double net1 = out3 - 3;                             // less the diversion
-    const double out4 = 3 - leak[3];                          // segment 2
-    const double out5 = net1 + out4 - leak[4], out6 = out5 - leak[5];
-    for (double q : {out2, out3, out4, out5}) ASSERT_GT(q, 0.0);  // no reach runs dry
-    for (int c = 1; c <= 5; ++c) ASSERT_GT(h[c], 8.0);            // all above the bottom
-    ASSERT_LT(leak[5], 0.0);                                      // the last reach gains
-
-    const std::vector<double> flows = {0, out2, net1, out4, out5, out6, 0};
-    ASSERT_EQ(run.leakage.size(), 7u);
-    ASSERT_EQ(run.outflow.size(), 7u);
-    double in = 0, out = 0, recorded = 0;
-    for (int c = 0; c < 7; ++c) {
-        EXPECT_NEAR(run.leakage[c], leak[c], 1e-4) << "column " << c + 1;
-        EXPECT_NEAR(run.outflow[c], flows[c], 1e-4) << "column " << c + 1;
-        (leak[c] > 0 ? in : out) += std::fabs(leak[c]);
-        recorded += run.leakage[c];
-    }
-    // The inflow leaves by leakage or through segment 3, the only segment
-    // that feeds no other.
-    EXPECT_NEAR(recorded + run.outflow[5], 10.0, 1e-4);
-    const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
-    ASSERT_EQ(rates.size(), 2u);
-    EXPECT_NEAR(rates[0], in, 1e-3);
-    EXPECT_NEAR(rates[1], out, 1e-3);
-    EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01);
-}
-
-// One reach in the middle of three cells between constant heads H. Either
-// the reach is head-dependent, 2 (H - h) + C (hs - h) = 0, or its exchange
-// is the constant leak, 2 (H - h) + leak = 0.
-TEST(StreamModels, SingleReachRegimesMatchHandSolutions) {
-    struct Case {
-        const char* name;
-        double H, inflow, stage, cond;
-        double head, leak, outflow;
-    };
-    const Case cases[] = {
-        {"losing", 10, 5, 12, 2, 11, 2, 3},               // (20 + 24) / 4
-        {"gaining", 14, 5, 12, 2, 13, -2, 7},             // (28 + 24) / 4
-        {"below_bottom", 5, 20, 12, 1, 7, 4, 16},         // leak 1 (12 - 8), h = 5 + 4/2
-        {"limited_by_inflow", 10, 1, 12, 2, 10.5, 1, 0},  // 2 (12 - 10.5) = 3 > 1
-        {"dry_below_top", 8.5, 0, 12, 2, 8.5, 0, 0},      // no term at all
-        {"dry_above_top", 10, 0, 12, 2, 9.5, -1, 1},      // stage = top 9: (20 + 18) / 4
-    };
-    for (const Case& c : cases) {
-        const std::string dir = vtest::freshDir(std::string("str_reach_") + c.name);
-        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
-        vtest::applyEdit(dir,
-                         {vtest::Edit::Set, "reach.bas", 8, ("CONSTANT " + fw(c.H, 0, 2)).c_str()});
-        const std::string rec = reachRecord({1, 1, 2, 1, 1, c.inflow, c.stage, c.cond, 8.0, 9.0});
-        vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2, rec.c_str()});
-        const ModelRun run = runIn(dir, "reach");
-        ASSERT_EQ(run.status, 0) << c.name;
-        ASSERT_EQ(run.heads.size(), 3u) << c.name;
-        EXPECT_NEAR(run.heads[1], c.head, 1e-4) << c.name;
-        ASSERT_EQ(run.leakage.size(), 3u) << c.name;
-        EXPECT_NEAR(run.leakage[1], c.leak, 1e-4) << c.name;
-        EXPECT_NEAR(run.outflow[1], c.outflow, 1e-4) << c.name;
-        const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
-        ASSERT_EQ(rates.size(), 2u) << c.name;
-        EXPECT_NEAR(rates[0], c.leak > 0 ? c.leak : 0, 1e-4) << c.name;
-        EXPECT_NEAR(rates[1], c.leak < 0 ? -c.leak : 0, 1e-4) << c.name;
-        EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01) << c.name;
-    }
-}
-
-// The reach of str_reach with its stage computed (inflow 10, conductance 2,
-// width 20, slope 0.0001, roughness 0.03, constant 1.486) between constant
-// heads 9. At the steady state the stage, the outflow and the head satisfy
-//   stage = top + (((Q + out) / 2) n / (1.486 w sqrt(slope)))^0.6,
-//   out = Q - C (stage - h),  2 (H - h) + C (stage - h) = 0,
-// solved here by fixed-point iteration. The head shows the stage the
-// program used; the reach table prints it.
-TEST(StreamModels, ComputedStageMatchesManningAtTheSteadyState) {
-    const double H = 9, Q = 10, C = 2, top = 9, w = 20, slope = 0.0001, n = 0.03, cman = 1.486;
-    double stage = top, out = 0, h = H;
-    for (int k = 0; k < 200; ++k) {
-        stage = top + std::pow((Q + out) / 2 * n / (cman * w * std::sqrt(slope)), 0.6);
-        h = (2 * H + C * stage) / (2 + C);
-        out = Q - C * (stage - h);
-    }
-    ASSERT_GT(h, 8.0);              // above the bottom: head-dependent
-    ASSERT_LT(C * (stage - h), Q);  // not limited by the inflow
-
-    const std::string dir = vtest::freshDir("str_reach_manning");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/str_reach", dir);
-    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.bas", 8, "CONSTANT 9.0"});
-    vtest::applyEdit(
-        dir, {vtest::Edit::Set, "reach.str", 0, (first(1, 1, 0, 0, 1, cman, -1, 51)).c_str()});
-    vtest::applyEdit(dir, {vtest::Edit::Set, "reach.str", 2,
-                           reachRecord({1, 1, 2, 1, 1, Q, 0.0, C, 8.0, top}).c_str()});
-    vtest::applyEdit(dir, {vtest::Edit::Insert, "reach.str", 3,
-                           (fw(w, 10) + fw(slope, 10) + fw(n, 10)).c_str()});
-    const ModelRun run = runIn(dir, "reach");
-    ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(run.heads.size(), 3u);
-    EXPECT_NEAR(run.heads[1], h, 1e-4);
-    EXPECT_NEAR(run.outflow[1], out, 1e-4);
-    const std::vector<double> rates = vtest::lastBudgetRates(run.listing, "  STREAM LEAKAGE");
-    ASSERT_EQ(rates.size(), 2u);
-    EXPECT_NEAR(rates[0], C * (stage - h), 1e-4);
-    EXPECT_LE(std::fabs(vtest::lastRateDiscrepancy(run.listing)), 0.01);
-    // The reach table's line ends with the stage, fixed 9.2.
-    bool found = false;
-    for (const std::string& line : run.listing)
-        if (line.size() == 6 + 50 + 8 + 9 + 5 + 9 + 7 + 9 + 4 + 9 &&
-            line.rfind(sp(6) + iw(1, 10) + iw(1, 10), 0) == 0) {
-            EXPECT_EQ(line.substr(line.size() - 9), fw(stage, 9, 2));
-            found = true;
-        }
-    EXPECT_TRUE(found);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace fs = std::filesystem;
@@ -109,7 +110,7 @@ TEST_P(GuideExample, EndsAsTheGuideSays) {
     const bool batch = r.nameFile.empty();
     ASSERT_EQ(fs::exists(fs::path(dir) / "vorlane.bf"), batch)
         << "a batch run needs vorlane.bf, a prompted run none";
-    const auto res = vtest::runVorlane(dir, batch ? "" : r.nameFile + "\n");
+    const vtest::ModelRun res = vtest::runIn(dir, r.nameFile);
 
     EXPECT_EQ(res.status, r.status) << res.err;
     std::string expectedErr;
@@ -232,15 +233,6 @@ TEST(Guide, NamedExampleFilesExist) {
     }
 }
 
-// A Python interpreter with numpy, or "" when there is none.
-std::string pythonWithNumpy() {
-    for (const char* py : {"python3", "/usr/bin/python3"}) {
-        const std::string cmd = std::string(py) + " -c \"import numpy\" >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) return py;
-    }
-    return "";
-}
-
 // A code block right after "<!-- reader output: READER FILE [NAMEFILE] -->"
 // holds lines that the numpy reader READER prints for FILE (both relative to
 // the repository), FILE written by the model of its folder: run at the
@@ -252,7 +244,7 @@ TEST(Guide, QuotedReaderOutputIsWhatTheReadersPrint) {
     EXPECT_TRUE(readers.count("docs/readers/read_heads.py")) << "no output of the head reader";
     EXPECT_TRUE(readers.count("docs/readers/read_budget.py")) << "no output of the budget reader";
 
-    const std::string py = pythonWithNumpy();
+    const std::string py = vtest::pythonWithNumpy();
     if (py.empty()) GTEST_SKIP() << "python3 with numpy is not available";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const MarkedBlock& b = blocks[i];
@@ -307,7 +299,7 @@ std::map<std::string, Term> readerTerms(const std::string& output, int kstp, int
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); }
 
 TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
-    const std::string py = pythonWithNumpy();
+    const std::string py = vtest::pythonWithNumpy();
     if (py.empty()) GTEST_SKIP() << "python3 with numpy is not available";
     const std::string dir = vtest::freshDir("guide_budget_reader");
     vtest::copyDir((kExamples / "boundaries").string(), dir);
@@ -315,12 +307,13 @@ TEST(Guide, BudgetReaderSumsMatchThePrintedBudget) {
 
     std::map<std::string, std::map<std::string, Term>> byForm;
     for (const std::string form : {"compact", "full"}) {
-        ASSERT_EQ(vtest::runVorlane(dir, form + ".nam\n").status, 0);
+        const vtest::ModelRun run = vtest::runIn(dir, form + ".nam");
+        ASSERT_EQ(run.status, 0);
         const std::string cmd = py + " '" + reader + "' '" + dir + "/" + form + ".cbc' > '" + dir +
                                 "/" + form + ".py' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vtest::readFile(dir + "/" + form + ".py");
         const auto terms = readerTerms(vtest::readFile(dir + "/" + form + ".py"), 3, 2);
-        const auto listing = vtest::readRecords(dir + "/" + form + ".lst");
+        const auto& listing = run.listing;
 
         // Every budget row of the last step has its saved term, with the same
         // rates. A constant-head cell's value is its net flow, so only the

@@ -10,22 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string modelDir(const std::string& model) {
-    return std::string(VORLANE_TEST_MODELS) + "/" + model;
-}
-
-// A copy of a test model in a fresh directory.
-std::string copyModel(const std::string& model, const std::string& tag) {
-    const std::string dir = vtest::freshDir(model + "_" + tag);
-    vtest::copyDir(modelDir(model), dir);
-    return dir;
-}
+using vtest::copyModel;
 
 // Record-by-record comparison, so a failure names the first differing record.
 void expectSameRecords(const std::string& actualPath, const std::string& expectedPath) {
@@ -66,7 +58,7 @@ TEST(DriverModels, ListingsAndSaveFilesMatchTheExpectedFiles) {
     for (const auto& c : kModels) {
         SCOPED_TRACE(c.model);
         const std::string dir = copyModel(c.model, "run");
-        const auto run = vtest::runVorlane(dir, std::string(c.nameFile) + "\n");
+        const auto run = vtest::runIn(dir, c.nameFile);
         // No solver: the first step is not converged, which ends the run.
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, "  Enter the name of the NAME FILE:\n");
@@ -86,7 +78,7 @@ TEST(DriverModels, ListingsAndSaveFilesMatchTheExpectedFiles) {
 
 TEST(DriverBatch, SecondModelStopsTheBatch) {
     const std::string dir = copyModel("bas_batch", "batch");
-    const auto run = vtest::runVorlane(dir);
+    const auto run = vtest::runIn(dir, "");
     EXPECT_EQ(run.status, 2) << run.err;  // the status of the model that stopped
     EXPECT_EQ(run.out, "");               // no prompt in batch mode
     // The console line names the listing of the model that stopped.
@@ -104,7 +96,7 @@ TEST(DriverBatch, SecondModelStopsTheBatch) {
     // starts from a clean state.
     const std::string alone = copyModel("bas_batch", "alone");
     fs::remove(alone + "/vorlane.bf");
-    EXPECT_EQ(vtest::runVorlane(alone, "second.nam\n").status, 2);
+    EXPECT_EQ(vtest::runIn(alone, "second.nam").status, 2);
     expectSameRecords(alone + "/second.lst", dir + "/second.lst");
 }
 
@@ -112,10 +104,10 @@ TEST(DriverBatch, SecondModelStopsTheBatch) {
 // listed: the second model of the batch lists them again, as when run alone.
 TEST(DriverBatch, SolverMemoryDoesNotCarryOverToTheNextModel) {
     const std::string alone = copyModel("strip", "alone");
-    ASSERT_EQ(vtest::runVorlane(alone, "strip_de4.nam\n").status, 0);
+    ASSERT_EQ(vtest::runIn(alone, "strip_de4.nam").status, 0);
     const std::string dir = copyModel("strip", "batch");
     vtest::writeFile(dir + "/vorlane.bf", "strip_de4.nam\nstrip_de4.nam\n");
-    const auto run = vtest::runVorlane(dir);
+    const auto run = vtest::runIn(dir, "");
     EXPECT_EQ(run.status, 0) << run.err;
     // The listing of the second model replaced that of the first.
     expectSameRecords(dir + "/strip.lst", alone + "/strip.lst");
@@ -126,7 +118,7 @@ TEST(DriverBatch, EndOfTheListIsANormalEnd) {
     vtest::writeFile(dir + "/vorlane.bf", "first.nam\n\n   \nfirst.nam\n");
     vtest::writeFile(dir + "/vorbatch.rpt",
                      std::string(500, 'x'));  // an old, longer report is replaced
-    const auto run = vtest::runVorlane(dir);
+    const auto run = vtest::runIn(dir, "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");  // a normal end in batch mode says nothing at all
     EXPECT_EQ(run.err, "");
@@ -155,7 +147,7 @@ TEST(DriverConsole, PromptsAgainWhileTheFileDoesNotExist) {
 
 TEST(DriverConsole, EndOfConsoleInputIsARunTimeError) {
     const std::string dir = vtest::freshDir("console_eof");
-    const auto run = vtest::runVorlane(dir, "nothere.nam\n");
+    const auto run = vtest::runIn(dir, "nothere.nam");
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.err.find("RUN-TIME ERROR"), std::string::npos) << run.err;
 }
@@ -486,7 +478,7 @@ TEST(DriverErrors, EveryStopExitsNonZeroWithItsMessageFlushed) {
         // Package files these cases list but never read exist (empty).
         for (const char* f : {"m.sip", "m.pcg", "m.bcf", "m.gfd", "m.tlk"})
             vtest::writeFile(dir + "/" + f, "");
-        const auto run = vtest::runVorlane(dir, "m.nam\n");
+        const auto run = vtest::runIn(dir, "m.nam");
         EXPECT_EQ(run.status, c.status) << run.err;
         // One console line: how the run ended and the file to look in (the
         // name file while the listing is not open).
@@ -518,7 +510,7 @@ TEST(DriverErrors, EveryStopExitsNonZeroWithItsMessageFlushed) {
 TEST(DriverErrors, MissingInputFileIsRefusedAndNotCreated) {
     const std::string dir = vtest::freshDir("err_missing_input");
     vtest::writeFile(dir + "/m.nam", "LIST 6 m.lst\nDATA(BINARY) 30 new.hds\nBAS 1 nothere.bas\n");
-    const auto run = vtest::runVorlane(dir, "m.nam\n");
+    const auto run = vtest::runIn(dir, "m.nam");
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(vtest::fileExists(dir + "/nothere.bas"));
     EXPECT_TRUE(vtest::fileExists(dir + "/new.hds"));
@@ -550,8 +542,8 @@ TEST(DriverBatch, LaterModelReadsTheHeadsAnEarlierOneSaved) {
     };
     const std::string alone = copyModel("wel_strip", "share_alone");
     second(alone);
-    ASSERT_EQ(vtest::runVorlane(alone, "strip.nam\n").status, 0);
-    const auto aloneRun = vtest::runVorlane(alone, "second.nam\n");
+    ASSERT_EQ(vtest::runIn(alone, "strip.nam").status, 0);
+    const auto aloneRun = vtest::runIn(alone, "second.nam");
     ASSERT_EQ(aloneRun.status, 0) << aloneRun.err;
     const auto listing = vtest::readFile(alone + "/second.lst");
     // The starting heads echoed are the first model's (8.75 in column 2).
@@ -560,7 +552,7 @@ TEST(DriverBatch, LaterModelReadsTheHeadsAnEarlierOneSaved) {
     const std::string dir = copyModel("wel_strip", "share_batch");
     second(dir);
     vtest::writeFile(dir + "/vorlane.bf", "strip.nam\nsecond.nam\n");
-    const auto run = vtest::runVorlane(dir);
+    const auto run = vtest::runIn(dir, "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     expectSameRecords(dir + "/second.lst", alone + "/second.lst");

@@ -14,27 +14,17 @@ using bcftest::GridSpec;
 
 namespace {
 
-constexpr int kIn = 11;
-
 // A model context with only the basic words BCF5AL reads; no arrays.
-struct AlModel {
-    Units units;
-    Model m{units, 100000};
+struct AlModel : vtest::HandModel {
     AlModel(int ncols, int nrows, int nlays, const std::string& input, int ifree = 0,
-            int iapart = 1) {
-        units.openMemory(bcftest::kList, "list", "", Form::Formatted);
-        units.openMemory(kIn, "bcf", input, Form::Formatted);
-        m.LSTUNIT = bcftest::kList;
-        m.PKGUNIT[SLOT_BCF] = kIn;
-        m.NCOLS = ncols;
-        m.NROWS = nrows;
-        m.NLAYS = nlays;
-        m.NCELLS = static_cast<int64>(ncols) * nrows * nlays;
+            int iapart = 1)
+        : HandModel(SizesOnly{}, nlays, nrows, ncols, 100000) {
+        inputText(SLOT_BCF, input);
         m.IFREE = ifree;
         m.IAPART = iapart;
         m.XNEXT = 101;  // as if the basic package had taken 100 elements
     }
-    std::vector<std::string> listing() { return vtest::memoryRecords(units, bcftest::kList); }
+    std::vector<std::string> listing() { return records(); }
     // The basic arrays after the package's, enough for BCF5RP; HNEW at an
     // odd index, every cell variable-head.
     void reserveBasicArrays() {
@@ -207,7 +197,7 @@ TEST(BcfInput, ArraysAreReadLayerByLayerInTheirOrder) {
     a.reserveBasicArrays();
     BCF5RP(m);
     std::string rest;
-    EXPECT_FALSE(a.units.readLine(kIn, rest)) << "every record read";
+    EXPECT_FALSE(a.units.readLine(vtest::kHandIn, rest)) << "every record read";
 
     const Bcf5State& s = *m.bcf5;
     EXPECT_EQ(m.R(s.LXANISO)[1], 1.5f);

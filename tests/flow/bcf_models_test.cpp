@@ -14,92 +14,24 @@
 #include <vector>
 
 #include "framework/bas5.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
 
-struct ModelRun {
-    int status = -1;
-    std::string dir;
-    std::vector<std::string> listing;
-};
-
-// Runs tests/models/<model> on <nameFile> (by default <name>.nam); the
-// listing read back is <name>.lst.
-ModelRun runModel(const std::string& model, const std::string& name,
-                  const std::string& nameFile = "") {
-    ModelRun run;
-    run.dir = vtest::freshDir(model);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, run.dir);
-    run.status =
-        vtest::runVorlane(run.dir, (nameFile.empty() ? name + ".nam" : nameFile) + "\n").status;
-    run.listing = vtest::readRecords(run.dir + "/" + name + ".lst");
-    return run;
-}
-
-// Rows of the first budget table, in order (labels of the IN part).
-std::vector<std::string> budgetLabels(const std::vector<std::string>& lst) {
-    std::vector<std::string> labels;
-    bool in = false;
-    for (const auto& r : lst) {
-        if (r.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL") != std::string::npos) in = true;
-        if (!in) continue;
-        if (r.rfind("            TOTAL IN", 0) == 0) break;
-        if (r.size() > 22 && r.rfind("    ", 0) == 0 && r.compare(20, 2, " =") == 0)
-            labels.push_back(r.substr(4, 16));
-    }
-    return labels;
-}
-
-// The terms of a cell-by-cell budget file, full-array and compact forms, as
-// dense arrays keyed by (period, step, label).
-struct Term {
-    int kper, kstp;
-    std::string label;
-    bool compact;
-    int type;  // compact type code, 0 for the full-array form
-    std::vector<float> values;
-};
-
-std::vector<Term> readBudgetFile(const std::string& path, int ncells) {
-    const auto recs = vtest::readBinaryRecords(path);
-    std::vector<Term> terms;
-    std::size_t r = 0;
-    while (r < recs.size()) {
-        const auto& h = recs[r++];
-        Term t;
-        t.kstp = vtest::i32At(h, 0);
-        t.kper = vtest::i32At(h, 4);
-        t.label.assign(reinterpret_cast<const char*>(h.data()) + 8, 16);
-        const int nlay = vtest::i32At(h, 32);
-        t.compact = nlay < 0;
-        t.type = t.compact ? vtest::i32At(recs[r++], 0) : 0;
-        t.values.assign(static_cast<std::size_t>(ncells), 0.0f);
-        if (t.type == 2) {
-            const int n = vtest::i32At(recs[r++], 0);
-            for (int e = 0; e < n; ++e, ++r)
-                t.values[static_cast<std::size_t>(vtest::i32At(recs[r], 0) - 1)] =
-                    vtest::f32At(recs[r], 4);
-        } else {
-            const auto& d = recs[r++];
-            for (int n = 0; n < ncells; ++n)
-                t.values[static_cast<std::size_t>(n)] =
-                    vtest::f32At(d, 4 * static_cast<std::size_t>(n));
-        }
-        terms.push_back(std::move(t));
-    }
-    return terms;
-}
-
-// The last saved layer records of a head file, all layers in order.
-std::vector<float> lastHeads(const std::string& path, int ncells, int nlcell) {
-    const auto recs = vtest::readBinaryRecords(path);
-    std::vector<float> h;
-    const int nlays = ncells / nlcell;
-    for (std::size_t r = recs.size() - 2 * static_cast<std::size_t>(nlays); r < recs.size(); r += 2)
-        for (int n = 0; n < nlcell; ++n)
-            h.push_back(vtest::f32At(recs[r + 1], 4 * static_cast<std::size_t>(n)));
+// The last saved layers of a head file, all layers in order.
+std::vector<double> lastHeads(const std::string& path, std::size_t nlays) {
+    const auto saved = vtest::readSavedArrays(path);
+    std::vector<double> h;
+    for (std::size_t r = saved.size() - std::min(nlays, saved.size()); r < saved.size(); ++r)
+        h.insert(h.end(), saved[r].values.begin(), saved[r].values.end());
     return h;
+}
+
+// The labels of the rows of the first printed budget.
+std::vector<std::string> budgetLabels(const std::vector<std::string>& lst) {
+    const auto budgets = vtest::printedBudgets(lst);
+    return budgets.empty() ? std::vector<std::string>{} : budgets.front().labels();
 }
 
 struct Dims {
@@ -112,8 +44,9 @@ struct Dims {
 // negative of what other packages add (0 without them); for a constant-head
 // cell it is 0 as well, since the constant-head term is the flow the cell
 // gives to its neighbours.
-std::vector<double> cellBalance(const std::vector<Term>& terms, int kper, int kstp, const Dims& d) {
-    std::map<std::string, const std::vector<float>*> t;
+std::vector<double> cellBalance(const std::vector<vtest::BudgetTerm>& terms, int kper, int kstp,
+                                const Dims& d) {
+    std::map<std::string, const std::vector<double>*> t;
     for (const auto& term : terms)
         if (term.kper == kper && term.kstp == kstp) t[term.label] = &term.values;
     const auto get = [&](const char* label, int k, int i, int j) -> double {
@@ -134,9 +67,9 @@ std::vector<double> cellBalance(const std::vector<Term>& terms, int kper, int ks
     return net;
 }
 
-double sumAbs(const std::vector<float>& v) {
+double sumAbs(const std::vector<double>& v) {
     double s = 0;
-    for (float x : v) s += std::fabs(x);
+    for (double x : v) s += std::fabs(x);
     return s;
 }
 
@@ -153,14 +86,14 @@ void expectBalanced(const std::vector<std::string>& lst, const std::string& mode
 // DELR 100, DELC 50, 100, 50. Constant heads 20 (layer 1, column 1) and 12
 // (layer 2, column 5); layer 2 row 2 column 2 inactive.
 TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
-    const ModelRun run = runModel("bcf_steady", "steady");
+    const vtest::ModelRun run = vtest::runModel("bcf_steady", "steady.nam");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, "bcf_steady");
     EXPECT_EQ(budgetLabels(run.listing), std::vector<std::string>{"   CONSTANT HEAD"})
         << "no storage row";
 
     const Dims d{5, 3, 2};
-    const auto h = lastHeads(run.dir + "/steady.hds", 30, 15);
+    const auto h = lastHeads(run.path("steady.hds"), 2);
     ASSERT_EQ(h.size(), 30u);
     const double delr = 100, delc[] = {0, 50, 100, 50}, tcol[] = {0, 100, 200, 400, 800, 1600};
     const auto ib = [&](int k, int i, int j) {
@@ -214,7 +147,7 @@ TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
         << "the model must have confined and unconfined parts in layer 1";
     EXPECT_LT(head(1, 2, 3), 15.0);
 
-    const auto terms = readBudgetFile(run.dir + "/steady.cbc", 30);
+    const auto terms = vtest::readBudgetTerms(run.path("steady.cbc"));
     std::vector<std::string> labels;
     for (const auto& t : terms) labels.push_back(t.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"   CONSTANT HEAD", "FLOW RIGHT FACE ",
@@ -229,7 +162,7 @@ TEST(BcfModels, SteadyHeadsSatisfyTheFlowEquations) {
 // (arithmetic) whose head falls below its top 8 near the constant head 6,
 // so its storage switches capacity and the flow from above is corrected.
 TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
-    const ModelRun run = runModel("bcf_transient", "transient");
+    const vtest::ModelRun run = vtest::runModel("bcf_transient", "transient.nam");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, "bcf_transient");
     EXPECT_EQ(vtest::budgetDiscrepancies(run.listing).size(), 16u)
@@ -238,12 +171,12 @@ TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
               (std::vector<std::string>{"         STORAGE", "   CONSTANT HEAD"}));
 
     const Dims d{6, 2, 2};
-    const auto h = lastHeads(run.dir + "/transient.hds", 24, 12);
+    const auto h = lastHeads(run.path("transient.hds"), 2);
     ASSERT_EQ(h.size(), 24u);
     EXPECT_LT(h[static_cast<std::size_t>(d.at(2, 1, 2))], 8.0f) << "lower layer below its top";
     EXPECT_GT(h[static_cast<std::size_t>(d.at(2, 1, 6))], 6.0f);
 
-    const auto terms = readBudgetFile(run.dir + "/transient.cbc", 24);
+    const auto terms = vtest::readBudgetTerms(run.path("transient.cbc"));
     ASSERT_EQ(terms.size(), 10u) << "five terms in steps 4 and 8";
     for (const auto& t : terms) {
         EXPECT_TRUE(t.compact) << t.label;
@@ -265,7 +198,7 @@ TEST(BcfModels, TransientBudgetBalancesInEveryStep) {
 // dry in the first period; injection into layer 2 in the second period wets
 // them again from below (WETDRY -1, threshold 1 above the bottom 10).
 TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
-    const ModelRun run = runModel("wetting", "wetting", "wetting_sip.nam");
+    const vtest::ModelRun run = vtest::runModel("wetting", "wetting_sip.nam");
     ASSERT_EQ(run.status, 0);
     expectBalanced(run.listing, "wetting");
 
@@ -286,7 +219,7 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
     EXPECT_GE(wetted, 4) << "cells are wetted again in the second period";
 
     const Dims d{6, 1, 2};
-    const auto h = lastHeads(run.dir + "/wetting.hds", 12, 6);
+    const auto h = lastHeads(run.path("wetting.hds"), 2);
     ASSERT_EQ(h.size(), 12u);
     EXPECT_EQ(h[0], -555.0f) << "the cell over the constant head stays dry";
     for (int j = 4; j <= 6; ++j)
@@ -294,7 +227,7 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
 
     // Cell balance at the end of the second period: the well adds 2000 to
     // layer 2, column 6.
-    const auto terms = readBudgetFile(run.dir + "/wetting.cbc", 12);
+    const auto terms = vtest::readBudgetTerms(run.path("wetting.cbc"));
     std::vector<std::string> labels;
     for (const auto& t : terms)
         if (t.kper == 2) labels.push_back(t.label);
@@ -312,45 +245,22 @@ TEST(BcfModels, WaterTableLayerDriesAndIsWettedAgain) {
 // the positive and negative values of the saved storage record, in the
 // budget table's value text.
 TEST(BcfModels, StorageRatesAreTheEightByteSumsOfTheSavedCellFlows) {
-    const ModelRun run = runModel("system_valley", "valley_sip");
+    const vtest::ModelRun run = vtest::runModel("system_valley", "valley_sip.nam");
     ASSERT_EQ(run.status, 0);
-    const auto recs = vtest::readBinaryRecords(run.dir + "/valley_sip.cbc");
-    // The printed storage rates of each step, by (period, step).
-    std::map<std::pair<int, int>, std::pair<std::string, std::string>> printed;
-    std::pair<int, int> step{0, 0};
-    bool outSection = false;
-    for (const auto& r : run.listing) {
-        const auto at = r.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP");
-        if (at != std::string::npos) {
-            step = {std::stoi(r.substr(r.find("STRESS PERIOD") + 13)),
-                    std::stoi(r.substr(at + 54, 3))};
-            outSection = false;
-        }
-        if (r.find("OUT:") != std::string::npos) outSection = true;
-        const auto eq = r.rfind("STORAGE =");
-        if (eq != std::string::npos && eq > 40) {
-            auto& p = printed[step];
-            (outSection ? p.second : p.first) = r.substr(eq + 9);
-        }
-    }
+    const auto budgets = vtest::printedBudgets(run.listing);
     int checked = 0;
-    for (std::size_t n = 0; n + 1 < recs.size(); n += 2) {
-        if (std::string(recs[n].begin() + 8, recs[n].begin() + 24) != "         STORAGE") continue;
-        const std::pair<int, int> key{vtest::i32At(recs[n], 4), vtest::i32At(recs[n], 0)};
-        if (!printed.count(key)) continue;
-        double rin = 0.0, rout = 0.0;
-        for (std::size_t b = 0; b < recs[n + 1].size(); b += 4) {
-            const float q = vtest::f32At(recs[n + 1], b);
-            if (q > 0.0f)
-                rin += q;
-            else if (q < 0.0f)
-                rout -= q;
-        }
-        EXPECT_EQ(printed[key].first, budgetValueText(static_cast<float>(rin), 9.99999E11f, false))
-            << "period " << key.first << " step " << key.second;
-        EXPECT_EQ(printed[key].second,
-                  budgetValueText(static_cast<float>(rout), 9.99999E11f, false))
-            << "period " << key.first << " step " << key.second;
+    for (const auto& t : vtest::readBudgetTerms(run.path("valley_sip.cbc"))) {
+        if (t.label != "         STORAGE") continue;
+        const vtest::BudgetRow* printed = nullptr;
+        for (const auto& b : budgets)
+            if (b.kper == t.kper && b.kstp == t.kstp) printed = b.row(t.label);
+        if (!printed) continue;
+        EXPECT_EQ(printed->rateInText,
+                  budgetValueText(static_cast<float>(t.in), 9.99999E11f, false))
+            << "period " << t.kper << " step " << t.kstp;
+        EXPECT_EQ(printed->rateOutText,
+                  budgetValueText(static_cast<float>(t.out), 9.99999E11f, false))
+            << "period " << t.kper << " step " << t.kstp;
         ++checked;
     }
     EXPECT_GE(checked, 3);

@@ -15,11 +15,13 @@
 #include "framework/stop.h"
 #include "framework/units.h"
 #include "framework/utl5.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
 
-using Record = std::vector<unsigned char>;
+using vtest::Record;
+using vtest::textAt;
 constexpr int kLst = 6, kSave = 40;
 
 class SaveRecords : public ::testing::Test {
@@ -43,10 +45,6 @@ protected:
     std::string dir;
     Units units;
 };
-
-std::string textAt(const Record& r, std::size_t offset, std::size_t n) {
-    return std::string(reinterpret_cast<const char*>(r.data()) + offset, n);
-}
 
 std::vector<float> floats(const Record& r) {
     std::vector<float> v(r.size() / 4);
@@ -202,17 +200,8 @@ TEST_F(SaveRecords, BudgetMessageUnitWidths) {
             " UBDSV1 SAVING \"           WELLS\" ON UNIT1000 AT TIME STEP 12, STRESS PERIOD345"}));
 }
 
-// A Python interpreter with numpy, or "" when there is none.
-std::string pythonWithNumpy() {
-    for (const char* py : {"python3", "/usr/bin/python3"}) {
-        const std::string cmd = std::string(py) + " -c \"import numpy\" >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) return py;
-    }
-    return "";
-}
-
 TEST_F(SaveRecords, NumpySnippetReadsABinaryHeadFile) {
-    const std::string py = pythonWithNumpy();
+    const std::string py = vtest::pythonWithNumpy();
     if (py.empty()) GTEST_SKIP() << "python3 with numpy is not available";
     const float layer1[6] = {1.5f, 2.5f, 3.5f, -4.0f, 5.0f, 6.25f};
     const float layer2[6] = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};

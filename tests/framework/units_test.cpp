@@ -8,6 +8,7 @@
 
 #include "framework/stop.h"
 #include "framework/units.h"
+#include "support/readers.h"
 #include "support/stops.h"
 #include "support/vtest.h"
 

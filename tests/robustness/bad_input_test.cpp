@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/bad_input.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
@@ -16,6 +17,7 @@ using namespace vtest;
 
 constexpr const char* kStrip = "wel_strip";  // BAS, BCF, WEL, OC, SIP; saves heads unformatted
 constexpr const char* kWord = "bas_word";  // free format, word-form output control, formatted saves
+constexpr const char* kValley = "system_valley";  // free format; drains, rivers, general heads
 
 const BadCase kCases[] = {
     // ---- truncated and missing files ----
@@ -142,6 +144,31 @@ const BadCase kCases[] = {
      1,
      Where::Listing,
      " WEL5: WELL 1: COLUMN -3 IS OUTSIDE THE GRID (1 TO 5)"},
+
+    // ---- negative conductances ----
+    {"drn_conductance_negative",
+     kValley,
+     {{Edit::Set, "valley.drn", 4, "1 4 10 30.2 -200.0"}},
+     1,
+     Where::Listing,
+     " DRN5: DRAIN 3: CONDUCTANCE OF LAYER 1 ROW 4 COLUMN 10 IS -200.000; ONLY VALUES OF 0 OR "
+     "MORE ARE ALLOWED"},
+    {"riv_conductance_negative",
+     kValley,
+     {{Edit::Set, "valley.riv", 2, "1 1 6 33.00 -500.0 29.0"}},
+     1,
+     Where::Listing,
+     " RIV5: REACH 1: CONDUCTANCE OF LAYER 1 ROW 1 COLUMN 6 IS -500.000; ONLY VALUES OF 0 OR "
+     "MORE ARE ALLOWED"},
+    // Periods 1 and 2 run; the list of period 3 names a no-flow cell (no
+    // aquifer in layer 1 there), and is refused all the same.
+    {"ghb_conductance_negative_in_no_flow_cell",
+     kValley,
+     {{Edit::Set, "valley.ghb", 22, "1 1 1 33.0 -40.0"}},
+     1,
+     Where::Listing,
+     " GHB5: BOUNDARY 1: CONDUCTANCE OF LAYER 1 ROW 1 COLUMN 1 IS -40.0000; ONLY VALUES OF 0 OR "
+     "MORE ARE ALLOWED"},
 
     // ---- values that are not numbers ----
     {"dimension_not_a_number",
@@ -381,9 +408,7 @@ TEST(BadInput, IntactModelsRunAsBefore) {
         int status;
     };
     for (const Intact& m : {Intact{kStrip, "strip.nam", 0}, Intact{kWord, "word.nam", 2}}) {
-        const std::string dir = vtest::freshDir(std::string("bad_input_intact_") + m.model);
-        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + m.model, dir);
-        const RunEnd r = runWithTimeout(dir, m.nameFile);
+        const ModelRun r = runIn(copyModel(m.model, "bad_input_intact"), m.nameFile, kRunSeconds);
         EXPECT_EQ(r.status, m.status) << m.model << ": " << r.err;
         // A normal end says nothing on the console; the word model's stop
         // says one line.
@@ -402,17 +427,16 @@ TEST(BadInput, IntactModelsRunAsBefore) {
 // A model that saves heads in period 1 and stops in period 2 keeps the
 // saved record pair of period 1 intact.
 TEST(BadInput, OutputSavedBeforeTheStopIsKept) {
-    const std::string dir = vtest::freshDir("bad_input_saved_before_stop");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kStrip, dir);
+    const std::string dir = copyModel(kStrip, "bad_input_saved_before_stop");
     for (const BadCase& c : kCases)
         if (std::string(c.name) == "wel_outside_in_second_period")
             for (const Edit& e : c.edits) applyEdit(dir, e);
-    const RunEnd r = runWithTimeout(dir, "strip.nam");
+    const ModelRun r = runIn(dir, "strip.nam", kRunSeconds);
     EXPECT_EQ(r.status, 1) << r.err;
-    const auto recs = vtest::readBinaryRecords(dir + "/strip.hds");
-    ASSERT_EQ(recs.size(), 2u);              // header and the layer of period 1
-    EXPECT_EQ(vtest::i32At(recs[0], 4), 1);  // stress period 1
-    EXPECT_EQ(recs[1].size(), 5u * 4u);
+    const auto saved = readSavedArrays(dir + "/strip.hds");
+    ASSERT_EQ(saved.size(), 1u);  // the layer of period 1, header and values
+    EXPECT_EQ(saved[0].kper, 1);  // stress period 1
+    EXPECT_EQ(saved[0].values.size(), 5u);
 }
 
 }  // namespace

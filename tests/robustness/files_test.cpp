@@ -19,9 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string stripCopy(const std::string& tag) {
-    const std::string dir = vtest::freshDir("files_" + tag);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/wel_strip", dir);
-    return dir;
+    return vtest::copyModel("wel_strip", "files_" + tag);
 }
 
 // The bytes of every file of the model folder, to show that a run changed none.
@@ -61,7 +59,7 @@ TEST(Files, OutputOnAFullDeviceIsAnError) {
         const std::string dir = stripCopy(std::string("full_") + c.name);
         setNameFile(dir, c.from, c.to);
         const auto before = inputs(dir);
-        const auto r = vtest::runVorlane(dir, "strip.nam\n");
+        const auto r = vtest::runIn(dir, "strip.nam");
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_NE(r.err.find(std::string("RUN-TIME ERROR: ") + c.unitText), std::string::npos)
             << r.err;
@@ -78,7 +76,7 @@ TEST(Files, InputsWithoutRecordEndsAreRefused) {
     {
         const std::string dir = stripCopy("device_input");
         setNameFile(dir, "BCF 11 strip.bcf", "BCF 11 /dev/zero");
-        const auto r = vtest::runVorlane(dir, "strip.nam\n");
+        const auto r = vtest::runIn(dir, "strip.nam");
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_NE(r.err.find("INPUT IS NOT A REGULAR FILE (UNIT 11, FILE /dev/zero"),
                   std::string::npos)
@@ -88,7 +86,7 @@ TEST(Files, InputsWithoutRecordEndsAreRefused) {
         const std::string dir = stripCopy("nul_input");
         vtest::writeFile(dir + "/strip.bcf", std::string((std::size_t{1} << 20) + 10, '\0'));
         const auto before = inputs(dir);
-        const auto r = vtest::runVorlane(dir, "strip.nam\n");
+        const auto r = vtest::runIn(dir, "strip.nam");
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_NE(
             r.err.find("RECORD LONGER THAN 1048576 CHARACTERS (UNIT 11, FILE strip.bcf, RECORD 1)"),
@@ -102,13 +100,13 @@ TEST(Files, InputsWithoutRecordEndsAreRefused) {
 // of the batch list is skipped: the model writes what it writes without it.
 TEST(Files, LeadingByteOrderMarkIsSkipped) {
     const std::string plain = stripCopy("bom_plain");
-    ASSERT_EQ(vtest::runVorlane(plain, "strip.nam\n").status, 0);
+    ASSERT_EQ(vtest::runIn(plain, "strip.nam").status, 0);
     const std::string bom = "\xEF\xBB\xBF";
     const std::string dir = stripCopy("bom");
     for (const char* f : {"strip.nam", "strip.bas", "strip.wel"})
         vtest::writeFile(dir + "/" + f, bom + vtest::readFile(dir + "/" + f));
     vtest::writeFile(dir + "/vorlane.bf", bom + "strip.nam\n");
-    const auto r = vtest::runVorlane(dir);
+    const auto r = vtest::runIn(dir, "");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(vtest::readFile(dir + "/strip.lst"), vtest::readFile(plain + "/strip.lst"));
@@ -120,7 +118,7 @@ TEST(Files, LeadingByteOrderMarkIsSkipped) {
 TEST(Files, BatchWithAMissingNameFileEndsNonZero) {
     const std::string dir = stripCopy("batch_missing");
     vtest::writeFile(dir + "/vorlane.bf", "nothere.nam\nstrip.nam\n");
-    const auto r = vtest::runVorlane(dir);
+    const auto r = vtest::runIn(dir, "");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err,
               "vorlane: stopped with an input error (exit 1): vorbatch.rpt: THE LISTED NAME FILE "
@@ -255,7 +253,7 @@ TEST_P(FileRoles, SecondRoleIsRefusedAndNoInputChanges) {
     if (name == "save_onto_an_array_input") {
         // The starting heads of the strip, saved by an earlier run, read from unit 31.
         const std::string plain = stripCopy("role_plain");
-        ASSERT_EQ(vtest::runVorlane(plain, "strip.nam\n").status, 0);
+        ASSERT_EQ(vtest::runIn(plain, "strip.nam").status, 0);
         vtest::writeFile(dir + "/start.bin", vtest::readFile(plain + "/strip.hds"));
         auto bas = vtest::readRecords(dir + "/strip.bas");
         bas[8] = "EXTERNAL 31 1.0 (BINARY) 3";
@@ -269,7 +267,7 @@ TEST_P(FileRoles, SecondRoleIsRefusedAndNoInputChanges) {
     }
     if (c.batch) vtest::writeFile(dir + "/vorlane.bf", "strip.nam\n");
     const auto before = inputs(dir);
-    const auto r = c.batch ? vtest::runVorlane(dir) : vtest::runVorlane(dir, "strip.nam\n");
+    const auto r = vtest::runIn(dir, c.batch ? "" : "strip.nam");
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string where = c.console ? r.out : vtest::readFile(dir + "/strip.lst");
     EXPECT_NE(where.find(c.message), std::string::npos) << where;

@@ -130,9 +130,8 @@ INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, HfbBadInput, ::testing::ValuesIn(kCas
 
 // The intact model, so that each failure above is the edit's doing.
 TEST(HfbBadInput, IntactModelRunsToItsEnd) {
-    const std::string dir = vtest::freshDir("hfb_bad_input_intact");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kStrip, dir);
-    const RunEnd r = runWithTimeout(dir, kName);
+    const vtest::ModelRun r =
+        vtest::runIn(vtest::copyModel(kStrip, "bad_input_intact"), kName, vtest::kRunSeconds);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }

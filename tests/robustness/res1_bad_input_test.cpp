@@ -148,9 +148,8 @@ INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, ReservoirBadInput, ::testing::ValuesI
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.
 TEST(ReservoirBadInput, IntactModelRunsToItsEnd) {
-    const std::string dir = vtest::freshDir("res_bad_input_intact");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kFlood, dir);
-    const RunEnd r = runWithTimeout(dir, "flood.nam");
+    const vtest::ModelRun r =
+        vtest::runIn(vtest::copyModel(kFlood, "bad_input_intact"), "flood.nam", vtest::kRunSeconds);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }

@@ -158,6 +158,35 @@ const BadCase kCases[] = {
      "DEMAND -3.00000 "
      "IS NEGATIVE"},
 
+    // ---- networks the routing cannot follow ----
+    // Segment 2's reach made a third reach of segment 1: segment 3 still
+    // names segment 2 as a tributary.
+    {"str_tributary_without_reaches",
+     kNet,
+     {{Edit::Set, "str.str", 4,
+       "    1    1    4    1    3            0.0      12.0       1.0       8.0       9.0"}},
+     1,
+     Where::Listing,
+     " STR1: SEGMENT 3: TRIBUTARY SEGMENT 2 (PLACE 2) HAS NO REACHES IN STRESS PERIOD 1"},
+    {"str_tributary_named_by_two",
+     kNet,
+     {{Edit::Set, "str.str", 8, "    1    0"}},
+     1,
+     Where::Listing,
+     " STR1: SEGMENT 3: TRIBUTARY SEGMENT 1 (PLACE 1) IS ALREADY A TRIBUTARY OF SEGMENT 2 (PLACE "
+     "1) IN STRESS PERIOD 1; ITS OUTFLOW CAN FEED ONE PLACE ONLY"},
+
+    // ---- streambed ----
+    // Refused in a constant-head cell too (column 7), where it would act on
+    // nothing.
+    {"str_conductance_negative",
+     kNet,
+     {{Edit::Set, "str.str", 6,
+       "    1    1    7    3    2            0.0       9.5      -1.0       8.0       9.0"}},
+     1,
+     Where::Listing,
+     " STR1: REACH 5 (SEGMENT 3, REACH 2): STREAMBED CONDUCTANCE -1.00000 IS NEGATIVE"},
+
     // ---- channel data ----
     {"str_manning_constant_zero",
      kNet,
@@ -258,9 +287,8 @@ INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, StreamBadInput, ::testing::ValuesIn(k
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.
 TEST(StreamBadInput, IntactModelRunsToItsEnd) {
-    const std::string dir = vtest::freshDir("str_bad_input_intact");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kNet, dir);
-    const RunEnd r = runWithTimeout(dir, "str.nam");
+    const vtest::ModelRun r =
+        vtest::runIn(vtest::copyModel(kNet, "bad_input_intact"), "str.nam", vtest::kRunSeconds);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }

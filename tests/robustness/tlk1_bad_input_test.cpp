@@ -204,9 +204,8 @@ INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, TlkBadInput, ::testing::ValuesIn(kCas
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.
 TEST(TlkBadInput, IntactModelRunsToItsEnd) {
-    const std::string dir = vtest::freshDir("tlk_bad_input_intact");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + kPair, dir);
-    const RunEnd r = runWithTimeout(dir, kNam);
+    const vtest::ModelRun r =
+        vtest::runIn(vtest::copyModel(kPair, "bad_input_intact"), kNam, vtest::kRunSeconds);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }

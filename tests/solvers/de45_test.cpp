@@ -1,7 +1,5 @@
 // de45_test.cpp: the direct solver on small models built in memory, checked
-// against a dense elimination of the same flow equations in double precision,
-// and whole runs of the program on the models under tests/models (de4_layers3d
-// and the direct-solver name files of strip, storage, block2d and wetting).
+// against a dense elimination of the same flow equations in double precision.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +13,11 @@
 #include "framework/model.h"
 #include "framework/stop.h"
 #include "framework/units.h"
-#include "model_checks.h"
 #include "solvers/de45.h"
-#include "support/basic_arrays.h"
+#include "support/hand_model.h"
 
 namespace {
 
-constexpr int kListUnit = 6;
 constexpr int kDe4Unit = 19;
 
 // The arrays the formulation routines leave for the solver.
@@ -88,60 +84,46 @@ std::vector<double> denseHeads(const Grid& g) {
 // A model context with the shared arrays reserved by the basic package's
 // allocation routine, the grid arrays filled in and the solver input on its
 // unit.
-struct Harness {
-    Units units;
-    std::unique_ptr<Model> m;
-
-    Harness(const Grid& g, const std::string& de4Input, int64 xsize = 200000) {
-        units.openMemory(kListUnit, "de4.lst", "", Form::Formatted);
-        units.openMemory(kDe4Unit, "model.de4", de4Input, Form::Formatted);
-        m = std::make_unique<Model>(units, xsize);
-        Model& x = *m;
-        x.LSTUNIT = kListUnit;
-        x.PKGUNIT[SLOT_DE4] = kDe4Unit;
-        vtest::reserveBasicArrays(x, g.nl, g.nr, g.nc);
+struct Harness : vtest::HandModel {
+    Harness(const Grid& g, const std::string& de4Input, int64 xsize = 200000)
+        : HandModel(g.nl, g.nr, g.nc, xsize) {
+        inputText(SLOT_DE4, de4Input, kDe4Unit);
         load(g);
     }
     // Copy the formulation arrays into X (keeps the current heads unless asked).
     void load(const Grid& g, bool heads = true) {
-        Model& x = *m;
-        for (int64 c = 0; c < x.NCELLS; ++c) {
-            if (heads) x.D(x.LXHNEW)[c] = g.h[c];
-            x.I(x.LXIBOUND)[c] = g.ibound[c];
-            x.R(x.LXCR)[c] = g.cr[c];
-            x.R(x.LXCC)[c] = g.cc[c];
-            x.R(x.LXHCOF)[c] = g.hcof[c];
-            x.R(x.LXRHS)[c] = g.rhs[c];
+        for (int64 c = 0; c < m.NCELLS; ++c) {
+            if (heads) m.D(m.LXHNEW)[c] = g.h[c];
+            m.I(m.LXIBOUND)[c] = g.ibound[c];
+            m.R(m.LXCR)[c] = g.cr[c];
+            m.R(m.LXCC)[c] = g.cc[c];
+            m.R(m.LXHCOF)[c] = g.hcof[c];
+            m.R(m.LXRHS)[c] = g.rhs[c];
         }
-        for (std::size_t c = 0; c < g.cv.size(); ++c) x.R(x.LXCV)[c] = g.cv[c];
+        for (std::size_t c = 0; c < g.cv.size(); ++c) m.R(m.LXCV)[c] = g.cv[c];
     }
     void prepare() {
-        DE45AL(*m);
+        DE45AL(m);
         // The run driver stops here when X is too small; so does the test.
-        ASSERT_LE(m->XNEXT - 1, m->XSIZE);
-        DE45RP(*m);
+        ASSERT_LE(m.XNEXT - 1, m.XSIZE);
+        DE45RP(m);
     }
     // One time step as the run driver runs it: AP until ICONV or MXITER calls.
     void step(int kper, int kstp, float delt = 1.0f, int nsteps = 10) {
-        Model& x = *m;
-        x.KPERIOD = kper;
-        x.KSTEP = kstp;
-        x.DELT = delt;
-        x.NSTEPS = nsteps;
-        for (x.ITERNUM = 1; x.ITERNUM <= x.MXITER; ++x.ITERNUM) {
-            DE45AP(x);
-            if (x.ICONV == 1) break;
+        m.KPERIOD = kper;
+        m.KSTEP = kstp;
+        m.DELT = delt;
+        m.NSTEPS = nsteps;
+        for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
+            DE45AP(m);
+            if (m.ICONV == 1) break;
         }
     }
     std::vector<double> heads() const {
-        return std::vector<double>(m->D(m->LXHNEW), m->D(m->LXHNEW) + m->NCELLS);
+        return std::vector<double>(m.D(m.LXHNEW), m.D(m.LXHNEW) + m.NCELLS);
     }
-    std::vector<std::string> listing() const { return vtest::memoryRecords(units, kListUnit); }
-    bool listed(const std::string& record) const {
-        for (const auto& r : listing())
-            if (r == record) return true;
-        return false;
-    }
+    std::vector<std::string> listing() const { return records(); }
+    bool listed(const std::string& record) const { return vtest::hasRecord(listing(), record); }
 };
 
 void expectHeadsNear(const std::vector<double>& got, const std::vector<double>& want, double tol,
@@ -162,7 +144,7 @@ TEST(De45, ThreeCellRowByHand) {
     Harness t(g, "1 0 0 0\n1 0 1.0 0.01 1\n");
     t.prepare();
     t.step(1, 1);
-    Model& m = *t.m;
+    Model& m = t.m;
     const De45State& s = *m.de45;
     EXPECT_EQ(s.ID4ORD, 1);
     EXPECT_EQ(s.NAUWID, 5);
@@ -415,25 +397,25 @@ TEST(De45, LoopOrdersAgreeWithDenseSolve) {
         for (auto& v : full.hcof) v = -1.0f;
         Harness defaults(full, "1 0 0 0\n1 0 1.0 0.001 1\n");
         defaults.prepare();
-        const De45State& d = *defaults.m->de45;
+        const De45State& d = *defaults.m.de45;
         EXPECT_EQ(d.ID4ORD, c.order) << name;
         EXPECT_EQ(d.NAUWID, c.nauwid) << name;
         EXPECT_EQ(d.MXBW, c.mxbw) << name;
         // The default band fits the full grid exactly.
         defaults.step(1, 1);
-        EXPECT_EQ(defaults.m->de45->band, c.mxbw) << name;
+        EXPECT_EQ(defaults.m.de45->band, c.mxbw) << name;
 
         Harness t(g, c.input);
         t.prepare();
-        const De45State& s = *t.m->de45;
+        const De45State& s = *t.m.de45;
         t.step(1, 1);
-        EXPECT_EQ(t.m->ICONV, 1) << name;
+        EXPECT_EQ(t.m.ICONV, 1) << name;
         expectHeadsNear(t.heads(), denseHeads(g), 2e-4, name);
 
         // Upper equations are the odd planes, and each lists its couplings in
         // ascending order.
-        const std::int32_t* ieq = t.m->I(t.m->LXIEQNUM);
-        const std::int32_t* col = t.m->I(s.LXIUPCOL);
+        const std::int32_t* ieq = t.m.I(t.m.LXIEQNUM);
+        const std::int32_t* col = t.m.I(s.LXIUPCOL);
         for (int k = 1; k <= c.nl; ++k)
             for (int i = 1; i <= c.nr; ++i)
                 for (int j = 1; j <= c.nc; ++j) {
@@ -473,10 +455,10 @@ TEST(De45, TinyModelsSolveDirectly) {
         Harness t(g, "1 0 0 0\n1 0 1.0 0.01 1\n");
         t.prepare();
         t.step(1, 1);
-        EXPECT_EQ(t.m->de45->nUpper, c.upper) << c.name;
-        EXPECT_EQ(t.m->de45->nLower, c.lower) << c.name;
-        EXPECT_EQ(t.m->de45->band, 1) << c.name;
-        EXPECT_EQ(t.m->ICONV, 1) << c.name;
+        EXPECT_EQ(t.m.de45->nUpper, c.upper) << c.name;
+        EXPECT_EQ(t.m.de45->nLower, c.lower) << c.name;
+        EXPECT_EQ(t.m.de45->band, 1) << c.name;
+        EXPECT_EQ(t.m.ICONV, 1) << c.name;
         expectHeadsNear(t.heads(), denseHeads(g), 1e-5, c.name);
     }
 }
@@ -490,7 +472,7 @@ TEST(De45, KeepFlagReusesFactorsUntilIboundChanges) {
     Harness kept(g, input);
     kept.prepare();
     kept.step(1, 1);
-    EXPECT_TRUE(kept.m->de45->factored);
+    EXPECT_TRUE(kept.m.de45->factored);
 
     // Step 2: only the right-hand side changes.
     Grid g2 = g;
@@ -643,7 +625,7 @@ TEST(De45, NonFiniteChangeIsNotConverged) {
         Harness t(g, input);
         t.prepare();
         t.step(1, 1);
-        EXPECT_EQ(t.m->ICONV, 0) << input;
+        EXPECT_EQ(t.m.ICONV, 0) << input;
     }
 }
 
@@ -652,7 +634,7 @@ TEST(De45, AllocationAndSettingsEcho) {
     Grid g(10, 5, 2);
     Harness t(g, "3 0 0 0\n3 0 0.0 0.01 -2\n");
     t.prepare();
-    const Model& m = *t.m;
+    const Model& m = t.m;
     const De45State& s = *m.de45;
     EXPECT_EQ(s.MXUP, 50);
     EXPECT_EQ(s.MXLOW, 50);
@@ -697,8 +679,8 @@ TEST(De45, AllocationAndSettingsEcho) {
     for (const Mode& mode : modes) {
         Harness h(g, mode.input);
         h.prepare();
-        EXPECT_EQ(h.m->MXITER, mode.mxiter) << mode.input;
-        EXPECT_EQ(h.m->NINTIT, mode.nintit) << mode.input;
+        EXPECT_EQ(h.m.MXITER, mode.mxiter) << mode.input;
+        EXPECT_EQ(h.m.NINTIT, mode.nintit) << mode.input;
         const auto lst = h.listing();
         EXPECT_TRUE(h.listed("                     SOLUTION BY D4 DIRECT SOLVER " +
                              std::string(mode.heading)));
@@ -706,15 +688,15 @@ TEST(De45, AllocationAndSettingsEcho) {
     }
     Harness silent(g, "0 0 0 0\n3 2 0.5 0.01 5\n");
     silent.prepare();
-    EXPECT_FLOAT_EQ(silent.m->ACCFAC, 1.0f);
+    EXPECT_FLOAT_EQ(silent.m.ACCFAC, 1.0f);
     EXPECT_TRUE(silent.listed(" PRINTOUT OF MAXIMUM HEAD CHANGE WILL BE SUPPRESSED"));
 }
 
 TEST(De45, InvalidIfreqStops) {
     for (int ifreq : {0, 4}) {
         Harness t(Grid(3, 2, 1), "1 0 0 0\n" + std::to_string(ifreq) + " 0 1.0 0.01 1\n");
-        DE45AL(*t.m);
-        EXPECT_THROW(DE45RP(*t.m), OrderlyStop);
+        DE45AL(t.m);
+        EXPECT_THROW(DE45RP(t.m), OrderlyStop);
         const auto lst = t.listing();
         EXPECT_EQ(lst.back(), " INVALID VALUE FOR IFREQ PARAMETER:" + fmtI(ifreq, 8));
         EXPECT_EQ(lst[lst.size() - 2], " ");
@@ -769,8 +751,8 @@ TEST(De45, IterationSummaries) {
             EXPECT_EQ(out.size(), at) << c.input;
             continue;
         }
-        const float* dh = t.m->R(t.m->LXDHHIST);
-        const std::int32_t* loc = t.m->I(t.m->LXLOCHIS);
+        const float* dh = t.m.R(t.m.LXDHHIST);
+        const std::int32_t* loc = t.m.I(t.m.LXLOCHIS);
         std::vector<std::string> table = {
             " ", " MAXIMUM HEAD CHANGE FOR EACH ITERATION:", " ",
             "   HEAD CHANGE  LAY,ROW,COL  HEAD CHANGE  LAY,ROW,COL  HEAD CHANGE  LAY,ROW,COL",
@@ -789,150 +771,6 @@ TEST(De45, IterationSummaries) {
             table)
             << c.input;
     }
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Whole runs of the program on the models under tests/models.
-
-namespace {
-
-TEST(De45Model, StripIsStraightLine) { gridtest::checkStrip("de4"); }
-
-// The step length grows, so with IFREQ 1 every step eliminates anew; reusing
-// the first step's factors would miss the recurrence.
-TEST(De45Model, StorageCellFollowsImplicitEuler) { gridtest::checkStorageCell("de4"); }
-
-TEST(De45Model, NoFlowBlockMatchesDenseElimination) {
-    const std::vector<double> dense = gridtest::blockDenseHeads();
-    const std::vector<float> heads = gridtest::blockHeads("de4");
-    ASSERT_EQ(heads.size(), 80u);
-    for (std::size_t n = 0; n < 80; ++n) {
-        const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
-        EXPECT_NEAR(heads[n], block ? 999.99f : dense[n], 1e-5) << n;
-    }
-}
-
-// Five layers of 6 rows x 4 columns (the column loop outermost in the
-// numbering) with constant heads in the top and bottom layers and no-flow
-// cells in between: the direct solver, a dense elimination, SIP and SOR.
-TEST(De45Model, LayeredModelAgreesWithDenseAndOtherSolvers) {
-    gridtest::GridProblem p(5, 6, 4);
-    for (int k = 1; k <= 5; ++k)
-        for (int i = 1; i <= 6; ++i)
-            for (int j = 1; j <= 4; ++j) {
-                const int64 n = p.at(k, i, j);
-                const bool fixedTop = k == 1 && j == 1, fixedBottom = k == 5 && j == 4;
-                const bool noFlow = (k == 3 && (i == 3 || i == 4) && (j == 2 || j == 3)) ||
-                                    (k == 2 && i == 6 && j == 4);
-                p.ibound()[n] = fixedTop || fixedBottom ? -1 : noFlow ? 0 : 1;
-                p.hnew()[n] = fixedTop ? 20.0 : fixedBottom ? 5.0 : 12.0;
-            }
-    // T = 100 on square cells of 100; leakance 0.001 over 100 x 100.
-    p.uniformConductance(100.0f, 100.0f, 10.0f);
-    const std::vector<double> dense = p.denseHeads();
-
-    auto heads = [](const std::string& nameFile) {
-        const std::string dir = gridtest::runModel("de4_layers3d", nameFile + ".nam");
-        gridtest::expectBudgetsBalance(dir + "/" + nameFile + ".lst");
-        std::vector<float> all;
-        for (const auto& layer : gridtest::savedLayers(dir + "/" + nameFile + ".hds"))
-            all.insert(all.end(), layer.values.begin(), layer.values.end());
-        return std::make_pair(all, vtest::readRecords(dir + "/" + nameFile + ".lst"));
-    };
-    const auto [de4, listing] = heads("layers");
-    const auto sip = heads("layers_sip").first;
-    const auto sor = heads("layers_sor").first;
-    ASSERT_EQ(de4.size(), 120u);
-    ASSERT_EQ(sip.size(), 120u);
-    ASSERT_EQ(sor.size(), 120u);
-    for (std::size_t n = 0; n < 120; ++n) {
-        const double want = p.ibound()[n] == 0 ? 999.99f : dense[n];
-        EXPECT_NEAR(de4[n], want, 2e-5) << n;
-        EXPECT_NEAR(de4[n], sip[n], 1e-4) << n;
-        EXPECT_NEAR(de4[n], sor[n], 1e-4) << n;
-    }
-    auto has = [&](const std::string& r) {
-        return std::find(listing.begin(), listing.end(), r) != listing.end();
-    };
-    EXPECT_TRUE(has("      52 UPPER PART EQS.        51 LOWER PART EQS.    BAND WIDTH + 1 =   19"));
-    EXPECT_TRUE(has(" MAXIMUM BAND WIDTH OF [AL] PLUS 1:   21"));
-    EXPECT_TRUE(has("     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"));
-}
-
-// Cells dry and wet again: each change of the equation counts is listed once,
-// and the heads follow the SIP run of the same model.
-TEST(De45Model, WettingAndDryingMatchesSip) {
-    const std::string dir = gridtest::runModel("wetting", "wetting_de4.nam");
-    const std::string sipDir = gridtest::runModel("wetting", "wetting_sip.nam");
-    gridtest::expectBudgetsBalance(dir + "/wetting.lst");
-    const auto de4 = gridtest::savedLayers(dir + "/wetting.hds");
-    const auto sip = gridtest::savedLayers(sipDir + "/wetting.hds");
-    ASSERT_EQ(de4.size(), sip.size());
-    ASSERT_FALSE(de4.empty());
-    for (std::size_t r = 0; r < de4.size(); ++r) {
-        ASSERT_EQ(de4[r].values.size(), sip[r].values.size());
-        for (std::size_t n = 0; n < de4[r].values.size(); ++n)
-            EXPECT_NEAR(de4[r].values[n], sip[r].values[n], 1e-5)
-                << "record " << r << " cell " << n;
-    }
-    std::vector<std::string> sizes;
-    int tables = 0;
-    for (const std::string& rec : vtest::readRecords(dir + "/wetting.lst")) {
-        if (rec.find("UPPER PART EQS.") != std::string::npos) sizes.push_back(rec);
-        if (rec == " MAXIMUM HEAD CHANGE FOR EACH ITERATION:") ++tables;
-    }
-    EXPECT_EQ(tables, 0);
-    ASSERT_GE(sizes.size(), 3u);
-    EXPECT_EQ(sizes[0],
-              "       6 UPPER PART EQS.         5 LOWER PART EQS.    BAND WIDTH + 1 =    3");
-    for (std::size_t n = 1; n < sizes.size(); ++n) EXPECT_NE(sizes[n], sizes[n - 1]) << n;
-}
-
-// Every model of a batch starts from a clean state: the same model run twice
-// in one batch writes the same listing (its matrix sizes included) and heads.
-TEST(De45Model, BatchModelListsAsWhenRunAlone) {
-    const std::string dir = vtest::freshDir("de4_batch");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/strip", dir);
-    std::string names = vtest::readFile(dir + "/strip_de4.nam");
-    for (const std::string ext : {".lst", ".hds"})
-        names.replace(names.find("strip" + ext), 5 + ext.size(), "again" + ext);
-    vtest::writeFile(dir + "/again.nam", names);
-    vtest::writeFile(dir + "/vorlane.bf", "strip_de4.nam\nagain.nam\n");
-    const vtest::RunResult r = vtest::runVorlane(dir);
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> first = vtest::readRecords(dir + "/strip.lst");
-    std::vector<std::string> second = vtest::readRecords(dir + "/again.lst");
-    ASSERT_FALSE(first.empty());
-    for (std::string& rec : second)  // the two name files differ in their output names only
-        for (std::size_t at; (at = rec.find("again.")) != std::string::npos;)
-            rec.replace(at, 5, "strip");
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(vtest::readFile(dir + "/strip.hds"), vtest::readFile(dir + "/again.hds"));
-}
-
-// A band limit below the model's band stops the run at its first solve; an
-// external iteration that runs out of iterations leaves the step unconverged
-// and prints its table.
-TEST(De45Model, BandLimitStopsAndShortIterationFails) {
-    const std::string stopped =
-        gridtest::runModel("de4_layers3d", "layers_band.nam", kExitErrorStop);
-    const auto lst = vtest::readRecords(stopped + "/layers_band.lst");
-    ASSERT_GE(lst.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lst.end() - 3, lst.end()),
-              (std::vector<std::string>{
-                  "      52 UPPER PART EQS.        51 LOWER PART EQS.    BAND WIDTH + 1 =   19",
-                  " INSUFFICIENT MEMORY FOR DE4 SOLVER:", " MXBW MUST BE AT LEAST   19"}));
-
-    const std::string slow =
-        gridtest::runModel("de4_layers3d", "layers_slow.nam", kExitNotConverged);
-    const auto rec = vtest::readRecords(slow + "/layers_slow.lst");
-    const auto count = std::find(
-        rec.begin(), rec.end(), "     2 EXTERNAL ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1");
-    ASSERT_NE(count, rec.end());
-    ASSERT_GE(rec.end() - count, 7);
-    EXPECT_EQ(count[2], " MAXIMUM HEAD CHANGE FOR EACH ITERATION:");
 }
 
 }  // namespace

@@ -6,71 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/hand_model.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace gridtest {
 
-struct SavedLayer {
-    int kstep = 0, kperiod = 0, ncol = 0, nrow = 0, layer = 0;
-    float pertim = 0, totim = 0;
-    std::string text;
-    std::vector<float> values;
-};
-
-// The header and value records of an unformatted head file.
-inline std::vector<SavedLayer> savedLayers(const std::string& path) {
-    const auto recs = vtest::readBinaryRecords(path);
-    std::vector<SavedLayer> out;
-    for (std::size_t r = 0; r + 1 < recs.size(); r += 2) {
-        SavedLayer s;
-        const auto& h = recs[r];
-        s.kstep = vtest::i32At(h, 0);
-        s.kperiod = vtest::i32At(h, 4);
-        s.pertim = vtest::f32At(h, 8);
-        s.totim = vtest::f32At(h, 12);
-        s.text.assign(h.begin() + 16, h.begin() + 32);
-        s.ncol = vtest::i32At(h, 32);
-        s.nrow = vtest::i32At(h, 36);
-        s.layer = vtest::i32At(h, 40);
-        for (std::size_t o = 0; o + 4 <= recs[r + 1].size(); o += 4)
-            s.values.push_back(vtest::f32At(recs[r + 1], o));
-        out.push_back(std::move(s));
-    }
-    return out;
-}
-
-// Copy tests/models/<name> to a fresh directory and run the program on one
-// of its name files; returns the directory. The directory is named after both,
-// so runs of one model with different name files keep their own outputs.
-inline std::string runModel(const std::string& name, const std::string& nameFile,
-                            int expectedStatus = 0) {
-    const std::string dir = vtest::freshDir(name + "_" + nameFile);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + name, dir);
-    const vtest::RunResult r = vtest::runVorlane(dir, nameFile + "\n");
-    EXPECT_EQ(r.status, expectedStatus) << name << ": " << r.err;
-    return dir;
-}
-
 // Both percent discrepancies of every printed budget are within `limit`.
-inline void expectBudgetsBalance(const std::string& listing, double limit = 0.01) {
-    int budgets = 0;
-    for (const std::string& rec : vtest::readRecords(listing)) {
-        const std::string key = "PERCENT DISCREPANCY =";
-        std::size_t at = rec.find(key);
-        if (at == std::string::npos) continue;
-        ++budgets;
-        while (at != std::string::npos) {
-            const double v = std::atof(rec.c_str() + at + key.size());
-            EXPECT_LE(std::fabs(v), limit) << rec;
-            at = rec.find(key, at + key.size());
-        }
-    }
-    EXPECT_GT(budgets, 0) << "no budget printed in " << listing;
+inline void expectBudgetsBalance(const std::vector<std::string>& listing, double limit = 0.01) {
+    const auto d = vtest::budgetDiscrepancies(listing);
+    EXPECT_GT(d.size(), 0u) << "no budget printed";
+    for (double v : d) EXPECT_LE(std::fabs(v), limit);
 }
 
 // The models strip, storage and block2d hold one name file per solver,
@@ -79,36 +28,38 @@ inline void expectBudgetsBalance(const std::string& listing, double limit = 0.01
 
 // A row of 10 cells between constant heads 10 and 1: the line 10 - (j - 1).
 inline void checkStrip(const std::string& name) {
-    const std::string dir = runModel("strip", "strip_" + name + ".nam");
-    const auto saved = savedLayers(dir + "/strip.hds");
+    const vtest::ModelRun run = vtest::runModel("strip", "strip_" + name + ".nam");
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    const auto saved = vtest::readSavedArrays(run.path("strip.hds"));
     ASSERT_EQ(saved.size(), 1u) << name;
     ASSERT_EQ(saved[0].values.size(), 10u) << name;
-    EXPECT_EQ(saved[0].text, "            HEAD");
+    EXPECT_EQ(saved[0].label, "            HEAD");
     for (int j = 1; j <= 10; ++j)
         EXPECT_NEAR(saved[0].values[j - 1], 11.0 - j, 1e-4) << name << " column " << j;
-    expectBudgetsBalance(dir + "/strip.lst");
+    expectBudgetsBalance(run.listing);
 }
 
 // One cell of storage capacity S*A = 0.001 x 100 x 100 = 10 joined by the
 // conductance T*DELC/DELR = 5 to a constant head of 0: implicit Euler gives
 // h(n) = 10/dt * h(n-1) / (10/dt + 5), dt from the saved times.
 inline void checkStorageCell(const std::string& name) {
-    const std::string dir = runModel("storage", "cell_" + name + ".nam");
-    const auto saved = savedLayers(dir + "/cell.hds");
+    const vtest::ModelRun run = vtest::runModel("storage", "cell_" + name + ".nam");
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    const auto saved = vtest::readSavedArrays(run.path("cell.hds"));
     ASSERT_EQ(saved.size(), 4u) << name;
     double h = 10.0, t = 0.0;
     for (int n = 0; n < 4; ++n) {
         const double dt = static_cast<double>(saved[n].totim) - t;
         t = saved[n].totim;
         h = (10.0 / dt) * h / (10.0 / dt + 5.0);
-        EXPECT_EQ(saved[n].kstep, n + 1);
+        EXPECT_EQ(saved[n].kstp, n + 1);
         EXPECT_NEAR(saved[n].values[0], 0.0, 0.0) << name;
         EXPECT_NEAR(saved[n].values[1], h, 1e-5) << name << " step " << n + 1;
     }
     // The steps grow by 1.5 and fill the period of 5.
     EXPECT_NEAR(saved[3].totim, 5.0, 1e-5);
     EXPECT_NEAR((saved[3].totim - saved[2].totim) / (saved[2].totim - saved[1].totim), 1.5, 1e-4);
-    expectBudgetsBalance(dir + "/cell.lst");
+    expectBudgetsBalance(run.listing);
 }
 
 // The layer of tests/models/block2d as a dense system: harmonic-mean
@@ -141,11 +92,12 @@ inline std::vector<double> blockDenseHeads() {
 }
 
 inline std::vector<float> blockHeads(const std::string& name) {
-    const std::string dir = runModel("block2d", "block_" + name + ".nam");
-    expectBudgetsBalance(dir + "/block.lst");
-    const auto saved = savedLayers(dir + "/block.hds");
+    const vtest::ModelRun run = vtest::runModel("block2d", "block_" + name + ".nam");
+    EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    expectBudgetsBalance(run.listing);
+    const auto saved = vtest::savedLayers(run.path("block.hds"));
     EXPECT_EQ(saved.size(), 1u) << name;
-    return saved.empty() ? std::vector<float>() : saved[0].values;
+    return saved.empty() ? std::vector<float>() : saved[0];
 }
 
 }  // namespace gridtest

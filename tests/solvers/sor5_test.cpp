@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "heterogeneous.h"
-#include "model_checks.h"
 #include "solvers/sip5.h"
 #include "solvers/solver_frame.h"
 #include "solvers/sor5.h"
@@ -161,56 +160,6 @@ TEST(Sor5Band, EliminationSolvesASymmetricBand) {
     }
     EXPECT_EQ(SSOR5B(A, b, 4, 12, 3), 0);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], i + 1, 1e-5) << i;
-}
-
-TEST(Sor5Model, StripIsTheStraightLine) { checkStrip("sor"); }
-
-TEST(Sor5Model, StorageCellFollowsImplicitEuler) { checkStorageCell("sor"); }
-
-TEST(Sor5Model, NoFlowBlockAgreesWithSipWithinClosure) {
-    // Both models close at a head change of 1e-5.
-    const std::vector<double> dense = blockDenseHeads();
-    const std::vector<float> sor = blockHeads("sor");
-    const std::vector<float> sip = blockHeads("sip");
-    ASSERT_EQ(sor.size(), 80u);
-    ASSERT_EQ(sip.size(), 80u);
-    for (std::size_t n = 0; n < 80; ++n) {
-        EXPECT_NEAR(sor[n], sip[n], 1e-5) << n;
-        const bool block = n / 10 >= 2 && n / 10 <= 4 && n % 10 >= 3 && n % 10 <= 5;
-        if (!block) {
-            EXPECT_NEAR(sor[n], dense[n], 1e-5) << n;
-        }
-    }
-}
-
-TEST(Sor5Model, StopsAndUnconvergedStepsEndWithNonZeroStatus) {
-    // Each case replaces the solver file of tests/models/block2d and runs the
-    // solver's name file.
-    struct Case {
-        const char* solver;
-        const char* file;
-        const char* input;
-        int status;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"sor", "block.sor", "2\n1.5 0.00001 1\n", kExitNotConverged,
-         "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD  1"},
-        {"sor", "block.sor", "0\n1.5 0.00001 1\n", kExitErrorStop,
-         " SOR: MXITER = 0 IS NOT ALLOWED; IT MUST BE AT LEAST 1"},
-        {"sip", "block.sip", "10 1\n1.0 0.00001 1 0.001 1\n", kExitErrorStop,
-         " SIP: NITPAR = 1 IS NOT ALLOWED; IT MUST BE AT LEAST 2"},
-    };
-    for (const Case& c : cases) {
-        const std::string dir = vtest::freshDir(std::string("stop_") + c.solver);
-        vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/block2d", dir);
-        vtest::writeFile(dir + "/" + c.file, c.input);
-        const vtest::RunResult r =
-            vtest::runVorlane(dir, std::string("block_") + c.solver + ".nam\n");
-        EXPECT_EQ(r.status, c.status) << c.input;
-        const auto lst = vtest::readRecords(dir + "/block.lst");
-        EXPECT_NE(std::find(lst.begin(), lst.end(), c.line), lst.end()) << c.input;
-    }
 }
 
 // ------------------------------------------ a plain reference of the kernel ----

@@ -2,15 +2,11 @@
 #include "support/bad_input.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace vtest {
@@ -60,19 +56,6 @@ void applyEdit(const std::string& dir, const Edit& e) {
     vtest::writeFile(path, text);
 }
 
-RunEnd runWithTimeout(const std::string& dir, const std::string& nameFile) {
-    vtest::writeFile(dir + "/.stdin", nameFile + "\n");
-    const std::string cmd =
-        "cd '" + dir + "' && timeout 20 '" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
-    const int rc = std::system(cmd.c_str());
-    RunEnd r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = vtest::readFile(dir + "/.stdout");
-    r.err = vtest::readFile(dir + "/.stderr");
-    for (const char* f : {"/.stdin", "/.stdout", "/.stderr"}) fs::remove(dir + f);
-    return r;
-}
-
 // The files the name file lists, by the form it opens them in.
 struct Opened {
     std::vector<std::string> text, binary;
@@ -81,18 +64,12 @@ struct Opened {
 
 static Opened openedFiles(const std::string& dir, const std::string& nameFile) {
     Opened o;
-    std::ifstream in(dir + "/" + nameFile);
-    std::string type, unit, name;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        if (!(words >> type >> unit >> name)) continue;
-        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (type == "LIST" && o.listing.empty()) o.listing = name;
-        if (type == "DATA(BINARY)")
-            o.binary.push_back(name);
-        else if (type == "DATA" && line.find("irect") == std::string::npos)
-            o.text.push_back(name);
+    for (const NameFileEntry& e : nameFileEntries(dir + "/" + nameFile)) {
+        if (e.type == "LIST" && o.listing.empty()) o.listing = e.file;
+        if (e.type == "DATA(BINARY)")
+            o.binary.push_back(e.file);
+        else if (e.type == "DATA" && e.record.find("irect") == std::string::npos)
+            o.text.push_back(e.file);
     }
     return o;
 }
@@ -103,7 +80,7 @@ static bool endsWith(const std::string& s, const std::string& tail) {
 
 // Standard error holds one line, after the listing is written: how the run
 // ended, the listing file and (withMessage) the message that ended it.
-static void expectEndLine(const RunEnd& r, const BadCase& c, const std::string& listing,
+static void expectEndLine(const ModelRun& r, const BadCase& c, const std::string& listing,
                           bool withMessage) {
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -125,8 +102,7 @@ static void expectEndLine(const RunEnd& r, const BadCase& c, const std::string& 
 }
 
 void checkBadCase(const BadCase& c) {
-    const std::string dir = vtest::freshDir(std::string("bad_input_") + c.name);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + c.model, dir);
+    const std::string dir = copyModel(c.model, std::string("bad_input_") + c.name);
     const std::string nameFile = nameFileOf(c);
     // The files as the intact name file lists them (an edit may spoil it).
     const Opened files = openedFiles(dir, nameFile);
@@ -135,7 +111,7 @@ void checkBadCase(const BadCase& c) {
         if (::testing::Test::HasFatalFailure()) return;
     }
 
-    const RunEnd r = runWithTimeout(dir, nameFile);
+    const ModelRun r = runIn(dir, nameFile, kRunSeconds);
     ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;

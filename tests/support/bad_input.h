@@ -44,13 +44,9 @@ std::string nameFileOf(const BadCase& c);
 // Apply one edit to the model copy in `dir`.
 void applyEdit(const std::string& dir, const Edit& e);
 
-struct RunEnd {
-    int status = -1;  // exit status; -1 when killed by a signal
-    std::string out, err;
-};
-// The program in `dir` with the name file's name on the console, stopped
-// after 20 seconds (the timeout command then exits 124).
-RunEnd runWithTimeout(const std::string& dir, const std::string& nameFile);
+// The time limit of a run on spoiled input: a run that does not end by then
+// is stopped (exit status 124).
+inline constexpr int kRunSeconds = 20;
 
 // Copy the case's model to a fresh folder, apply its edits, run it and check
 // how it ended (gtest expectations).

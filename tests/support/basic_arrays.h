@@ -8,6 +8,7 @@
 
 #include "framework/model.h"
 #include "framework/units.h"
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace vtest {
@@ -28,6 +29,10 @@ void reserveFlowArrays(Model& m, const std::vector<int>& codes, bool transient, 
 // The records written so far to an in-memory formatted unit, CR LF stripped.
 inline std::vector<std::string> memoryRecords(const Units& units, int unit) {
     return splitRecords(units.memoryContents(unit));
+}
+// The records written so far to an in-memory unformatted unit.
+inline std::vector<Record> memoryBinaryRecords(const Units& units, int unit) {
+    return splitBinaryRecords(units.memoryContents(unit), "unit " + std::to_string(unit));
 }
 
 }  // namespace vtest

@@ -6,7 +6,8 @@
 // listing holds only what the routines under test write.
 //
 //   HandModel              the context: grid sizes, shared arrays, every cell
-//                          variable-head, the listing in memory
+//                          variable-head, the listing and package input in
+//                          memory, the cells' arrays by layer, row and column
 //   bcftest::Grid          with the flow package's arrays, unit widths
 //   bndtest::Grid          unit squares, one step of length 1, a package input
 //   gridtest::GridProblem  a solver's input, and a dense elimination of the
@@ -29,6 +30,7 @@
 namespace vtest {
 
 inline constexpr int kHandList = 6;
+inline constexpr int kHandIn = 11;  // the unit of a package's input, unless a test names another
 
 class HandModel {
 public:
@@ -37,13 +39,55 @@ public:
     Model& m;
 
     HandModel(int nlays, int nrows, int ncols, int64 xsize = 1500000)
-        : mp(std::make_unique<Model>(units, xsize)), m(*mp) {
-        units.openMemory(kHandList, "test.lst", "", Form::Formatted);
-        m.LSTUNIT = kHandList;
+        : HandModel(SizesOnly{}, nlays, nrows, ncols, xsize) {
         reserveBasicArrays(m, nlays, nrows, ncols);
     }
 
+    // The grid sizes alone, no array reserved: for a routine that runs before
+    // the basic arrays are laid out.
+    struct SizesOnly {};
+    HandModel(SizesOnly, int nlays, int nrows, int ncols, int64 xsize)
+        : mp(std::make_unique<Model>(units, xsize)), m(*mp) {
+        units.openMemory(kHandList, "test.lst", "", Form::Formatted);
+        m.LSTUNIT = kHandList;
+        m.NLAYS = nlays;
+        m.NROWS = nrows;
+        m.NCOLS = ncols;
+        m.NCELLS = static_cast<int64>(nlays) * nrows * ncols;
+    }
+
+    // Unit squares (DELR and DELC 1) and one time step of length 1, step 1
+    // of period 1.
+    void unitSquaresOneStep() {
+        for (int j = 1; j <= m.NCOLS; ++j) delr(j) = 1.0f;
+        for (int i = 1; i <= m.NROWS; ++i) delc(i) = 1.0f;
+        m.DELT = 1.0f;
+        m.KSTEP = 1;
+        m.KPERIOD = 1;
+    }
+    // A package's input file on an in-memory unit, assigned to its slot: its
+    // text as given, or its records ended by CR LF.
+    void inputText(int slot, const std::string& text, int unit = kHandIn) {
+        units.openMemory(unit, "pkg.in", text, Form::Formatted);
+        m.PKGUNIT[slot] = unit;
+    }
+    void input(int slot, const std::vector<std::string>& records, int unit = kHandIn) {
+        inputText(slot, crlf(records), unit);
+    }
+
     int64 at(int k, int i, int j) const { return m.cell(k, i, j); }
+    double& hnew(int k, int i, int j) { return m.D(m.LXHNEW)[at(k, i, j)]; }
+    float& hprev(int k, int i, int j) { return m.R(m.LXHPREV)[at(k, i, j)]; }
+    std::int32_t& ibound(int k, int i, int j) { return m.I(m.LXIBOUND)[at(k, i, j)]; }
+    float& cr(int k, int i, int j) { return m.R(m.LXCR)[at(k, i, j)]; }
+    float& cc(int k, int i, int j) { return m.R(m.LXCC)[at(k, i, j)]; }
+    float& cv(int k, int i, int j) { return m.R(m.LXCV)[at(k, i, j)]; }
+    float& hcof(int k, int i, int j) { return m.R(m.LXHCOF)[at(k, i, j)]; }
+    float& rhs(int k, int i, int j) { return m.R(m.LXRHS)[at(k, i, j)]; }
+    float& buff(int k, int i, int j) { return m.R(m.LXBUFF)[at(k, i, j)]; }
+    float& delr(int j) { return m.R(m.LXDELR)[j - 1]; }
+    float& delc(int i) { return m.R(m.LXDELC)[i - 1]; }
+
     // Records written to the listing so far (CR LF stripped).
     std::vector<std::string> records() const { return memoryRecords(units, kHandList); }
     void clearListing() { units.openMemory(kHandList, "test.lst", "", Form::Formatted); }
@@ -68,28 +112,13 @@ struct GridSpec {
 struct Grid : vtest::HandModel {
     explicit Grid(const GridSpec& g)
         : HandModel(static_cast<int>(g.codes.size()), g.nrows, g.ncols, 100000) {
-        m.KSTEP = 1;
-        m.KPERIOD = 1;
+        unitSquaresOneStep();
         m.ITERNUM = 1;
-        m.DELT = 1.0f;
         vtest::reserveFlowArrays(m, g.codes, g.transient, g.wetting);
-        for (int j = 0; j < m.NCOLS; ++j) m.R(m.LXDELR)[j] = 1.0f;
-        for (int i = 0; i < m.NROWS; ++i) m.R(m.LXDELC)[i] = 1.0f;
-        for (int k = 0; k < m.NLAYS; ++k) m.R(m.bcf5->LXANISO)[k] = 1.0f;
+        for (int k = 1; k <= m.NLAYS; ++k) aniso(k) = 1.0f;
     }
 
     int64 slotAt(int slot, int i, int j) const { return slotCell(m, slot, i, j); }
-    double& hnew(int k, int i, int j) { return m.D(m.LXHNEW)[at(k, i, j)]; }
-    float& hprev(int k, int i, int j) { return m.R(m.LXHPREV)[at(k, i, j)]; }
-    std::int32_t& ibound(int k, int i, int j) { return m.I(m.LXIBOUND)[at(k, i, j)]; }
-    float& cr(int k, int i, int j) { return m.R(m.LXCR)[at(k, i, j)]; }
-    float& cc(int k, int i, int j) { return m.R(m.LXCC)[at(k, i, j)]; }
-    float& cv(int k, int i, int j) { return m.R(m.LXCV)[at(k, i, j)]; }
-    float& hcof(int k, int i, int j) { return m.R(m.LXHCOF)[at(k, i, j)]; }
-    float& rhs(int k, int i, int j) { return m.R(m.LXRHS)[at(k, i, j)]; }
-    float& buff(int k, int i, int j) { return m.R(m.LXBUFF)[at(k, i, j)]; }
-    float& delr(int j) { return m.R(m.LXDELR)[j - 1]; }
-    float& delc(int i) { return m.R(m.LXDELC)[i - 1]; }
     float& aniso(int k) { return m.R(m.bcf5->LXANISO)[k - 1]; }
     float& stor1(int k, int i, int j) { return m.R(m.LXSTOR1)[at(k, i, j)]; }
     // Slot arrays, by slot number.
@@ -121,7 +150,7 @@ struct Grid : vtest::HandModel {
 namespace bndtest {
 
 inline constexpr int kLst = vtest::kHandList;
-inline constexpr int kIn = 11;
+inline constexpr int kIn = vtest::kHandIn;
 inline constexpr int kCbc = 40;
 
 // Unit squares, every cell variable-head at head 0, one time step of length
@@ -129,19 +158,10 @@ inline constexpr int kCbc = 40;
 class Grid : public vtest::HandModel {
 public:
     Grid(int nlay, int nrow, int ncol) : HandModel(nlay, nrow, ncol, 100000) {
-        for (int j = 0; j < ncol; ++j) m.R(m.LXDELR)[j] = 1.0f;
-        for (int i = 0; i < nrow; ++i) m.R(m.LXDELC)[i] = 1.0f;
-        m.DELT = 1.0f;
-        m.KSTEP = 1;
-        m.KPERIOD = 1;
+        unitSquaresOneStep();
         m.NBUD = 1;
     }
 
-    // The package's input file on unit kIn, assigned to its slot.
-    void input(int slot, const std::vector<std::string>& recs) {
-        units.openMemory(kIn, "pkg.in", vtest::crlf(recs), Form::Formatted);
-        m.PKGUNIT[slot] = kIn;
-    }
     std::vector<std::string> listing() const { return records(); }
 };
 
@@ -239,10 +259,7 @@ struct GridProblem : vtest::HandModel {
     }
 
     // The solver's input file on its unit and slot.
-    void solverInput(int slot, const std::string& text) {
-        units.openMemory(kSolverUnit, "solver.in", text, Form::Formatted);
-        m.PKGUNIT[slot] = kSolverUnit;
-    }
+    void solverInput(int slot, const std::string& text) { inputText(slot, text, kSolverUnit); }
 
     double* hnew() { return m.D(m.LXHNEW); }
     std::int32_t* ibound() { return m.I(m.LXIBOUND); }

@@ -1,16 +1,17 @@
-// vtest.cpp: test helpers (files, running the program, binary records).
+// vtest.cpp: test helpers (files, copying and running test models).
 #include "vtest.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -72,11 +73,18 @@ std::string crlf(const std::vector<std::string>& records) {
     return s;
 }
 
-RunResult runVorlane(const std::string& dir, const std::string& input) {
+bool hasRecord(const std::vector<std::string>& records, const std::string& record) {
+    return std::find(records.begin(), records.end(), record) != records.end();
+}
+
+RunResult runVorlane(const std::string& dir, const std::string& input, int timeoutSeconds) {
     RunResult r;
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
     writeFile(in, input);
-    std::string cmd = "cd '" + dir + "' && '" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
+    const std::string limit =
+        timeoutSeconds > 0 ? "timeout " + std::to_string(timeoutSeconds) + " " : "";
+    const std::string cmd =
+        "cd '" + dir + "' && " + limit + "'" VORLANE_EXE "' < .stdin > .stdout 2> .stderr";
     int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.out = readFile(out);
@@ -87,69 +95,45 @@ RunResult runVorlane(const std::string& dir, const std::string& input) {
     return r;
 }
 
-std::vector<std::vector<unsigned char>> readBinaryRecords(const std::string& path) {
-    std::string s = readFile(path);
-    std::vector<std::vector<unsigned char>> recs;
-    std::size_t p = 0;
-    auto len = [&](std::size_t at) {
-        if (at + 4 > s.size()) throw std::runtime_error("truncated record frame in " + path);
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
-    };
-    while (p < s.size()) {
-        std::uint32_t n = len(p);
-        if (p + 8 + n > s.size()) throw std::runtime_error("truncated record in " + path);
-        if (len(p + 4 + n) != n) throw std::runtime_error("record frames differ in " + path);
-        recs.emplace_back(s.begin() + static_cast<long>(p + 4),
-                          s.begin() + static_cast<long>(p + 4 + n));
-        p += 8 + n;
+std::vector<NameFileEntry> nameFileEntries(const std::string& path) {
+    std::vector<NameFileEntry> entries;
+    for (const std::string& rec : readRecords(path)) {
+        std::istringstream words(rec);
+        NameFileEntry e;
+        if (!(words >> e.type >> e.unit >> e.file)) continue;
+        for (char& c : e.type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        e.record = rec;
+        entries.push_back(std::move(e));
     }
-    return recs;
+    return entries;
 }
 
-std::int32_t i32At(const std::vector<unsigned char>& rec, std::size_t offset) {
-    std::int32_t v;
-    std::memcpy(&v, rec.data() + offset, 4);
-    return v;
+std::string copyModel(const std::string& model, const std::string& tag) {
+    const std::string dir = freshDir(model + (tag.empty() ? "" : "_" + tag));
+    copyDir(std::string(VORLANE_TEST_MODELS) + "/" + model, dir);
+    return dir;
 }
 
-float f32At(const std::vector<unsigned char>& rec, std::size_t offset) {
-    float v;
-    std::memcpy(&v, rec.data() + offset, 4);
-    return v;
+ModelRun runIn(const std::string& dir, const std::string& nameFile, int timeoutSeconds) {
+    // The program reads a batch list when there is one, whatever the console says.
+    if (!nameFile.empty() && fileExists(dir + "/vorlane.bf"))
+        ADD_FAILURE() << dir << " holds vorlane.bf: the run would not read " << nameFile;
+    const RunResult r = runVorlane(dir, nameFile.empty() ? "" : nameFile + "\n", timeoutSeconds);
+    ModelRun run{r.status, r.out, r.err, dir, {}};
+    if (nameFile.empty()) return run;
+    for (const NameFileEntry& e : nameFileEntries(dir + "/" + nameFile))
+        if (e.type == "LIST") {
+            // Only a file in the run's folder: a device named as the listing
+            // (a full disk, say) is not read back.
+            const std::string listing = dir + "/" + e.file;
+            if (fs::is_regular_file(listing)) run.listing = readRecords(listing);
+            break;
+        }
+    return run;
 }
 
-std::vector<std::vector<float>> savedLayers(const std::string& path) {
-    const auto recs = readBinaryRecords(path);
-    std::vector<std::vector<float>> layers;
-    for (std::size_t r = 1; r < recs.size(); r += 2) {
-        std::vector<float> layer;
-        for (std::size_t b = 0; b + 4 <= recs[r].size(); b += 4) layer.push_back(f32At(recs[r], b));
-        layers.push_back(std::move(layer));
-    }
-    return layers;
-}
-
-// Budget rows read "    <label> =<volume>      <label> =<rate>": the rate
-// stands from column 64. The first row of a label is in the IN part, the
-// second in the OUT part.
-std::vector<double> lastBudgetRates(const std::vector<std::string>& listing,
-                                    const std::string& label) {
-    std::vector<double> rates;
-    const std::string key = "    " + label + " =";
-    for (const auto& r : listing)
-        if (r.rfind(key, 0) == 0 && r.size() >= 80) rates.push_back(std::stod(r.substr(63)));
-    if (rates.size() < 2) return {};
-    return {rates[rates.size() - 2], rates[rates.size() - 1]};
-}
-
-double lastRateDiscrepancy(const std::vector<std::string>& listing) {
-    double d = 1e30;
-    for (const auto& r : listing)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) d = std::stod(r.substr(r.size() - 15));
-    return d;
+ModelRun runModel(const std::string& model, const std::string& nameFile, const std::string& tag) {
+    return runIn(copyModel(model, tag.empty() ? nameFile : tag), nameFile);
 }
 
 std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vector<double>& h0,
@@ -184,14 +168,12 @@ std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vect
     return h;
 }
 
-std::vector<double> budgetDiscrepancies(const std::vector<std::string>& listing) {
-    std::vector<double> d;
-    for (const auto& r : listing)
-        if (r.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
-            d.push_back(std::stod(r.substr(22, 15)));
-            d.push_back(std::stod(r.substr(r.size() - 15)));
-        }
-    return d;
+std::string pythonWithNumpy() {
+    for (const char* py : {"python3", "/usr/bin/python3"}) {
+        const std::string cmd = std::string(py) + " -c \"import numpy\" >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) return py;
+    }
+    return "";
 }
 
 }  // namespace vtest

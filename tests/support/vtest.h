@@ -1,8 +1,7 @@
-// vtest.h: helpers for the tests. Model tests run the vorlane program in a
-// fresh directory and read back what it wrote; the binary-record reader here
-// is independent of the program's own unit table.
+// vtest.h: helpers for the tests. Model tests copy a test model to a fresh
+// directory, run the vorlane program there and read back what it wrote (the
+// readers of its output files are in readers.h).
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,33 +21,48 @@ std::vector<std::string> readRecords(const std::string& path);
 std::vector<std::string> splitRecords(const std::string& text);
 // Join records with CR LF after each (how the program writes text files).
 std::string crlf(const std::vector<std::string>& records);
+// Whether `records` holds `record`, whole.
+bool hasRecord(const std::vector<std::string>& records, const std::string& record);
 
 struct RunResult {
-    int status = -1;  // exit status of the program
+    int status = -1;  // exit status of the program; 124 when stopped by the time limit
     std::string out;  // standard output
     std::string err;  // standard error
 };
-// Run the program in `dir`, feeding `input` on standard input.
-RunResult runVorlane(const std::string& dir, const std::string& input = "");
+// Run the program in `dir`, feeding `input` on standard input; when
+// `timeoutSeconds` is not 0 the run is stopped after that many seconds.
+RunResult runVorlane(const std::string& dir, const std::string& input = "", int timeoutSeconds = 0);
 
-// Unformatted sequential records: 4-byte little-endian length, data, length.
-std::vector<std::vector<unsigned char>> readBinaryRecords(const std::string& path);
-std::int32_t i32At(const std::vector<unsigned char>& rec, std::size_t offset);
-float f32At(const std::vector<unsigned char>& rec, std::size_t offset);
+// One record of a name file: its file type (upper case), unit and file name.
+struct NameFileEntry {
+    std::string type, unit, file;
+    std::string record;  // the whole record
+};
+std::vector<NameFileEntry> nameFileEntries(const std::string& path);
 
-// The layer values of every head (or drawdown) save record pair in a binary
-// save file, in the order written.
-std::vector<std::vector<float>> savedLayers(const std::string& path);
+// A copy of the test model tests/models/<model> in a fresh directory named
+// after the model and `tag`.
+std::string copyModel(const std::string& model, const std::string& tag);
 
-// Rates {in, out} of the last printed budget row labelled `label` (the 16
-// characters as printed); empty when the listing has no such row.
-std::vector<double> lastBudgetRates(const std::vector<std::string>& listing,
-                                    const std::string& label);
-// Both percent discrepancies (cumulative, rate) of every printed budget, in
-// the order printed.
-std::vector<double> budgetDiscrepancies(const std::vector<std::string>& listing);
-// Rate percent discrepancy of the last printed budget (1e30 when none).
-double lastRateDiscrepancy(const std::vector<std::string>& listing);
+// A run of the program on a model's files.
+struct ModelRun {
+    int status = -1;
+    std::string out, err;              // the console
+    std::string dir;                   // where the program ran
+    std::vector<std::string> listing;  // the records of the name file's LIST file
+
+    std::string path(const std::string& file) const { return dir + "/" + file; }
+};
+// Runs the program in `dir` with the name of `nameFile` on the console (a
+// vorlane.bf there would be read instead: that is a test failure), or, when
+// `nameFile` is empty, on the batch list vorlane.bf (the listing is then not
+// read). A time limit as in runVorlane.
+ModelRun runIn(const std::string& dir, const std::string& nameFile, int timeoutSeconds = 0);
+// Copies tests/models/<model> to a fresh directory (named after the model
+// and `tag`, by default the name file) and runs the program there on
+// `nameFile`.
+ModelRun runModel(const std::string& model, const std::string& nameFile,
+                  const std::string& tag = "");
 
 // One row of cells with conductance 1 between neighbours: for every
 // variable-head cell n, sum over neighbours (h(m) - h(n)) + hcof(n) h(n) =
@@ -56,5 +70,10 @@ double lastRateDiscrepancy(const std::vector<std::string>& listing);
 // elimination, for checking a strip model's heads.
 std::vector<double> solveUnitRow(const std::vector<int>& ibound, const std::vector<double>& h0,
                                  const std::vector<double>& hcof, const std::vector<double>& rhs);
+
+// A Python interpreter with numpy (the first python3 on PATH, else
+// /usr/bin/python3), or "" when there is none: the readers in docs/readers
+// need numpy.
+std::string pythonWithNumpy();
 
 }  // namespace vtest

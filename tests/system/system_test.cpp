@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/readers.h"
 #include "support/vtest.h"
 
 namespace {
@@ -282,12 +283,11 @@ const ModelRuns& runs(const ModelCase& mc) {
     auto it = cache.find(mc.dir);
     if (it != cache.end()) return it->second;
     ModelRuns r;
-    r.dir = vtest::freshDir(mc.dir);
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + mc.dir, r.dir);
+    r.dir = vtest::copyModel(mc.dir, "");
     std::vector<std::string> tags = kSolvers;
     if (vtest::fileExists(r.dir + "/" + mc.stem + "_fmt.nam")) tags.push_back("fmt");
     for (const auto& t : tags)
-        r.status[t] = vtest::runVorlane(r.dir, std::string(mc.stem) + "_" + t + ".nam\n").status;
+        r.status[t] = vtest::runIn(r.dir, std::string(mc.stem) + "_" + t + ".nam").status;
     return cache.emplace(mc.dir, std::move(r)).first->second;
 }
 
@@ -295,199 +295,33 @@ std::string outPath(const ModelCase& mc, const std::string& tag, const std::stri
     return runs(mc).dir + "/" + mc.stem + "_" + tag + "." + ext;
 }
 
-// ---- saved layers
+// ---- saved layers, printed budgets, cell-by-cell terms
 
-struct Layer {
-    int kper = 0, kstp = 0, layer = 0;
-    double timper = 0, timtot = 0;
-    std::string label;
-    std::vector<double> v;
-};
-
-std::vector<Layer> binaryLayers(const std::string& path) {
-    const auto recs = vtest::readBinaryRecords(path);
-    std::vector<Layer> out;
-    for (std::size_t r = 0; r + 1 < recs.size(); r += 2) {
-        EXPECT_EQ(recs[r].size(), 44u) << path;
-        Layer l;
-        l.kstp = vtest::i32At(recs[r], 0);
-        l.kper = vtest::i32At(recs[r], 4);
-        l.timper = vtest::f32At(recs[r], 8);
-        l.timtot = vtest::f32At(recs[r], 12);
-        l.label.assign(recs[r].begin() + 16, recs[r].begin() + 32);
-        l.layer = vtest::i32At(recs[r], 40);
-        const auto n =
-            static_cast<std::size_t>(vtest::i32At(recs[r], 32) * vtest::i32At(recs[r], 36));
-        EXPECT_EQ(recs[r + 1].size(), 4 * n) << path;
-        for (std::size_t b = 0; b + 4 <= recs[r + 1].size(); b += 4)
-            l.v.push_back(vtest::f32At(recs[r + 1], b));
-        out.push_back(std::move(l));
-    }
-    return out;
-}
-
-// A formatted save with label lines: the label line gives step, period,
-// label, columns, rows and layer in fixed columns; the values follow in as
-// many records as the format takes.
-std::vector<Layer> formattedLayers(const std::string& path) {
-    const auto recs = vtest::readRecords(path);
-    std::vector<Layer> out;
-    std::size_t r = 0;
-    while (r < recs.size() && !recs[r].empty()) {
-        const std::string& h = recs[r++];
-        if (h.size() < 76) {
-            ADD_FAILURE() << path << ": short label line: " << h;
-            break;
-        }
-        Layer l;
-        l.kstp = std::stoi(h.substr(1, 5));
-        l.kper = std::stoi(h.substr(6, 5));
-        l.timper = std::stod(h.substr(11, 15));
-        l.timtot = std::stod(h.substr(26, 15));
-        l.label = h.substr(42, 16);
-        const int nc = std::stoi(h.substr(58, 6)), nr = std::stoi(h.substr(64, 6));
-        l.layer = std::stoi(h.substr(70, 6));
-        while (l.v.size() < static_cast<std::size_t>(nc * nr) && r < recs.size()) {
-            std::istringstream s(recs[r++]);
-            double x;
-            while (s >> x) l.v.push_back(x);
-        }
-        EXPECT_EQ(l.v.size(), static_cast<std::size_t>(nc * nr)) << path;
-        out.push_back(std::move(l));
-    }
-    return out;
-}
+using Layer = vtest::SavedArray;
+using Term = vtest::BudgetTerm;
+using Budget = vtest::PrintedBudget;
+using vtest::BudgetRow;
+using vtest::printedBudgets;
 
 std::vector<Layer> heads(const ModelCase& mc, const std::string& tag) {
     const std::string p = outPath(mc, tag, "hds");
-    return mc.formattedHeads ? formattedLayers(p) : binaryLayers(p);
+    return mc.formattedHeads ? vtest::readFormattedSavedArrays(p) : vtest::readSavedArrays(p);
 }
 
-// ---- printed budgets
-
-struct BudgetRow {
-    double volIn = 0, volOut = 0, rateIn = 0, rateOut = 0;
-};
-struct Budget {
-    int kper = 0, kstp = 0;
-    std::vector<std::string> order;
-    std::map<std::string, BudgetRow> rows;
-    double volPercent = 1e30, ratePercent = 1e30;
-};
-
-// Rows read "    <label> =<volume>      <label> =<rate>", the volume in
-// columns 23-39 and the rate in 64-80; the first block of rows is IN, the
-// block after "OUT:" is OUT.
-std::vector<Budget> printedBudgets(const std::vector<std::string>& lst) {
-    const std::string head = "  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP";
-    std::vector<Budget> out;
-    for (std::size_t i = 0; i < lst.size(); ++i) {
-        if (lst[i].rfind(head, 0) != 0) continue;
-        Budget b;
-        b.kstp = std::stoi(lst[i].substr(head.size(), 3));
-        b.kper = std::stoi(lst[i].substr(head.size() + 3 + 17, 3));
-        bool inPart = true;
-        for (++i; i < lst.size(); ++i) {
-            const std::string& s = lst[i];
-            if (s.find("OUT:") != std::string::npos) inPart = false;
-            if (s.rfind(" PERCENT DISCREPANCY =", 0) == 0) {
-                b.volPercent = std::stod(s.substr(22, 15));
-                b.ratePercent = std::stod(s.substr(63, 15));
-                break;
-            }
-            if (s.size() == 80 && s.rfind("    ", 0) == 0 && s.substr(20, 2) == " =" &&
-                s.find("TOTAL") == std::string::npos && s.find("IN - OUT") == std::string::npos) {
-                const std::string label = s.substr(4, 16);
-                BudgetRow& row = b.rows[label];
-                if (inPart) {
-                    b.order.push_back(label);
-                    row.volIn = std::stod(s.substr(22, 17));
-                    row.rateIn = std::stod(s.substr(63, 17));
-                } else {
-                    row.volOut = std::stod(s.substr(22, 17));
-                    row.rateOut = std::stod(s.substr(63, 17));
-                }
-            }
-        }
-        out.push_back(std::move(b));
-    }
-    return out;
+// The row `label` of a printed budget; a test error when it has none.
+const BudgetRow& rowOf(const Budget& b, const std::string& label) {
+    const BudgetRow* r = b.row(label);
+    if (!r) throw std::out_of_range("no budget row \"" + label + "\"");
+    return *r;
 }
 
-// ---- cell-by-cell terms
-
-struct Term {
-    int kper = 0, kstp = 0;
-    std::string label;
-    std::vector<double> cell;  // flow of every cell (entries of a list added up)
-    double in = 0, out = 0;    // positive and (negated) negative values, by entry
-};
-
+// The terms of a cell-by-cell file of a grid of nc x nr x nl cells.
 std::vector<Term> cellByCell(const std::string& path, int nc, int nr, int nl) {
-    const auto recs = vtest::readBinaryRecords(path);
-    const std::size_t ncells = static_cast<std::size_t>(nc) * nr * nl,
-                      nlay = static_cast<std::size_t>(nc) * nr;
-    std::vector<Term> terms;
-    std::size_t r = 0;
-    auto add = [](Term& t, std::size_t n, double q) {
-        t.cell.at(n) += q;
-        if (q > 0) t.in += q;
-        if (q < 0) t.out -= q;
-    };
-    while (r < recs.size()) {
-        const auto& h = recs[r++];
-        if (h.size() != 36) {
-            ADD_FAILURE() << path << ": header record of " << h.size() << " bytes";
-            return terms;
-        }
-        Term t;
-        t.kstp = vtest::i32At(h, 0);
-        t.kper = vtest::i32At(h, 4);
-        t.label.assign(h.begin() + 8, h.begin() + 24);
-        t.cell.assign(ncells, 0.0);
-        EXPECT_EQ(vtest::i32At(h, 24), nc);
-        EXPECT_EQ(vtest::i32At(h, 28), nr);
-        const int layers = vtest::i32At(h, 32);
-        int type = 1;
-        if (layers < 0) {
-            EXPECT_EQ(-layers, nl);
-            const auto& h2 = recs.at(r++);
-            EXPECT_EQ(h2.size(), 16u);
-            type = vtest::i32At(h2, 0);
-        } else {
-            EXPECT_EQ(layers, nl);
-        }
-        if (type == 1) {
-            const auto& d = recs.at(r++);
-            EXPECT_EQ(d.size(), 4 * ncells) << t.label;
-            for (std::size_t n = 0; n < ncells && 4 * n + 4 <= d.size(); ++n)
-                add(t, n, vtest::f32At(d, 4 * n));
-        } else if (type == 2) {
-            const int count = vtest::i32At(recs.at(r++), 0);
-            for (int e = 0; e < count; ++e) {
-                const auto& d = recs.at(r++);
-                EXPECT_EQ(d.size(), 8u);
-                add(t, static_cast<std::size_t>(vtest::i32At(d, 0) - 1), vtest::f32At(d, 4));
-            }
-        } else if (type == 3) {
-            const auto& ind = recs.at(r++);
-            const auto& d = recs.at(r++);
-            EXPECT_EQ(ind.size(), 4 * nlay);
-            EXPECT_EQ(d.size(), 4 * nlay);
-            for (std::size_t n = 0; n < nlay; ++n) {
-                const int k = vtest::i32At(ind, 4 * n);
-                EXPECT_TRUE(k >= 1 && k <= nl) << t.label << " indicator " << k;
-                add(t, (static_cast<std::size_t>(k) - 1) * nlay + n, vtest::f32At(d, 4 * n));
-            }
-        } else if (type == 4) {
-            const auto& d = recs.at(r++);
-            EXPECT_EQ(d.size(), 4 * nlay);
-            for (std::size_t n = 0; n < nlay; ++n) add(t, n, vtest::f32At(d, 4 * n));
-        } else {
-            ADD_FAILURE() << path << ": compact type " << type;
-            return terms;
-        }
-        terms.push_back(std::move(t));
+    const auto terms = vtest::readBudgetTerms(path);
+    for (const Term& t : terms) {
+        EXPECT_EQ(t.ncol, nc) << t.label;
+        EXPECT_EQ(t.nrow, nr) << t.label;
+        EXPECT_EQ(t.nlay, nl) << t.label;
     }
     return terms;
 }
@@ -516,9 +350,9 @@ TEST_P(SystemModel, SolversAgreeOnSavedHeads) {
             ASSERT_EQ(h[l].kper, ref[l].kper);
             ASSERT_EQ(h[l].kstp, ref[l].kstp);
             ASSERT_EQ(h[l].layer, ref[l].layer);
-            ASSERT_EQ(h[l].v.size(), ref[l].v.size());
-            for (std::size_t n = 0; n < ref[l].v.size(); ++n)
-                worst = std::max(worst, std::fabs(h[l].v[n] - ref[l].v[n]));
+            ASSERT_EQ(h[l].values.size(), ref[l].values.size());
+            for (std::size_t n = 0; n < ref[l].values.size(); ++n)
+                worst = std::max(worst, std::fabs(h[l].values[n] - ref[l].values[n]));
         }
         EXPECT_LE(worst, mc.headAgreement) << tag << " against de4";
     }
@@ -530,12 +364,12 @@ TEST_P(SystemModel, EveryPrintedBudgetBalances) {
         const auto budgets = printedBudgets(vtest::readRecords(outPath(mc, tag, "lst")));
         EXPECT_EQ(budgets.size(), static_cast<std::size_t>(mc.budgetsPrinted)) << tag;
         for (const auto& b : budgets) {
-            EXPECT_LT(std::fabs(b.ratePercent), 0.01)
+            EXPECT_LT(std::fabs(b.rateDiscrepancy), 0.01)
                 << tag << " period " << b.kper << " step " << b.kstp;
-            EXPECT_LT(std::fabs(b.volPercent), 0.01)
+            EXPECT_LT(std::fabs(b.volumeDiscrepancy), 0.01)
                 << tag << " period " << b.kper << " step " << b.kstp;
             // Every package of the model has its row, in the order of the budget routines.
-            EXPECT_EQ(b.order, mc.budgetRows) << tag;
+            EXPECT_EQ(b.labels(), mc.budgetRows) << tag;
         }
     }
 }
@@ -568,16 +402,18 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             for (const Term* t : ts) byLabel[t->label] = t;
             // Every budget row has its term, and every term with a row matches it.
             // A list package with no entries in the period writes no array.
-            const Term empty{
-                step.first, step.second, "", std::vector<double>(nlay * mc.nlays, 0.0), 0, 0};
-            for (const auto& label : b->order) {
+            Term empty;
+            empty.kper = step.first;
+            empty.kstp = step.second;
+            empty.values.assign(nlay * mc.nlays, 0.0);
+            for (const auto& label : b->labels()) {
                 if (!byLabel.count(label)) {
-                    EXPECT_EQ(b->rows.at(label).rateIn + b->rows.at(label).rateOut, 0.0)
+                    EXPECT_EQ(rowOf(*b, label).rateIn + rowOf(*b, label).rateOut, 0.0)
                         << where << ": no record for " << label;
                     byLabel[label] = &empty;
                 }
                 const Term& t = *byLabel[label];
-                const BudgetRow& row = b->rows.at(label);
+                const BudgetRow& row = rowOf(*b, label);
                 if (label == "   CONSTANT HEAD") {
                     // Saved per cell (the net of its faces); the budget adds faces.
                     EXPECT_TRUE(sameRate(row.rateIn - row.rateOut, t.in - t.out))
@@ -598,7 +434,7 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             auto face = [&](const char* label, int cellsAcross) -> const std::vector<double>& {
                 EXPECT_EQ(byLabel.count(label), cellsAcross > 1 ? 1u : 0u)
                     << where << ": " << label;
-                return byLabel.count(label) ? byLabel[label]->cell : none;
+                return byLabel.count(label) ? byLabel[label]->values : none;
             };
             const auto& right = face("FLOW RIGHT FACE ", mc.ncols);
             const auto& front = face("FLOW FRONT FACE ", mc.nrows);
@@ -614,9 +450,9 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             if (ka > 0) {
                 ASSERT_TRUE(byLabel.count("     FLOW IN TOP") && byLabel.count("    FLOW IN BASE"))
                     << where;
-                inTop = &byLabel["     FLOW IN TOP"]->cell;
-                inBase = &byLabel["    FLOW IN BASE"]->cell;
-                const auto& stored = byLabel.at("    C.B. STORAGE")->cell;
+                inTop = &byLabel["     FLOW IN TOP"]->values;
+                inBase = &byLabel["    FLOW IN BASE"]->values;
+                const auto& stored = byLabel.at("    C.B. STORAGE")->values;
                 double off = 0;
                 for (std::size_t n = 0; n < stored.size(); ++n) {
                     const bool upper = n / nlay == static_cast<std::size_t>(ka - 1);
@@ -635,8 +471,8 @@ TEST_P(SystemModel, CellByCellTermsMatchTheBudgetAndBalanceInEveryCell) {
             for (std::size_t n = 0; n < right.size(); ++n) {
                 const std::size_t j = n % mc.ncols, i = (n / mc.ncols) % mc.nrows, k = n / nlay;
                 double net = 0;
-                for (const auto& label : b->order)
-                    if (label != "    C.B. STORAGE") net += byLabel[label]->cell[n];
+                for (const auto& label : b->labels())
+                    if (label != "    C.B. STORAGE") net += byLabel[label]->values[n];
                 if (ka > 0 && k == static_cast<std::size_t>(ka - 1)) net -= (*inTop)[n];
                 if (ka > 0 && k == static_cast<std::size_t>(ka)) net -= (*inBase)[n - nlay];
                 double outFaces = right[n] + front[n] + lower[n];
@@ -662,14 +498,13 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 TEST_P(SystemModel, SameModelTwiceInABatchWritesWhatItWritesAlone) {
     const ModelCase& mc = GetParam();
     const auto& single = runs(mc);
-    const std::string dir = vtest::freshDir(std::string(mc.dir) + "_batch");
-    vtest::copyDir(std::string(VORLANE_TEST_MODELS) + "/" + mc.dir, dir);
+    const std::string dir = vtest::copyModel(mc.dir, "batch");
     const std::string name = std::string(mc.stem) + "_de4", again = name + "x";
     vtest::writeFile(
         dir + "/" + again + ".nam",
         replaceAll(vtest::readFile(dir + "/" + name + ".nam"), name + ".", again + "."));
     vtest::writeFile(dir + "/vorlane.bf", name + ".nam\n" + again + ".nam\n");
-    ASSERT_EQ(vtest::runVorlane(dir).status, 0);
+    ASSERT_EQ(vtest::runIn(dir, "").status, 0);
     for (const char* ext : {"lst", "hds", "ddn", "cbc"}) {
         const std::string alone = vtest::readFile(single.dir + "/" + name + "." + ext);
         if (alone.empty() && std::string(ext) == "ddn") continue;  // drawdowns not saved
@@ -794,8 +629,9 @@ std::map<std::pair<int, int>, std::vector<double>> headGrids(const ModelCase& mc
         auto& g = grids[{l.kper, l.kstp}];
         g.resize(ncells);
         const std::size_t at = l.layer < 0 ? 0 : (static_cast<std::size_t>(l.layer) - 1) * nlay;
-        for (std::size_t n = 0; n < l.v.size() && at + n < ncells; ++n) g[at + n] = l.v[n];
-        filled[{l.kper, l.kstp}] += l.v.size();
+        for (std::size_t n = 0; n < l.values.size() && at + n < ncells; ++n)
+            g[at + n] = l.values[n];
+        filled[{l.kper, l.kstp}] += l.values.size();
     }
     for (const auto& [step, count] : filled)
         if (count != ncells) grids.erase(step);
@@ -828,14 +664,14 @@ TEST_P(SystemModel, FaceFlowsAreConductanceTimesHeadDifference) {
                 std::size_t m;
                 const double c = conductanceOf(mc, aq, h, n, dir, m);
                 const double expect = c * (h[n] - h[m]);
-                const double err = std::fabs(t.cell[n] - expect) /
+                const double err = std::fabs(t.values[n] - expect) /
                                    (1.0e-4 * std::fabs(expect) + headError * c + 1.0e-6);
                 worst = std::max(worst, err);
                 if (err > 1.0 && worst == err)
                     ADD_FAILURE() << tag << " " << t.label << " period " << t.kper << " step "
                                   << t.kstp << " cell (" << n / nlay + 1 << ","
                                   << (n % nlay) / mc.ncols + 1 << "," << n % mc.ncols + 1
-                                  << "): " << t.cell[n] << ", expected " << expect;
+                                  << "): " << t.values[n] << ", expected " << expect;
             }
             ++checked;
         }
@@ -875,8 +711,8 @@ TEST_P(SystemModel, SavedTimesAreSumsOfTheGeometricSteps) {
     for (const auto& l : saved) {
         ASSERT_TRUE(times.count({l.kper, l.kstp})) << "period " << l.kper << " step " << l.kstp;
         const auto [tp, tt] = times[{l.kper, l.kstp}];
-        EXPECT_NEAR(l.timper, tp, 2.0e-6 * tp) << "period " << l.kper << " step " << l.kstp;
-        EXPECT_NEAR(l.timtot, tt, 2.0e-6 * tt) << "period " << l.kper << " step " << l.kstp;
+        EXPECT_NEAR(l.pertim, tp, 2.0e-6 * tp) << "period " << l.kper << " step " << l.kstp;
+        EXPECT_NEAR(l.totim, tt, 2.0e-6 * tt) << "period " << l.kper << " step " << l.kstp;
     }
 }
 
@@ -900,16 +736,16 @@ TEST_P(SystemModel, CumulativeVolumesAddUpTheRates) {
                 before = &budgets[b - 1];
             }
             const double len = dt.at(step);
-            for (const auto& label : budgets[b].order) {
-                const BudgetRow& now = budgets[b].rows.at(label);
-                const BudgetRow prev = before ? before->rows.at(label) : BudgetRow{};
+            for (const auto& label : budgets[b].labels()) {
+                const BudgetRow& now = rowOf(budgets[b], label);
+                const BudgetRow prev = before ? rowOf(*before, label) : BudgetRow{};
                 // 4-byte sums of volumes, printed with 4 decimals; rates rounded likewise.
                 const double tol = [&](double v) {
                     return 3.0e-7 * std::fabs(v) + 1.0e-4 * len + 1.0e-3;
-                }(now.volIn + now.volOut);
-                EXPECT_NEAR(now.volIn, prev.volIn + now.rateIn * len, tol)
+                }(now.volumeIn + now.volumeOut);
+                EXPECT_NEAR(now.volumeIn, prev.volumeIn + now.rateIn * len, tol)
                     << tag << label << " in, period " << step.first << " step " << step.second;
-                EXPECT_NEAR(now.volOut, prev.volOut + now.rateOut * len, tol)
+                EXPECT_NEAR(now.volumeOut, prev.volumeOut + now.rateOut * len, tol)
                     << tag << label << " out, period " << step.first << " step " << step.second;
             }
             ++pairs;
@@ -1026,8 +862,8 @@ TEST_P(BoundaryModel, LeakageAndOutflowsFollowFromRoutingTheStreamWithTheSavedHe
             }
             // 4-byte flows passed down a dozen reaches; 4-byte heads.
             const double tol = 2.0e-6 * largest + 1.0e-5 * net.cond + 1.0e-4;
-            const auto& savedLoss = byLabel.at("  STREAM LEAKAGE")->cell;
-            const auto& savedOut = byLabel.at("STREAM FLOW OUT ")->cell;
+            const auto& savedLoss = byLabel.at("  STREAM LEAKAGE")->values;
+            const auto& savedOut = byLabel.at("STREAM FLOW OUT ")->values;
             for (std::size_t n = 0; n < expectOut.size(); ++n) {
                 const std::string where = tag + " period " + std::to_string(step.first) + " step " +
                                           std::to_string(step.second) + " cell " +
@@ -1083,7 +919,7 @@ TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
                 if (step.first == t.kper && step.second <= t.kstp) periodTime += len;
                 if (step.first == t.kper) periodLength += len;
             }
-            std::vector<double> expect(t.cell.size(), 0.0);
+            std::vector<double> expect(t.values.size(), 0.0);
             double scale = 0;
             if (t.label == " RESERV. LEAKAGE") {
                 const double s =
@@ -1107,7 +943,7 @@ TEST_P(BoundaryModel, ReservoirAndSpecifiedFlowsFollowFromTheInputAndTheHeads) {
                 }
             }
             for (std::size_t n = 0; n < expect.size(); ++n)
-                EXPECT_NEAR(t.cell[n], expect[n],
+                EXPECT_NEAR(t.values[n], expect[n],
                             1.0e-5 * scale + 1.0e-5 * std::fabs(expect[n]) + 1.0e-6)
                     << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell "
                     << n;
@@ -1154,15 +990,15 @@ TEST_P(BoundaryModel, HeldHeadsFollowTheirInputAndDrawdownsTheStartingHeads) {
             }
         }
         std::size_t layers = 0;
-        for (const auto& d : binaryLayers(outPath(mc, tag, "ddn"))) {
+        for (const auto& d : vtest::readSavedArrays(outPath(mc, tag, "ddn"))) {
             ASSERT_TRUE(grids.count({d.kper, d.kstp})) << tag;
             const auto& h = grids.at({d.kper, d.kstp});
             EXPECT_EQ(d.label, "        DRAWDOWN");
-            for (std::size_t n = 0; n < d.v.size(); ++n) {
+            for (std::size_t n = 0; n < d.values.size(); ++n) {
                 const double start =
                     static_cast<float>(48.0 - 0.2 * static_cast<double>(n % mc.ncols));
                 const double head = h[(static_cast<std::size_t>(d.layer) - 1) * nlay + n];
-                EXPECT_NEAR(d.v[n], start - head, 1.0e-5)
+                EXPECT_NEAR(d.values[n], start - head, 1.0e-5)
                     << tag << " layer " << d.layer << " cell " << n;
             }
             ++layers;
@@ -1179,17 +1015,19 @@ INSTANTIATE_TEST_SUITE_P(Models, BoundaryModel, ::testing::Values(kAll, kGfd),
 TEST(SystemValley, FormattedSavesReadBackToTheBinaryValues) {
     const ModelCase& mc = kValley;
     ASSERT_EQ(runs(mc).status.at("fmt"), 0);
-    const auto bin = binaryLayers(outPath(mc, "de4", "hds"));
-    const auto fmt = formattedLayers(outPath(mc, "fmt", "hds"));
+    const auto bin = vtest::readSavedArrays(outPath(mc, "de4", "hds"));
+    const auto fmt = vtest::readFormattedSavedArrays(outPath(mc, "fmt", "hds"));
     ASSERT_EQ(fmt.size(), bin.size());
     for (std::size_t l = 0; l < bin.size(); ++l) {
         EXPECT_EQ(fmt[l].kper, bin[l].kper);
         EXPECT_EQ(fmt[l].kstp, bin[l].kstp);
         EXPECT_EQ(fmt[l].layer, bin[l].layer);
         EXPECT_EQ(fmt[l].label, bin[l].label);
-        ASSERT_EQ(fmt[l].v.size(), bin[l].v.size());
-        for (std::size_t n = 0; n < bin[l].v.size(); ++n)  // F9.3: half a unit of the third decimal
-            EXPECT_NEAR(fmt[l].v[n], bin[l].v[n], 5.0e-4 + 1e-6 * std::fabs(bin[l].v[n]))
+        ASSERT_EQ(fmt[l].values.size(), bin[l].values.size());
+        for (std::size_t n = 0; n < bin[l].values.size();
+             ++n)  // F9.3: half a unit of the third decimal
+            EXPECT_NEAR(fmt[l].values[n], bin[l].values[n],
+                        5.0e-4 + 1e-6 * std::fabs(bin[l].values[n]))
                 << "layer " << l << " cell " << n;
     }
     // The format changes nothing else.
@@ -1198,7 +1036,7 @@ TEST(SystemValley, FormattedSavesReadBackToTheBinaryValues) {
 
     // Drawdowns (1P6E13.5): starting head minus head, or the head itself
     // at no-flow and dry cells. The starting heads fall 0.25 a column from 33.
-    const auto ddn = formattedLayers(outPath(mc, "de4", "ddn"));
+    const auto ddn = vtest::readFormattedSavedArrays(outPath(mc, "de4", "ddn"));
     ASSERT_FALSE(ddn.empty());
     for (const auto& d : ddn) {
         const Layer* h = nullptr;
@@ -1206,12 +1044,12 @@ TEST(SystemValley, FormattedSavesReadBackToTheBinaryValues) {
             if (b.kper == d.kper && b.kstp == d.kstp && b.layer == d.layer) h = &b;
         ASSERT_NE(h, nullptr) << "no head for drawdown of period " << d.kper << " step " << d.kstp;
         EXPECT_EQ(d.label, "        DRAWDOWN");
-        for (std::size_t n = 0; n < d.v.size(); ++n) {
-            const double head = h->v[n];
+        for (std::size_t n = 0; n < d.values.size(); ++n) {
+            const double head = h->values[n];
             const bool inactive = head == static_cast<double>(999.99f) || head == -999.0;
             const double expect =
                 inactive ? head : 33.0 - 0.25 * static_cast<double>(n % mc.ncols) - head;
-            EXPECT_NEAR(d.v[n], expect, 5.0e-6 * std::fabs(expect) + 2.0e-5) << "cell " << n;
+            EXPECT_NEAR(d.values[n], expect, 5.0e-6 * std::fabs(expect) + 2.0e-5) << "cell " << n;
         }
     }
 }
@@ -1239,7 +1077,8 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
         for (const auto& l : heads(mc, tag)) {
             auto& g = h[{l.kper, l.kstp}];
             g.resize(ncells);
-            std::copy(l.v.begin(), l.v.end(), g.begin() + static_cast<long>((l.layer - 1) * nlay));
+            std::copy(l.values.begin(), l.values.end(),
+                      g.begin() + static_cast<long>((l.layer - 1) * nlay));
         }
         int checked = 0;
         for (const auto& t : cellByCell(outPath(mc, tag, "cbc"), mc.ncols, mc.nrows, mc.nlays)) {
@@ -1312,7 +1151,7 @@ TEST(SystemValley, BoundaryAndStorageFlowsFollowFromTheInputAndTheHeads) {
                 continue;
             }
             for (std::size_t n = 0; n < ncells; ++n)
-                EXPECT_NEAR(t.cell[n], expect[n],
+                EXPECT_NEAR(t.values[n], expect[n],
                             1.0e-5 * std::fabs(expect[n]) + 1.0e-5 * cond + 1.0e-6)
                     << tag << t.label << " period " << t.kper << " step " << t.kstp << " cell "
                     << n;
@@ -1335,7 +1174,7 @@ TEST(SystemBatch, DifferentModelsInOneBatchWriteWhatTheyWriteAlone) {
         bf += std::string(mc->stem) + "_" + tag + ".nam\n";
     }
     vtest::writeFile(dir + "/vorlane.bf", bf);
-    ASSERT_EQ(vtest::runVorlane(dir).status, 0);
+    ASSERT_EQ(vtest::runIn(dir, "").status, 0);
     for (const auto& [mc, tag] : list)
         for (const char* ext : {"lst", "hds", "ddn", "cbc"}) {
             const std::string alone = vtest::readFile(outPath(*mc, tag, ext));
