@@ -111,7 +111,11 @@ void checkBadCase(const BadCase& c) {
         if (::testing::Test::HasFatalFailure()) return;
     }
 
+    // Every file is an input of the run: the model's own, or one it must not
+    // write to.
+    const auto inputs = fileHashes(dir);
     const ModelRun r = runIn(dir, nameFile, kRunSeconds);
+    expectFilesUnchanged(dir, inputs);
     ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;

@@ -5,8 +5,9 @@
 // belongs (the listing, or standard error for a run-time error, or the
 // console when the listing is not open yet) and the exit status of that kind
 // of stop; the listing must be whole up to the stop (its last record the
-// message, ended by CR LF), and every other output file must hold only
-// complete records.
+// message, ended by CR LF), every other output file must hold only
+// complete records, and every file of the model's folder before the run
+// must be there afterwards with the same bytes.
 #pragma once
 #include <ostream>
 #include <string>
