@@ -110,6 +110,7 @@ void checkBadCase(const BadCase& c) {
         applyEdit(dir, e);
         if (::testing::Test::HasFatalFailure()) return;
     }
+    if (c.prepare) c.prepare(dir);
 
     // Every file is an input of the run: the model's own, or one it must not
     // write to.

@@ -36,6 +36,9 @@ struct BadCase {
     // The model's name file; when null, strip.nam for wel_strip, else the
     // first *.nam of the model's folder in name order.
     const char* nameFile = nullptr;
+    // Writes further files into the model's copy after the edits (files an
+    // edit cannot make, such as an unformatted array); null for none.
+    void (*prepare)(const std::string& dir) = nullptr;
 };
 
 inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
