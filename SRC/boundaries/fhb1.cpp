@@ -85,9 +85,21 @@ void SFHB1E(Model& m, const std::int32_t* cell, const float* v, int n) {
     m.lst(line);
 }
 
-// Multiply n values by the block's factor (4-byte products).
-void scale(float* v, int64 n, float factor) {
-    for (int64 i = 0; i < n; ++i) v[i] = v[i] * factor;
+// Multiply the n values of one series by the block's factor (4-byte
+// products). A value whose product overflows is refused, named by the block,
+// `where` (the cell, or nothing for the times) and its time's number.
+void scale(Model& m, float* v, int64 n, const BlockControl& c, std::string_view block,
+           std::string_view where) {
+    if (const int64 k = multiplyValues(v, n, c.factor); k >= 0)
+        m.stop(
+            {"", " FHB1: " + std::string(block) + ": " +
+                     overflowText(v[k], std::string(where) + "TIME " + intText(k + 1), c.factor)});
+}
+
+// A cell of a block as the refusal of a scaled value names it.
+std::string cellWhere(const char* what, int L, const std::int32_t* cell) {
+    return std::string(what) + " " + intText(L) + ", LAYER " + intText(cell[0]) + ", ROW " +
+           intText(cell[1]) + ", COLUMN " + intText(cell[2]) + ", ";
 }
 
 // The counts that size arrays must not be negative once the package runs.
@@ -240,7 +252,7 @@ void readCells(Model& m, const Fhb1State& s, int in, const CellBlock& b, Place p
         readCell(m, c.unit, cell, values, list, b.text.cell, L + 1);
         float* v = b.series + static_cast<int64>(L) * b.stride;
         std::copy(values.begin(), values.end(), v);
-        scale(v, ntim, c.factor);
+        scale(m, v, ntim, c, b.text.control, cellWhere(b.text.cell, L + 1, cell));
         if (place(L, cell) && c.print > 0) SFHB1E(m, cell, v, ntim);
     }
 }
@@ -261,7 +273,8 @@ void readAuxSeries(Model& m, Fhb1State& s, int in, const CellBlock& b) {
         for (int L = 0; L < b.ncells; ++L) {
             float* v = b.series + static_cast<int64>(L) * b.stride + static_cast<int64>(ntim) * a;
             listRead(m.units, c.unit, v, ntim);
-            scale(v, ntim, c.factor);
+            scale(m, v, ntim, c, std::string(b.text.auxControl) + " (" + trimmed(name) + ")",
+                  cellWhere(b.text.cell, L + 1, b.cells + 4 * static_cast<int64>(L)));
             if (c.print > 0) SFHB1E(m, b.cells + 4 * static_cast<int64>(L), v, ntim);
         }
     }
@@ -276,7 +289,7 @@ void readTimes(Model& m, Fhb1State& s, int in) {
           " AND");
     m.lst(" MULTIPLIED BY" + fmtG(c.factor, 12, 4, false) + ".");
     listRead(m.units, c.unit, FHTM, ntim);
-    scale(FHTM, ntim, c.factor);
+    scale(m, FHTM, ntim, c, "TIMES BLOCK", "");
     if (c.print <= 0) return;
     m.lst(" " + fmtI(ntim, 5) + " TIMES FOR SPECIFYING FLOWS AND HEADS:");
     std::string line;

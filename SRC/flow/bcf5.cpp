@@ -49,7 +49,7 @@ bool mayBeActive(Model& m, int K, int64 c) {
     return bcfMayWet(m, K);
 }
 
-// Aquifer properties must not be negative (nor not-a-number): the
+// Aquifer properties must be finite and not negative (NaN refused too): the
 // logarithmic and harmonic means would turn them into NaN conductances.
 // Values of cells that are never used are not checked, so that no-data
 // values can stay in no-flow cells. K2: for a vertical leakance, the layer
@@ -73,16 +73,81 @@ inline float logMean(float V1, float V2) {
     return static_cast<float>((static_cast<double>(V1) + static_cast<double>(V2)) * 0.5);
 }
 
+// The saturated thickness of a cell of a water-table layer: its head,
+// limited to its top in type 3 (TOP not null), minus its bottom, compared and
+// subtracted in 8 bytes and rounded once.
+inline float saturatedThickness(double head, const float* TOP, const float* BOTTOM, int64 c) {
+    if (TOP != nullptr && head > TOP[c]) head = TOP[c];
+    return f4(head - BOTTOM[c]);
+}
+
+// A conductance of layer K that is not finite ends the run. The first one in
+// sweep order is named with the values it was formed from: the two cells'
+// transmissivities for a confined layer (`input`, the layer's CC as the
+// sweep found it), their hydraulic conductivities and saturated thicknesses
+// for a water-table layer (from the heads, which the sweep leaves alone).
+[[noreturn]] void conductanceError(Model& m, int K, const std::vector<float>& input) {
+    const int NC = m.NCOLS, NR = m.NROWS;
+    const int64 nlcell = static_cast<int64>(NC) * NR, base = (K - 1) * nlcell;
+    const float* CR = m.R(m.LXCR) + base;
+    const float* CC = m.R(m.LXCC) + base;
+    int i = 1, j = 1;
+    bool alongRow = true;
+    float value = 0.0f;
+    for (int64 c = 0; c < nlcell; ++c) {
+        i = static_cast<int>(c / NC) + 1;
+        j = static_cast<int>(c % NC) + 1;
+        if (j < NC && !std::isfinite(CR[c])) {
+            alongRow = true;
+            value = CR[c];
+            break;
+        }
+        if (i < NR && !std::isfinite(CC[c])) {
+            alongRow = false;
+            value = CC[c];
+            break;
+        }
+    }
+    const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+    const int64 next = alongRow ? c + 1 : c + NC;
+    std::string operands;
+    if (!input.empty()) {
+        operands = "TRANSMISSIVITIES " + realText(input[static_cast<std::size_t>(c)]) + " AND " +
+                   realText(input[static_cast<std::size_t>(next)]);
+    } else {
+        const int64 n13 = (m.LAYSLOT[K].k13 - 1) * nlcell;
+        const float* HYDK = m.R(m.bcf5->LXHYDK) + n13;
+        const float* BOTTOM = m.R(m.LXBOTTOM) + n13;
+        const float* TOP = layerTop(m, K);  // null in type 1
+        const double* HNEW = m.D(m.LXHNEW) + base;
+        operands = "HYD. CONDUCTIVITIES " + realText(HYDK[c]) + " AND " + realText(HYDK[next]) +
+                   ", SATURATED THICKNESSES " +
+                   realText(saturatedThickness(HNEW[c], TOP, BOTTOM, c)) + " AND " +
+                   realText(saturatedThickness(HNEW[next], TOP, BOTTOM, next));
+    }
+    operands += alongRow ? " OF COLUMNS " + intText(j) + " AND " + intText(j + 1)
+                         : " OF ROWS " + intText(i) + " AND " + intText(i + 1);
+    nonFiniteValueError(
+        m, alongRow ? "BCF: CONDUCTANCE ALONG ROWS (CR)" : "BCF: CONDUCTANCE ALONG COLUMNS (CC)", K,
+        i, j, value, operands);
+}
+
 // The sweep shared by the four conductance routines. CC holds each cell's
 // value on entry; a cell's value is read before its CC is replaced by the
 // column conductance, and the next column's and next row's values are read
 // before the sweep reaches them, so the work can be done in place.
+// Conductances that are not finite are looked for in one pass after the
+// sweep, which keeps the test out of its loop. A confined layer's
+// transmissivities, replaced by the sweep and not formed again, are copied
+// first for the message (that sweep runs once, while the model is prepared).
 template <class RowFormula, class ColumnFormula>
 void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula columnFormula) {
     const int NC = m.NCOLS, NR = m.NROWS;
     const int64 base = static_cast<int64>(K - 1) * NC * NR;
     float* CR = m.R(m.LXCR) + base;
     float* CC = m.R(m.LXCC) + base;
+    std::vector<float> input;
+    if (!hasSlot13(m.LAYCON[K])) input.assign(CC, CC + static_cast<int64>(NC) * NR);
     for (int i = 1; i <= NR; ++i) {
         float* crRow = CR + static_cast<int64>(i - 1) * NC;
         float* ccRow = CC + static_cast<int64>(i - 1) * NC;
@@ -96,6 +161,8 @@ void sweepConductances(Model& m, int K, RowFormula rowFormula, ColumnFormula col
             if (i < NR) ccRow[j - 1] = columnFormula(V1, ccRow[j - 1 + NC], i, j);
         }
     }
+    if (!faceConductancesFinite(CR, CC, NC, NR)) [[unlikely]]
+        conductanceError(m, K, input);
 }
 
 // The conversion list of SBCF5H: up to five pending entries and whether the
@@ -593,18 +660,26 @@ struct WaterTableLayer {
     void thicknessOrDry(int i, int j) {
         const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
         const int64 n = base + c;
-        double H = HNEW[n];
-        if (TOP != nullptr && H > TOP[c]) H = TOP[c];
-        const float B = f4(H - BOTTOM[c]);
+        const float B = saturatedThickness(HNEW[n], TOP, BOTTOM, c);
         if (B > 0.0f) {
             if (unconfinedMean) {
                 CC[n] = HYDK[c];
                 BUFF[n] = B;
             } else {
-                CC[n] = f4(static_cast<double>(B) * HYDK[c]);
+                const float T = f4(static_cast<double>(B) * HYDK[c]);
+                if (!std::isfinite(T)) [[unlikely]]
+                    nonFiniteValueError(m, "BCF: TRANSMISSIVITY", K, i, j, T,
+                                        "SATURATED THICKNESS " + realText(B) +
+                                            " TIMES HYD. COND. " + realText(HYDK[c]));
+                CC[n] = T;
             }
             return;
         }
+        // NaN (or minus infinity) would pass for no thickness and dry the
+        // cell. An infinite thickness gives an infinite transmissivity or
+        // conductance, refused where it is formed.
+        if (!std::isfinite(B)) [[unlikely]]
+            thicknessError(i, j, B);
         list.add(m, K, "DRY", i, j);
         HNEW[n] = s.HDRYVAL;
         CC[n] = 0.0f;
@@ -616,6 +691,14 @@ struct WaterTableLayer {
         IBOUND[n] = 0;
         if (K < NL) CV[n] = 0.0f;
         if (K > 1) CV[n - nlcell] = 0.0f;
+    }
+
+    [[noreturn]] void thicknessError(int i, int j, float B) const {
+        const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+        std::string operands = "HEAD " + realText(static_cast<float>(HNEW[base + c]));
+        if (TOP != nullptr) operands += ", TOP " + realText(TOP[c]);
+        nonFiniteValueError(m, "BCF: SATURATED THICKNESS", K, i, j, B,
+                            operands + ", BOTTOM " + realText(BOTTOM[c]));
     }
 };
 

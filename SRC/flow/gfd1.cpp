@@ -31,8 +31,8 @@ constexpr float kDryHead = 1.0E30f;
 constexpr std::string_view kStorage = "         STORAGE";
 constexpr std::string_view kConstantHead = "   CONSTANT HEAD";
 
-// Conductances and storage capacities must not be negative (nor
-// not-a-number) where they can enter the flow equations: a conductance
+// Conductances and storage capacities must be finite and not negative (NaN
+// refused too) where they can enter the flow equations: a conductance
 // between two cells that are active at the start (`along` is the offset of
 // the other cell in the layer, or of the cell below for CV; 0 for a storage
 // capacity, which belongs to its own cell). Cells that are no-flow at the
@@ -52,6 +52,59 @@ void checkValues(Model& m, const float* a, std::string_view array, std::string_v
                              a[c]);
         }
     }
+}
+
+// The saturated thickness of a cell of a water-table layer: its head as a
+// 4-byte real, limited to its top in type 3 (TOP not null), minus its bottom.
+inline float saturatedThickness(double head, const float* TOP, const float* BOTTOM, int64 c) {
+    float h = static_cast<float>(head);
+    if (TOP != nullptr && h > TOP[c]) h = TOP[c];
+    return f4(static_cast<double>(h) - BOTTOM[c]);
+}
+
+// The saturated thickness of cell c of water-table layer K is not finite:
+// the run-time error naming the head, the top (type 3) and the bottom.
+[[noreturn]] void thicknessError(const Model& m, int K, int64 c, float thick, double head,
+                                 const float* TOP, const float* BOTTOM) {
+    std::string operands = "HEAD " + realText(static_cast<float>(head));
+    if (TOP != nullptr) operands += ", TOP " + realText(TOP[c]);
+    nonFiniteValueError(m, "GFD: SATURATED THICKNESS", K, static_cast<int>(c / m.NCOLS) + 1,
+                        static_cast<int>(c % m.NCOLS) + 1, thick,
+                        operands + ", BOTTOM " + realText(BOTTOM[c]));
+}
+
+// A water-table conductance of layer K that is not finite ends the run: the
+// first one in sweep order is named with the saturated thicknesses of its
+// two cells (from the heads, which the sweep leaves alone) and the
+// conductance per unit thickness they were multiplied by.
+[[noreturn]] void conductanceError(const Model& m, int K, const float* CR, const float* CC,
+                                   const float* CONDTR, const float* CONDTC, const double* HNEW,
+                                   const std::int32_t* IBOUND, const float* TOP,
+                                   const float* BOTTOM) {
+    const int NC = m.NCOLS, NR = m.NROWS;
+    int64 c = 0;
+    bool alongRow = true;
+    for (;; ++c) {
+        const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
+        if (j < NC && !std::isfinite(CR[c])) break;
+        if (i < NR && !std::isfinite(CC[c])) {
+            alongRow = false;
+            break;
+        }
+    }
+    const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
+    const int64 next = alongRow ? c + 1 : c + NC;
+    const auto thickness = [&](int64 n) {
+        return IBOUND[n] == 0 ? 0.0f : saturatedThickness(HNEW[n], TOP, BOTTOM, n);
+    };
+    nonFiniteValueError(
+        m, alongRow ? "GFD: CONDUCTANCE ALONG ROWS (CR)" : "GFD: CONDUCTANCE ALONG COLUMNS (CC)", K,
+        i, j, alongRow ? CR[c] : CC[c],
+        "SATURATED THICKNESSES " + realText(thickness(c)) + " AND " + realText(thickness(next)) +
+            (alongRow ? " OF COLUMNS " + intText(j) + " AND " + intText(j + 1) +
+                            ", COND/THICK ALONG ROWS " + realText(CONDTR[c])
+                      : " OF ROWS " + intText(i) + " AND " + intText(i + 1) +
+                            ", COND/THICK ALONG COLS " + realText(CONDTC[c])));
 }
 
 // Head of the cell below as the flow to it sees it: its TOP when layer
@@ -266,13 +319,14 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
             CC[c] = 0.0f;
             continue;
         }
-        float h = static_cast<float>(HNEW[c]);
-        if (TOP != nullptr && h > TOP[c]) h = TOP[c];
-        const float thick = f4(static_cast<double>(h) - BOTTOM[c]);
+        const float thick = saturatedThickness(HNEW[c], TOP, BOTTOM, c);
         if (thick > 0.0f) {
             CC[c] = thick;
             continue;
         }
+        // NaN (or minus infinity) would pass for no thickness and dry the cell.
+        if (!std::isfinite(thick)) [[unlikely]]
+            thicknessError(m, K, c, thick, HNEW[c], TOP, BOTTOM);
         const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
         m.lst("0**********NODE" + fmtI(K, 4) + fmtI(i, 4) + fmtI(j, 4) +
               " (LAYER,ROW,COL) WENT DRY AT ITERATION =" + fmtI(m.ITERNUM, 3) +
@@ -282,6 +336,14 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
         IBOUND[c] = 0;
         if (K < NL) CV[base + c] = 0.0f;
         if (K > 1) CV[base + c - nlcell] = 0.0f;
+    }
+
+    // An infinite thickness would give a conductance of 0 or NaN; the test
+    // is one pass, kept out of the loop above.
+    if (!allFinite(CC, nlcell)) [[unlikely]] {
+        int64 c = 0;
+        while (std::isfinite(CC[c])) ++c;
+        thicknessError(m, K, c, CC[c], HNEW[c], TOP, BOTTOM);
     }
 
     // Conductances from the mean thickness: arithmetic inside the window of
@@ -326,6 +388,9 @@ void SGFD1H(Model& m, int K, int K13, int K23) {
             }
         }
     }
+    // Kept out of the sweep's loop: one pass over the conductances it wrote.
+    if (!faceConductancesFinite(CR, CC, NC, NR)) [[unlikely]]
+        conductanceError(m, K, CR, CC, CONDTR, CONDTC, HNEW, IBOUND, TOP, BOTTOM);
 }
 
 // ---------------------------------------------------------------- GFD1FM ----

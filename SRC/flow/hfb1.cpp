@@ -21,6 +21,7 @@
 
 #include "flow/layers.h"
 #include "framework/format.h"
+#include "framework/grid.h"
 #include "framework/numeric.h"
 #include "framework/stop.h"
 #include "framework/text.h"
@@ -38,6 +39,19 @@ inline int64 stored(float v) { return static_cast<int64>(std::trunc(v)); }
 // width W, in double precision, rounded once.
 inline float inSeries(float T, float C, float W) {
     return f4(static_cast<double>(T) * C * W / (static_cast<double>(T) * W + C));
+}
+
+// The transmissivity T = b x H of barrier `number` (entry e, in layer K) is
+// not finite: the run-time error naming the mean saturated thickness b of
+// its two cells and its hydraulic characteristic H.
+[[noreturn]] void transmissivityError(const Model& m, int K, int64 number, const float* e, float T,
+                                      float b) {
+    const int R1 = static_cast<int>(e[0]), C1 = static_cast<int>(e[1]);
+    const int R2 = static_cast<int>(e[2]), C2 = static_cast<int>(e[3]);
+    nonFiniteValueError(m, "HFB1: TRANSMISSIVITY OF BARRIER NO. " + intText(number), K, R1, C1, T,
+                        "MEAN SATURATED THICKNESS " + realText(b) + " OF THIS CELL AND ROW " +
+                            intText(R2) + " COLUMN " + intText(C2) +
+                            " TIMES HYDRAULIC CHARACTERISTIC " + realText(e[4]));
 }
 
 // Barriers for which room is reserved: a negative NBARR reserves none.
@@ -238,6 +252,8 @@ void HFB1FM(Model& m) {
                                     (static_cast<double>(h2) - BOTTOM[c2])) /
                                    2.0);
                 const float T = f4(static_cast<double>(b) * e[4]);
+                if (!std::isfinite(T)) [[unlikely]]
+                    transmissivityError(m, K, (e - BARLST) / kEntry + 1, e, T, b);
                 C = inSeries(T, C, alongRow ? DELC[R1 - 1] : DELR[C1 - 1]);
             }
         }

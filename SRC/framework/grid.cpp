@@ -1,10 +1,13 @@
 // grid.cpp: the refusals of input outside the grid, of negative cell values
-// and of widths that are not positive, and the cell-area product.
+// and of widths that are not positive, the run-time error of a value formed
+// in a cell that is not finite, and the cell-area product.
 #include "framework/grid.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
+#include "framework/stop.h"
 #include "framework/text.h"
 
 void checkGridIndex(Model& m, std::string_view where, std::string_view indexName, int64 value,
@@ -38,11 +41,28 @@ void multiplyByCellArea(Model& m, float* a) {
     }
 }
 
+namespace {
+
+std::string cellText(int K, int i, int j) {
+    return " OF LAYER " + intText(K) + " ROW " + intText(i) + " COLUMN " + intText(j);
+}
+
+}  // namespace
+
 void checkNonNegative(Model& m, std::string_view what, int K, int i, int j, float v) {
-    if (v >= 0.0f) return;
-    m.stop({" " + std::string(what) + " OF LAYER " + intText(K) + " ROW " + intText(i) +
-            " COLUMN " + intText(j) + " IS " + realText(v) +
-            "; ONLY VALUES OF 0 OR MORE ARE ALLOWED"});
+    if (v >= 0.0f && v <= FLT_MAX) return;  // NaN fails both
+    m.stop({" " + std::string(what) + cellText(K, i, j) + " IS " + realText(v) +
+            (std::isinf(v) ? "; ONLY FINITE VALUES OF 0 OR MORE ARE ALLOWED"
+                           : "; ONLY VALUES OF 0 OR MORE ARE ALLOWED")});
+}
+
+void nonFiniteValueError(const Model& m, std::string_view what, int K, int i, int j, float v,
+                         std::string_view operands) {
+    std::string text = std::string(what) + cellText(K, i, j) + " IS " + realText(v);
+    if (m.ITERNUM > 0)
+        text += " IN ITERATION " + intText(m.ITERNUM) + " OF TIME STEP " + intText(m.KSTEP) +
+                " OF STRESS PERIOD " + intText(m.KPERIOD);
+    runTimeError(text + ": " + std::string(operands));
 }
 
 void checkWidths(Model& m, std::string_view package, const float* w, int n, std::string_view array,
@@ -52,4 +72,16 @@ void checkWidths(Model& m, std::string_view package, const float* w, int n, std:
             m.stop({" " + std::string(package) + ": " + std::string(array) + " OF " +
                     std::string(what) + " " + intText(k + 1) + " IS " + realText(w[k]) +
                     "; A WIDTH MUST BE GREATER THAN 0"});
+}
+
+bool allFinite(const float* a, int64 n) {
+    int bad = 0;  // NaN fails the comparison as an infinity does
+    for (int64 k = 0; k < n; ++k) bad |= !(std::fabs(a[k]) <= FLT_MAX);
+    return bad == 0;
+}
+
+bool faceConductancesFinite(const float* CR, const float* CC, int NC, int NR) {
+    bool finite = true;
+    for (int64 i = 0; i < NR && NC > 1; ++i) finite = finite && allFinite(CR + i * NC, NC - 1);
+    return finite && (NR <= 1 || allFinite(CC, static_cast<int64>(NR - 1) * NC));
 }

@@ -1,9 +1,11 @@
 // utl5.cpp: the utility library. URWORD takes words out of a text record;
 // U2DREL, U2DINT and U1DREL read an array behind its control record (a
-// constant, formatted or list-form text, or an unformatted layer record);
-// ULAPRW, ULAPRS, ULAPRI and UCOLNO print arrays in the fixed print layouts;
-// ULASAV and ULASV2 write head/drawdown layers; the UBUDSV family writes the
-// cell-by-cell budget records. Every number text goes through format.h.
+// constant, formatted or list-form text, or an unformatted layer record) and
+// multiply it by the record's multiplier, refusing a finite value whose
+// product overflows; ULAPRW, ULAPRS, ULAPRI and UCOLNO print arrays in the
+// fixed print layouts; ULASAV and ULASV2 write head/drawdown layers; the
+// UBUDSV family writes the cell-by-cell budget records. Every number text
+// goes through format.h.
 #include "framework/utl5.h"
 
 #include <algorithm>
@@ -376,6 +378,13 @@ void readArrayValues(Units& units, T* A, const ArrayControl& c, std::string_view
     if (c.openClose) units.close(99);
 }
 
+// A value read whose product with the array's multiplier overflows.
+[[noreturn]] void refuseOverflow(Units& units, std::string_view ANAME, float value,
+                                 const std::string& where, float factor, int IOUT) {
+    refuse(units, IOUT,
+           " ERROR READING " + trimmed(ANAME) + ": " + overflowText(value, where, factor));
+}
+
 // The constant echo of a real array.
 void echoConstant(Units& units, std::string_view ANAME, const std::string& value, int K, int IOUT) {
     std::string line = " " + fixedText(ANAME, 24) + " =" + value;
@@ -398,9 +407,16 @@ void U2DREL(Units& units, float* A, std::string_view ANAME, int II, int JJ, int 
     }
     readArrayValues(units, A, c, ANAME, II, JJ, K, IOUT);
 
-    if (c.CNSTNT != 0.0f)
-        for (int64 i = 0; i < II; ++i)
-            for (int64 j = 0; j < JJ; ++j) A[i * JJ + j] = A[i * JJ + j] * c.CNSTNT;
+    // Rows outer, columns inner: the order of the elements in A.
+    if (c.CNSTNT != 0.0f) {
+        if (const int64 k = multiplyValues(A, n, c.CNSTNT); k >= 0) {
+            const std::string row = intText(k / JJ + 1), col = intText(k % JJ + 1);
+            const std::string where = K > 0   ? "LAYER " + intText(K) + " ROW " + row
+                                      : K < 0 ? "CROSS SECTION LAYER " + row
+                                              : "ROW " + row;
+            refuseOverflow(units, ANAME, A[k], where + " COLUMN " + col, c.CNSTNT, IOUT);
+        }
+    }
     if (c.IPRN >= 0) ULAPRW(units, A, ANAME, 0, 0, JJ, II, 0, c.IPRN, IOUT);
 }
 
@@ -454,8 +470,10 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
     }
     if (c.openClose) units.close(99);
 
-    if (c.CNSTNT != 0.0f)
-        for (int64 k = 0; k < n; ++k) A[k] = A[k] * c.CNSTNT;
+    if (c.CNSTNT != 0.0f) {
+        if (const int64 k = multiplyValues(A, n, c.CNSTNT); k >= 0)
+            refuseOverflow(units, ANAME, A[k], "ELEMENT " + intText(k + 1), c.CNSTNT, IOUT);
+    }
     if (c.IPRN >= 0) {
         const int64 perLine = c.IPRN == 0 ? 10 : 5;
         for (int64 k = 0; k < n; k += perLine) {
@@ -465,6 +483,20 @@ void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int 
             units.write(IOUT, line);
         }
     }
+}
+
+int64 multiplyValues(float* v, int64 n, float factor) {
+    for (int64 k = 0; k < n; ++k) {
+        const float product = v[k] * factor;
+        if (!std::isfinite(product) && std::isfinite(v[k])) return k;
+        v[k] = product;
+    }
+    return -1;
+}
+
+std::string overflowText(float value, std::string_view where, float factor) {
+    return realText(value) + " (" + std::string(where) + ") TIMES THE MULTIPLIER " +
+           realText(factor) + " OVERFLOWS A 4-BYTE REAL";
 }
 
 // ======================================================== array printers ====

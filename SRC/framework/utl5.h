@@ -27,6 +27,17 @@ void U2DINT(Units& units, std::int32_t* IA, std::string_view ANAME, int II, int 
             int IOUT);
 void U1DREL(Units& units, float* A, std::string_view ANAME, int JJ, int IN, int IOUT);
 
+// ---- multipliers of values read ----
+// v[k] = v[k] x factor in 4 bytes, k = 0 to n - 1 in order. A finite value
+// whose product is not finite (it overflows) stops the multiplying: its index
+// is returned, for the caller to refuse it; -1 when there is none. Values
+// that are not finite already (no-data in a binary array) are multiplied
+// like the others.
+std::int64_t multiplyValues(float* v, std::int64_t n, float factor);
+// The words of that refusal:
+//   value + " (" + where + ") TIMES THE MULTIPLIER " + factor + " OVERFLOWS A 4-BYTE REAL"
+std::string overflowText(float value, std::string_view where, float factor);
+
 // ---- array printers ----
 // ILAY > 0 layer title, 0 no title, < 0 cross-section title.
 void ULAPRW(Units& units, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL,

@@ -418,6 +418,55 @@ const BadCase kCases[] = {
      Where::Stderr,
      "TIME STEP 1 OF STRESS PERIOD 1 ENDED WITH A VALUE THAT IS NOT FINITE: TIME STEP LENGTH OF "
      "3.000000E+38 TIME UNITS IS Infinity IN SECONDS"},
+    // ---- values that overflow: refused where they are read, a run-time ----
+    // ---- error where they are formed ----
+    {"array_multiplier_overflows",
+     kStrip,
+     {{Edit::Set, "strip.bcf", 5, "INTERNAL -1e38 (FREE) -1"},
+      {Edit::Insert, "strip.bcf", 6, "1 1 12 1 1"}},
+     1,
+     Where::Listing,
+     " ERROR READING TRANSMIS. ALONG ROWS: 12.0000 (LAYER 1 ROW 1 COLUMN 3) TIMES THE MULTIPLIER "
+     "-1.000000E+38 OVERFLOWS A 4-BYTE REAL"},
+    {"array_one_dimensional_multiplier_overflows",
+     kStrip,
+     {{Edit::Set, "strip.bcf", 3, "INTERNAL 1e38 (FREE) 0"},
+      {Edit::Insert, "strip.bcf", 4, "1 1 1 4 1"}},
+     1,
+     Where::Listing,
+     " ERROR READING DELR: 4.00000 (ELEMENT 4) TIMES THE MULTIPLIER 1.000000E+38 OVERFLOWS A "
+     "4-BYTE REAL"},
+    {"cross_section_multiplier_overflows",
+     "bas_xsect",
+     {{Edit::Set, "xsect.bas", 10, "INTERNAL 1e38 (4F5.1) -1"}},
+     1,
+     Where::Listing,
+     " ERROR READING INITIAL HEAD: 5.00000 (CROSS SECTION LAYER 1 COLUMN 1) TIMES THE MULTIPLIER "
+     "1.000000E+38 OVERFLOWS A 4-BYTE REAL"},
+    {"bcf_conductance_overflows",
+     kStrip,
+     {{Edit::Set, "strip.bcf", 4, "CONSTANT 10.0"}, {Edit::Set, "strip.bcf", 5, "CONSTANT 3e38"}},
+     3,
+     Where::Stderr,
+     "BCF: CONDUCTANCE ALONG ROWS (CR) OF LAYER 1 ROW 1 COLUMN 1 IS Infinity: TRANSMISSIVITIES "
+     "3.000000E+38 AND 3.000000E+38 OF COLUMNS 1 AND 2"},
+    {"bcf_transmissivity_overflows",
+     "hfb_watertable",
+     {{Edit::Set, "wt1.bcf", 5, "CONSTANT 1e38"}},
+     3,
+     Where::Stderr,
+     "BCF: TRANSMISSIVITY OF LAYER 1 ROW 1 COLUMN 1 IS Infinity IN ITERATION 1 OF TIME STEP 1 OF "
+     "STRESS PERIOD 1: SATURATED THICKNESS 10.0000 TIMES HYD. COND. 1.000000E+38",
+     "wt1.nam"},
+    {"bcf_water_table_conductance_overflows",
+     "hfb_watertable",
+     {{Edit::Set, "wt1.bcf", 4, "CONSTANT 50.0"}, {Edit::Set, "wt1.bcf", 5, "CONSTANT 3e37"}},
+     3,
+     Where::Stderr,
+     "BCF: CONDUCTANCE ALONG ROWS (CR) OF LAYER 1 ROW 1 COLUMN 1 IS Infinity IN ITERATION 1 OF "
+     "TIME STEP 1 OF STRESS PERIOD 1: HYD. CONDUCTIVITIES 3.000000E+37 AND 3.000000E+37, "
+     "SATURATED THICKNESSES 10.0000 AND 10.0000 OF COLUMNS 1 AND 2",
+     "wt1.nam"},
 
     // ---- a step that does not converge ----
     {"solver_not_converged",

@@ -96,6 +96,29 @@ const BadCase kCases[] = {
      Where::Listing,
      "  be less than 0.0 or greater than 1.0."},
 
+    // ---- values that the block's multiplier makes overflow ----
+    {"fhb_times_multiplier_overflows",
+     kStrip,
+     {{Edit::Set, "strip.fhb", 3, "13 3e38 1"}},
+     1,
+     Where::Listing,
+     " FHB1: TIMES BLOCK: 10.0000 (TIME 2) TIMES THE MULTIPLIER 3.000000E+38 OVERFLOWS A 4-BYTE "
+     "REAL"},
+    {"fhb_flow_multiplier_overflows",
+     kStrip,
+     {{Edit::Set, "strip.fhb", 5, "13 1e38 1"}},
+     1,
+     Where::Listing,
+     " FHB1: FLOW BLOCK: 9.00000 (FLOW CELL 1, LAYER 1, ROW 1, COLUMN 5, TIME 2) TIMES THE "
+     "MULTIPLIER 1.000000E+38 OVERFLOWS A 4-BYTE REAL"},
+    {"fhb_auxiliary_multiplier_overflows",
+     kStrip,
+     {{Edit::Set, "strip.fhb", 9, "13 2e38 0"}},
+     1,
+     Where::Listing,
+     " FHB1: FLOW AUXILIARY BLOCK (TEMPERATURE_OF_T): 2.00000 (FLOW CELL 1, LAYER 1, ROW 1, "
+     "COLUMN 5, TIME 2) TIMES THE MULTIPLIER 2.000000E+38 OVERFLOWS A 4-BYTE REAL"},
+
     // ---- cells outside the grid ----
     {"fhb_flow_column_outside",
      kStrip,

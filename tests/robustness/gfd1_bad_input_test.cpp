@@ -87,6 +87,16 @@ const BadCase kCases[] = {
      " GFD: STOR1 (PRIMARY STORAGE CAPACITY) OF LAYER 1 ROW 1 COLUMN 1 IS -1.50000; ONLY VALUES OF "
      "0 OR MORE ARE ALLOWED"},
 
+    // ---- a water-table conductance that overflows ----
+    {"gfd_conductance_per_thickness_overflows",
+     "gfd_unconfined",
+     {{Edit::Set, "unconfined.gfd", 5, "1.0 1e38 1.5 0.5 0 0"}},
+     3,
+     Where::Stderr,
+     "GFD: CONDUCTANCE ALONG ROWS (CR) OF LAYER 1 ROW 1 COLUMN 2 IS Infinity IN ITERATION 1 OF "
+     "TIME STEP 1 OF STRESS PERIOD 1: SATURATED THICKNESSES 9.00000 AND 8.00000 OF COLUMNS 2 AND "
+     "3, COND/THICK ALONG ROWS 1.000000E+38"},
+
     // ---- values that are not numbers ----
     {"gfd_flag_not_a_number",
      kConfined,

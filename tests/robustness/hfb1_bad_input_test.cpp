@@ -92,6 +92,17 @@ const BadCase kCases[] = {
      "ALLOWED",
      kName},
 
+    // ---- a water-table barrier's transmissivity that overflows ----
+    {"hfb_water_table_product_overflows",
+     "hfb_watertable",
+     {{Edit::Set, "wt.hfb", 2, "         1         2         1         3      1e38"}},
+     3,
+     Where::Stderr,
+     "HFB1: TRANSMISSIVITY OF BARRIER NO. 1 OF LAYER 1 ROW 1 COLUMN 2 IS Infinity IN ITERATION 1 "
+     "OF TIME STEP 1 OF STRESS PERIOD 1: MEAN SATURATED THICKNESS 10.0000 OF THIS CELL AND ROW 1 "
+     "COLUMN 3 TIMES HYDRAULIC CHARACTERISTIC 1.000000E+38",
+     "wt1.nam"},
+
     // ---- values that are not numbers ----
     {"hfb_characteristic_not_a_number",
      kStrip,

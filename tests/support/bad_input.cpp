@@ -77,14 +77,18 @@ std::string unformattedRecord(const std::vector<float>& values) {
     return framed(data);
 }
 
-std::string unformattedLayer(int ncol, int nrow, float value) {
+std::string unformattedLayer(int ncol, int nrow, const std::vector<float>& values) {
     std::string header;
     for (std::int32_t v : {1, 1}) appendBytes(header, v);
     for (float v : {1.0f, 1.0f}) appendBytes(header, v);
     header += "            HEAD";
     for (std::int32_t v : {ncol, nrow, 1}) appendBytes(header, v);
-    return framed(header) +
-           unformattedRecord(std::vector<float>(static_cast<std::size_t>(ncol) * nrow, value));
+    return framed(header) + unformattedRecord(values);
+}
+
+std::string unformattedLayer(int ncol, int nrow, float value) {
+    return unformattedLayer(ncol, nrow,
+                            std::vector<float>(static_cast<std::size_t>(ncol) * nrow, value));
 }
 
 // The files the name file lists, by the form it opens them in.
@@ -103,20 +107,6 @@ static Opened openedFiles(const std::string& dir, const std::string& nameFile) {
             o.text.push_back(e.file);
     }
     return o;
-}
-
-// A 64-bit FNV-1a hash of each file in `dir`, by name: the inputs a run must
-// leave as it found them.
-static std::map<std::string, std::uint64_t> fileHashes(const std::string& dir) {
-    std::map<std::string, std::uint64_t> hashes;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (!e.is_regular_file()) continue;
-        std::uint64_t h = 14695981039346656037ull;
-        for (const char ch : vtest::readFile(e.path().string()))
-            h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
-        hashes[e.path().filename().string()] = h;
-    }
-    return hashes;
 }
 
 static bool endsWith(const std::string& s, const std::string& tail) {
@@ -157,15 +147,12 @@ void checkBadCase(const BadCase& c) {
         if (::testing::Test::HasFatalFailure()) return;
     }
 
+    // Every file is an input of the run: the model's own, or one it must not
+    // write to.
     const auto inputs = fileHashes(dir);
     const ModelRun r = runIn(dir, nameFile, kRunSeconds);
+    expectFilesUnchanged(dir, inputs);
     ASSERT_NE(r.status, 124) << "the run did not end within the time limit";
-    // Every file that was there before the run is byte for byte as it was.
-    const auto after = fileHashes(dir);
-    for (const auto& [file, hash] : inputs) {
-        const auto it = after.find(file);
-        EXPECT_TRUE(it != after.end() && it->second == hash) << file << " was changed by the run";
-    }
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, c.status) << r.err;

@@ -55,8 +55,9 @@ std::string unformattedRecord(const std::vector<float>& values);
 // A file of one layer as an unformatted array input reads it (the layout of
 // a head save file): a header record (step 1, period 1, times 1, label
 // "            HEAD", columns, rows, layer 1) and the record of its values,
-// all `value`.
+// all `value`, or the given values row after row.
 std::string unformattedLayer(int ncol, int nrow, float value);
+std::string unformattedLayer(int ncol, int nrow, const std::vector<float>& values);
 
 // The time limit of a run on spoiled input: a run that does not end by then
 // is stopped (exit status 124).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -46,6 +47,28 @@ void copyDir(const std::string& from, const std::string& to) {
         if (e.is_regular_file())
             fs::copy_file(e.path(), fs::path(to) / e.path().filename(),
                           fs::copy_options::overwrite_existing);
+}
+
+std::map<std::string, std::size_t> fileHashes(const std::string& dir) {
+    std::map<std::string, std::size_t> hashes;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file())
+            hashes[e.path().filename().string()] =
+                std::hash<std::string>{}(readFile(e.path().string()));
+    return hashes;
+}
+
+void expectFilesUnchanged(const std::string& dir,
+                          const std::map<std::string, std::size_t>& before) {
+    for (const auto& [name, hash] : before) {
+        const std::string path = dir + "/" + name;
+        if (!fileExists(path)) {
+            ADD_FAILURE() << name << " was removed by the run";
+            continue;
+        }
+        EXPECT_EQ(std::hash<std::string>{}(readFile(path)), hash)
+            << name << " was changed by the run";
+    }
 }
 
 std::vector<std::string> readRecords(const std::string& path) {

@@ -2,6 +2,8 @@
 // directory, run the vorlane program there and read back what it wrote (the
 // readers of its output files are in readers.h).
 #pragma once
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ std::string readFile(const std::string& path);  // "" when missing
 bool fileExists(const std::string& path);
 // Copy every file of `from` into `to`.
 void copyDir(const std::string& from, const std::string& to);
+// A hash of the bytes of every file of `dir` (not of its subfolders), by
+// file name: taken before a run, it shows afterwards which inputs the run
+// changed or removed (expectFilesUnchanged).
+std::map<std::string, std::size_t> fileHashes(const std::string& dir);
+// Every file of `before` is still in `dir` with the same bytes.
+void expectFilesUnchanged(const std::string& dir, const std::map<std::string, std::size_t>& before);
 
 // Text records of a file: split at LF, one CR before it dropped.
 std::vector<std::string> readRecords(const std::string& path);
