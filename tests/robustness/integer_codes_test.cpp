@@ -16,25 +16,6 @@ namespace {
 
 using namespace vtest;
 
-// Every file the name file lists holds finite numbers only: no text file
-// names NaN or Infinity, and every 4-byte word of every record of a binary
-// file is finite as a real (the integers and texts of the headers are too).
-void expectFiniteFiles(const std::string& dir, const std::string& nameFile) {
-    for (const NameFileEntry& e : nameFileEntries(dir + "/" + nameFile)) {
-        const std::string path = dir + "/" + e.file;
-        if (!fileExists(path)) continue;
-        if (e.type == "DATA(BINARY)") {
-            for (const Record& r : readBinaryRecords(path))
-                for (std::size_t at = 0; at + 4 <= r.size(); at += 4)
-                    EXPECT_TRUE(std::isfinite(f32At(r, at))) << e.file << ": byte " << at;
-        } else {
-            const std::string text = readFile(path);
-            EXPECT_EQ(text.find("NaN"), std::string::npos) << e.file;
-            EXPECT_EQ(text.find("Infinity"), std::string::npos) << e.file;
-        }
-    }
-}
-
 // Column 1, the head cell, made constant-head by the basic package with
 // code -2147483648: the package keeps that code, and every saved head is the
 // one of the model whose cell the package makes constant-head itself.
@@ -50,7 +31,7 @@ TEST(IntegerCodes, HeadCellOnTheMostNegativeBoundaryCodeRunsToItsEnd) {
     const std::string heads = readFile(r.path("head.hds"));
     EXPECT_FALSE(heads.empty());
     EXPECT_TRUE(heads == readFile(intact.path("head.hds")));
-    expectFiniteFiles(dir, "head.nam");
+    expectOnlyFiniteNumbers(dir, "head.nam");
 }
 
 // The slice solver reserves its band before the general finite-difference

@@ -113,32 +113,6 @@ INSTANTIATE_TEST_SUITE_P(OneSpoiledArray, NonFiniteValue, ::testing::ValuesIn(kC
                              return std::string(p.param.name);
                          });
 
-// Every output of a run that ended normally holds finite numbers only: no
-// NaN or infinity printed in a text file, none saved in a head or budget file.
-void expectOnlyFiniteOutputs(const ModelRun& r, const std::string& nameFile) {
-    for (const NameFileEntry& e : nameFileEntries(r.path(nameFile))) {
-        const std::string path = r.path(e.file);
-        if (e.type == "DATA(BINARY)") {
-            if (!fileExists(path)) continue;
-            const bool heads = e.file.ends_with(".hds");
-            std::vector<double> values;
-            if (heads) {
-                for (const SavedArray& a : readSavedArrays(path))
-                    values.insert(values.end(), a.values.begin(), a.values.end());
-            } else {
-                for (const BudgetTerm& t : readBudgetTerms(path))
-                    values.insert(values.end(), t.values.begin(), t.values.end());
-            }
-            EXPECT_FALSE(values.empty()) << e.file;
-            for (double v : values) EXPECT_TRUE(std::isfinite(v)) << e.file << ": " << v;
-        } else if (e.type == "LIST" || e.type == "DATA") {
-            const std::string text = readFile(path);
-            for (const char* word : {"NaN", "Infinity"})
-                EXPECT_EQ(text.find(word), std::string::npos) << e.file << " prints " << word;
-        }
-    }
-}
-
 // No-data values that are not finite, multiplied by the array's multiplier
 // too, in cells that are no-flow from the start and never take part.
 TEST(NonFiniteValue, NoDataInCellsThatNeverTakePartRunsToItsEnd) {
@@ -180,7 +154,7 @@ TEST(NonFiniteValue, NoDataInCellsThatNeverTakePartRunsToItsEnd) {
         EXPECT_EQ(r.status, 0) << run.model << ": " << r.err;
         EXPECT_EQ(r.err, "") << run.model;
         expectFilesUnchanged(dir, inputs);
-        expectOnlyFiniteOutputs(r, run.nameFile);
+        expectOnlyFiniteNumbers(r.dir, run.nameFile);
     }
 }
 

@@ -18,27 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vtest;
 
-// Every file the run left in `dir` holds only finite numbers: no text file
-// prints "Infinity" or "NaN", and every value of a head save (.hds) and of a
-// cell-by-cell budget file (.cbc) is finite.
-void expectOnlyFiniteNumbers(const std::string& dir) {
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string file = e.path().filename().string();
-        const std::string ext = e.path().extension().string();
-        if (ext == ".hds") {
-            for (const SavedArray& a : readSavedArrays(e.path().string()))
-                for (double v : a.values) EXPECT_TRUE(std::isfinite(v)) << file << ": " << v;
-        } else if (ext == ".cbc") {
-            for (const BudgetTerm& t : readBudgetTerms(e.path().string()))
-                for (double v : t.values) EXPECT_TRUE(std::isfinite(v)) << file << ": " << v;
-        } else {
-            const std::string text = readFile(e.path().string());
-            EXPECT_EQ(text.find("Infinity"), std::string::npos) << file;
-            EXPECT_EQ(text.find("NaN"), std::string::npos) << file;
-        }
-    }
-}
-
 // Wells of 2E8 in and out over a period of 1E30 days: cumulative volumes of
 // 2E38 (wells) and 2.5E38 (the totals), below the largest 4-byte real
 // (3.4E38), end normally.
@@ -55,7 +34,7 @@ TEST(NormalEnd, VolumesNearTheLargestRealEndNormally) {
     const auto volumes = lastBudgetVolumes(r.listing, "           WELLS");
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[0], 2.0e38);
-    expectOnlyFiniteNumbers(dir);
+    expectOnlyFiniteNumbers(dir, "strip.nam");
 }
 
 // The table of 100,000 stages is printed whole: the row of the lowest land
@@ -70,7 +49,7 @@ TEST(NormalEnd, ReservoirTableOf100000StagesIsPrintedWhole) {
     const ModelRun r = runIn(dir, "flood.nam", kRunSeconds);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    expectOnlyFiniteNumbers(dir);
+    expectOnlyFiniteNumbers(dir, "flood.nam");
     const auto& lst = r.listing;
     std::size_t at = 0;
     while (at < lst.size() && lst[at] != " STAGE-VOLUME TABLE FOR RESERVOIR 1") ++at;

@@ -365,4 +365,32 @@ const BudgetTerm* findTerm(const std::vector<BudgetTerm>& terms, const std::stri
     return nullptr;
 }
 
+void expectOnlyFiniteNumbers(const std::string& dir, const std::string& nameFile) {
+    for (const NameFileEntry& e : nameFileEntries(dir + "/" + nameFile)) {
+        const std::string path = dir + "/" + e.file;
+        if (!fileExists(path)) continue;
+        if (e.type != "DATA(BINARY)") {
+            const std::string text = readFile(path);
+            for (const char* word : {"NaN", "Infinity"})
+                EXPECT_EQ(text.find(word), std::string::npos) << e.file << " prints " << word;
+            continue;
+        }
+        const std::vector<Record> records = readBinaryRecords(path);
+        if (records.empty()) continue;
+        std::vector<double> values;
+        if (records[0].size() == 44) {
+            for (const SavedArray& a : readSavedArrays(path))
+                values.insert(values.end(), a.values.begin(), a.values.end());
+        } else if (records[0].size() == 36) {
+            for (const BudgetTerm& t : readBudgetTerms(path))
+                values.insert(values.end(), t.values.begin(), t.values.end());
+        } else {
+            for (const Record& r : records)
+                for (std::size_t at = 0; at + 4 <= r.size(); at += 4)
+                    values.push_back(f32At(r, at));
+        }
+        for (double v : values) EXPECT_TRUE(std::isfinite(v)) << e.file << ": " << v;
+    }
+}
+
 }  // namespace vtest

@@ -118,4 +118,12 @@ std::vector<BudgetTerm> budgetTermsOf(const std::string& bytes);
 const BudgetTerm* findTerm(const std::vector<BudgetTerm>& terms, const std::string& label,
                            int kper = 0, int kstp = 0);
 
+// Every file that the name file `nameFile` in `dir` lists and that exists
+// holds only finite numbers: no text file prints "NaN" or "Infinity", every
+// value of a head or drawdown save record (a 44-byte header first) and of a
+// cell-by-cell record (a 36-byte header first) is finite, and every 4-byte
+// word of any other binary file (such as a restart record) is finite as a
+// real. The check a run that ends normally must pass.
+void expectOnlyFiniteNumbers(const std::string& dir, const std::string& nameFile);
+
 }  // namespace vtest
