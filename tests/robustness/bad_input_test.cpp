@@ -483,9 +483,7 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, BadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         vtest::badCaseName);
 
 // The intact models, so that each failure above is the edit's doing: the
 // strip runs to its normal end and saves its heads; the word model has no

@@ -215,8 +215,6 @@ class FhbBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(FhbBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, FhbBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         vtest::badCaseName);
 
 }  // namespace

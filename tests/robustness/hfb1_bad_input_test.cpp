@@ -135,9 +135,7 @@ class HfbBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(HfbBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, HfbBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         vtest::badCaseName);
 
 // The intact model, so that each failure above is the edit's doing.
 TEST(HfbBadInput, IntactModelRunsToItsEnd) {

@@ -130,8 +130,6 @@ class IbsBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(IbsBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, IbsBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         vtest::badCaseName);
 
 }  // namespace

@@ -109,9 +109,7 @@ class NonFiniteValue : public ::testing::TestWithParam<BadCase> {};
 TEST_P(NonFiniteValue, EndsWithItsMessageAndUnchangedInputs) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledArray, NonFiniteValue, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         vtest::badCaseName);
 
 // No-data values that are not finite, multiplied by the array's multiplier
 // too, in cells that are no-flow from the start and never take part.

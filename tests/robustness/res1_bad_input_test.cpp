@@ -175,9 +175,7 @@ class ReservoirBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(ReservoirBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, ReservoirBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& row) {
-                             return std::string(row.param.name);
-                         });
+                         vtest::badCaseName);
 
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.

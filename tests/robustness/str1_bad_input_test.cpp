@@ -280,9 +280,7 @@ class StreamBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(StreamBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, StreamBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& c) {
-                             return std::string(c.param.name);
-                         });
+                         vtest::badCaseName);
 
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.

@@ -315,9 +315,7 @@ class TlkBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(TlkBadInput, EndsWithItsMessageAndCompleteFiles) { checkBadCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(OneSpoiledRecord, TlkBadInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BadCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         vtest::badCaseName);
 
 // The intact model runs to its normal end, so each failure above is the
 // edit's doing.

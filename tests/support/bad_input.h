@@ -9,6 +9,8 @@
 // complete records, and every file of the model's folder must be byte for
 // byte as it was before the run (compared by hash).
 #pragma once
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <utility>
@@ -43,6 +45,10 @@ struct BadCase {
 };
 
 inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+// The name of a table's instance of a case: the case's own name.
+inline std::string badCaseName(const ::testing::TestParamInfo<BadCase>& info) {
+    return info.param.name;
+}
 
 // The name file a case runs (see BadCase::nameFile).
 std::string nameFileOf(const BadCase& c);
