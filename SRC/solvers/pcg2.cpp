@@ -221,6 +221,42 @@ float polynomialBound(const Arrays& a) {
 
 // -------------------------------------------------------- preconditioners ----
 
+inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// v in a variable-head cell, +0 in any other, chosen on the bits.
+inline __attribute__((always_inline)) double variableOnly(double v, std::int32_t ibound) {
+    const std::uint64_t keep = ibound > 0 ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bitsOf(v) & keep);
+}
+
+// c*x/d, or +0 where the pivot d is an exact zero (a neighbour that is not
+// variable-head, or outside the grid). The choice is made on the bits (d is
+// zero when its bits other than the sign are): a select on a comparison of
+// reals is not if-converted, and would keep the row loops from vectorising.
+inline __attribute__((always_inline)) double termUnlessZeroPivot(float c, float x, float d) {
+    const double q = double(c) * x / d;
+    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bitsOf(q) & keep);
+}
+
+// The terms a neighbour before a cell adds to the cell's value and pivot,
+// from the neighbour's conductance c to the cell, its value x and pivot d:
+// c*x/d, c*c/d and, with the modification, (c/d)*(m1 + m2), m1 and m2 the
+// neighbour's conductances to its other cells after it; all +0 where the
+// pivot is zero (a neighbour that is not variable-head or outside the grid).
+template <bool MODIFIED>
+inline __attribute__((always_inline)) void neighbourTerms(float c, float x, float d, float m1,
+                                                          float m2, double& value, double& pivot,
+                                                          double& modification) {
+    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
+    const double cb = c;
+    value = std::bit_cast<double>(bitsOf(cb * x / d) & keep);
+    pivot = std::bit_cast<double>(bitsOf(cb * cb / d) & keep);
+    modification =
+        MODIFIED ? std::bit_cast<double>(bitsOf((cb / d) * (double(m1) + m2)) & keep) : 0.0;
+}
+
 // Forward pass of the incomplete Cholesky factor with the pivots computed on
 // the way (first inner iteration of a call): WORKV = L^-1 * RHS and DFACT,
 // in natural order, the diagonal raised by the perturbation delta; MODIFIED
@@ -259,6 +295,19 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
             // this row's conductances to the next row and layer
             const float* cH = hasH ? cc : Z;
             const float* cS = hasS ? a.CV + n0 : Z;
+            // The terms of the row above and of the layer above, which do
+            // not depend on this row: formed for the whole row first (a loop
+            // without recurrence, vectorised), so that the recurrence along
+            // the row holds only the divisions by the previous pivot.
+            double *hvs = a.rowTerms, *hhs = hvs + nc, *hms = hhs + nc;
+            double *svs = hms + nc, *sss = svs + nc, *sms = sss + nc;
+#pragma GCC ivdep
+            for (int64 j = 0; j < nc; ++j) {
+                neighbourTerms<MODIFIED>(cB[j], wB[j], dB[j], cvB[j], crB[j], hvs[j], hhs[j],
+                                         hms[j]);
+                neighbourTerms<MODIFIED>(cZ[j], wZ[j], dZ[j], crZ[j], ccZ[j], svs[j], sss[j],
+                                         sms[j]);
+            }
             bool definite = true;
             // The previous column's value and pivot, carried in registers.
             // A cell that is not variable-head has pivot 0, which drops its
@@ -271,26 +320,15 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
                         dBefore = 0.0f;
                         return;
                     }
-                    double fv = 0.0, hv = 0.0, sv = 0.0;
-                    double ff = 0.0, hh = 0.0, ss = 0.0, fm = 0.0, hm = 0.0, sm = 0.0;
+                    double fv = 0.0, ff = 0.0, fm = 0.0;
                     if (hasD && dBefore != 0.0f) {
                         const double fb = cr[j - 1];
                         fv = fb * wBefore / dBefore;
                         ff = fb * fb / dBefore;
                         if (MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
                     }
-                    if (const float dd = dB[j]; dd != 0.0f) {
-                        const double hb = cB[j];
-                        hv = hb * wB[j] / dd;
-                        hh = hb * hb / dd;
-                        if (MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
-                    }
-                    if (const float dd = dZ[j]; dd != 0.0f) {
-                        const double sb = cZ[j];
-                        sv = sb * wZ[j] / dd;
-                        ss = sb * sb / dd;
-                        if (MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
-                    }
+                    const double hv = hvs[j], hh = hhs[j], hm = hms[j];
+                    const double sv = svs[j], ss = sss[j], sm = sms[j];
                     wBefore = float(double(rhs[j]) - fv - hv - sv);
                     w[j] = wBefore;
                     double diag = double(hc[j]) - cZ[j] - cB[j];
@@ -309,25 +347,6 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
         }
     }
     return true;
-}
-
-inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
-inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-// v in a variable-head cell, +0 in any other, chosen on the bits.
-inline __attribute__((always_inline)) double variableOnly(double v, std::int32_t ibound) {
-    const std::uint64_t keep = ibound > 0 ? ~std::uint64_t{0} : 0;
-    return std::bit_cast<double>(bitsOf(v) & keep);
-}
-
-// c*x/d, or +0 where the pivot d is an exact zero (a neighbour that is not
-// variable-head, or outside the grid). The choice is made on the bits (d is
-// zero when its bits other than the sign are): a select on a comparison of
-// reals is not if-converted, and would keep the row loops from vectorising.
-inline __attribute__((always_inline)) double termUnlessZeroPivot(float c, float x, float d) {
-    const double q = double(c) * x / d;
-    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
-    return std::bit_cast<double>(bitsOf(q) & keep);
 }
 
 // --------------------------------------------------- diagonal-plane order ----
