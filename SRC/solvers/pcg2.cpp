@@ -545,12 +545,34 @@ double choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int i
 // pieces between the pieces of the next row's products, so that the two overlap. Every u is the
 // same expression in the same order as a cell-by-cell sweep forms it and pi adds the same terms in
 // the same order, so WORKV and pi are unchanged to the last bit.
+//
+// The search direction SDIR (ZRES in the first inner iteration, then
+// ZRES + beta x SDIR) is formed in the same sweep, a layer of rows ahead of
+// the products, which read it in the rows and layers on either side: each
+// cell's direction is formed once, from the same operands, before any
+// product reads it.
 template <bool SCALED>
-inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
-    const int64 nc = a.ncol, nl = a.nlayer;
+inline __attribute__((always_inline)) double matrixProduct(const Arrays& a, bool first,
+                                                           double beta) {
+    const int64 nc = a.ncol, nl = a.nlayer, nrows = a.nlay * a.nrow;
     const float* Z = a.zero;
     double* const rowsU[2] = {a.rowProduct, a.rowProduct + nc};
     double pi = 0.0;
+    int64 directed = 0;  // rows whose search direction is formed
+    auto directTo = [&](int64 end) __attribute__((always_inline)) {
+        end = std::min(end, nrows);
+        if (directed >= end) return;
+        const int64 n0 = directed * nc, n1 = end * nc;
+        float* __restrict p = a.SDIR;
+        const float* __restrict z = a.ZRES;
+        if (first) {
+            std::copy(z + n0, z + n1, p + n0);
+        } else {
+#pragma GCC ivdep
+            for (int64 n = n0; n < n1; ++n) p[n] = float(beta * p[n] + z[n]);
+        }
+        directed = end;
+    };
     // The row whose sum is pending: its products, IBOUND, SDIR, and the
     // columns already summed.
     const double* sumU = nullptr;
@@ -566,6 +588,7 @@ inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
     for (int64 k = 0; k < a.nlay; ++k) {
         const bool hasZ = k > 0, hasS = k < a.nlay - 1;
         for (int64 i = 0; i < a.nrow; ++i, ++r) {
+            directTo(r + a.nrow + 1);  // up to the row below in the next layer
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
             double* __restrict U = rowsU[r % 2];
@@ -636,8 +659,10 @@ inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
 // The matrix product built for several instruction sets, chosen when the
 // program starts.
 __attribute__((target_clones("avx512f", "avx2", "default"))) double matrixProductOf(const Arrays& a,
-                                                                                    bool scaled) {
-    return scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
+                                                                                    bool scaled,
+                                                                                    bool first,
+                                                                                    double beta) {
+    return scaled ? matrixProduct<true>(a, first, beta) : matrixProduct<false>(a, first, beta);
 }
 
 struct Kept {
@@ -994,28 +1019,11 @@ double precondition(Model& m, const Pcg2State& s, const Arrays& a, Preconditione
     return residualProduct(a);
 }
 
-// The search direction: ZRES in the first inner iteration, then
-// ZRES + (rho / rhoPrev) x SDIR.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void searchDirection(const Arrays& a,
-                                                                                  int inner,
-                                                                                  double rho,
-                                                                                  double rhoPrev) {
-    if (inner == 1) {
-        std::copy_n(a.ZRES, a.ncells, a.SDIR);
-    } else {
-        const double beta = rho / rhoPrev;
-        const int64 ncells = a.ncells;
-        float* __restrict p = a.SDIR;
-        const float* __restrict z = a.ZRES;
-#pragma GCC ivdep
-        for (int64 n = 0; n < ncells; ++n) p[n] = float(beta * p[n] + z[n]);
-    }
-}
-
-// The step length rho / (SDIR . A SDIR); 1 when that product is zero, which
-// a run of a single outer iteration cannot recover from.
-double stepLength(Model& m, const Arrays& a, bool scaled, double rho) {
-    const double pi = matrixProductOf(a, scaled);
+// The search direction of inner iteration `inner` and the step length
+// rho / (SDIR . A SDIR); 1 when that product is zero, which a run of a
+// single outer iteration cannot recover from.
+double stepLength(Model& m, const Arrays& a, bool scaled, int inner, double rho, double rhoPrev) {
+    const double pi = matrixProductOf(a, scaled, inner == 1, inner == 1 ? 0.0 : rho / rhoPrev);
     double alpha = 1.0;
     if (pi == 0.0 && m.MXITER == 1)
         m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",
@@ -1093,8 +1101,7 @@ void PCG2AP(Model& m) {
             recordEntry(m, s, m.NINTIT, inner == 1 ? 1 : 0, dh, res);
             break;
         }
-        searchDirection(a, inner, rho, rhoPrev);
-        const double alpha = stepLength(m, a, p.scaled, rho);
+        const double alpha = stepLength(m, a, p.scaled, inner, rho, rhoPrev);
         // Update heads and residuals; keep the largest step and residual.
         // `finite` drops as soon as any of them is not finite.
         const bool finite = updatePass(a, alpha, updfac, dh, res);
