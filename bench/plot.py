@@ -25,7 +25,7 @@ for line in open(args.output, encoding="utf-8"):
     if not line.startswith("scaling | "):
         continue
     _, name, cells, its, secs, conv, where = [f.strip() for f in line.split(" | ")]
-    runs[name][int(cells)] = (int(its), float(secs), conv == "yes", where == "program")
+    runs[name][int(cells)] = (int(its), float(secs), conv == "yes", where != "kernels")
 
 sizes = sorted({c for r in runs.values() for c in r})
 print("\nScaling: iterations and solve time (s) against the number of cells")

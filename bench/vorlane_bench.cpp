@@ -49,6 +49,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,9 +111,18 @@ const char* nameFile(Kind k) {
     return "";
 }
 
-// One model opened from its name file and taken through allocation and
-// read-and-prepare, in the driver's order, for the packages the benchmark
-// model uses.
+// Ends a run when it reaches its first solver call: the model then holds
+// the first time step's system as the formulation leaves it.
+struct StopAtFirstSolve final : RunObserver {
+    struct Reached {};
+    void enter(RunPhase phase) override {
+        if (phase == RunPhase::Solver) throw Reached{};
+    }
+};
+
+// One model run by the driver's own call sequence up to its first solver
+// call, with the program's work array or, when the model needs more, one of
+// the size it needs.
 struct Session {
     Units units;
     std::unique_ptr<Model> m;
@@ -120,22 +130,14 @@ struct Session {
     bool programFits = true;  // within the program's own work array
 
     explicit Session(const std::string& nam) {
-        allocate(nam, kProgramX);
-        needed = m->XNEXT - 1;
-        if (needed > m->XSIZE) {
+        if (!start(nam, kProgramX)) {
             programFits = false;
+            const int64 size = m->XNEXT - 1;
             m.reset();
             units.closeAll();
-            allocate(nam, needed);
+            if (!start(nam, size)) throw std::runtime_error("the work array is still too small");
         }
-        Model& M = *m;
-        auto on = [&M](int slot) { return M.PKGUNIT[slot] > 0; };
-        BAS5RP(M);
-        if (on(SLOT_BCF)) BCF5RP(M);
-        if (on(SLOT_SIP)) SIP5RP(M);
-        if (on(SLOT_DE4)) DE45RP(M);
-        if (on(SLOT_SOR)) SOR5RP(M);
-        if (on(SLOT_PCG)) PCG2RP(M);
+        needed = m->XNEXT - 1;
     }
     ~Session() {
         m.reset();
@@ -143,19 +145,20 @@ struct Session {
     }
 
 private:
-    void allocate(const std::string& nam, int64 xsize) {
+    // False when the run stopped because the work array is too small.
+    bool start(const std::string& nam, int64 xsize) {
         units.open(kNameFileUnit, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
         m = std::make_unique<Model>(units, xsize);
-        Model& M = *m;
-        auto on = [&M](int slot) { return M.PKGUNIT[slot] > 0; };
-        BAS5DF(M);
-        BAS5AL(M);
-        if (on(SLOT_BCF)) BCF5AL(M);
-        if (on(SLOT_WEL)) WEL5AL(M);
-        if (on(SLOT_SIP)) SIP5AL(M);
-        if (on(SLOT_DE4)) DE45AL(M);
-        if (on(SLOT_SOR)) SOR5AL(M);
-        if (on(SLOT_PCG)) PCG2AL(M);
+        StopAtFirstSolve stop;
+        try {
+            runModel(*m, &stop);
+        } catch (const StopAtFirstSolve::Reached&) {
+            return true;
+        } catch (const OrderlyStop&) {
+            if (m->XNEXT - 1 > m->XSIZE) return false;
+            throw;
+        }
+        throw std::runtime_error(nam + ": the run reached no solver call");
     }
 };
 
@@ -200,18 +203,6 @@ void restore(Model& m, const Snapshot& s) {
 bool sameSystem(const Snapshot& a, const Snapshot& b) {
     return a.HNEW == b.HNEW && a.IBOUND == b.IBOUND && a.CR == b.CR && a.CC == b.CC &&
            a.CV == b.CV && a.HCOF == b.HCOF && a.RHS == b.RHS;
-}
-
-// First stress period and time step, up to the first formulation.
-void startFirstStep(Model& m) {
-    m.KPERIOD = 1;
-    BAS5ST(m);
-    if (m.PKGUNIT[SLOT_WEL] > 0) WEL5RP(m);
-    m.KSTEP = 1;
-    BAS5AD(m);
-    if (m.PKGUNIT[SLOT_BCF] > 0) BCF5AD(m);
-    m.ITERNUM = 1;
-    formulate(m);
 }
 
 // ------------------------------------------------------------ the system ----
@@ -418,7 +409,6 @@ Row programRow(const ProgramSolver& ps, const Snapshot& ref, const Linear& L,
                const Eigen::VectorXd& href, double target) {
     auto S = std::make_shared<Session>(nameFile(ps.kind));
     Model& m = *S->m;
-    startFirstStep(m);
     if (!sameSystem(take(m), ref)) {
         std::fprintf(stderr, "%s: the assembled system differs from the reference\n",
                      ps.label.c_str());
@@ -785,7 +775,7 @@ void printTable(const std::vector<Row>& rows, int64 cells, int64 unknowns) {
             static_cast<long long>(kProgramX));
         for (const Row& row : rows)
             if (!row.programFits) {
-                std::printf("; %s needs %lld", row.result.name.c_str(),
+                std::printf("; %s needs %lld elements", row.result.name.c_str(),
                             static_cast<long long>(row.needed));
             }
         std::printf("\n");
@@ -810,7 +800,6 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     Linear L;
     {
         Session S(nameFile(Kind::PCG));
-        startFirstStep(*S.m);
         ref = take(*S.m);
         cells = S.m->NCELLS;
         L = linearSystem(*S.m, ref);
@@ -962,7 +951,10 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
         const Result& r = row.result;
         std::printf("scaling | %s | %lld | %d | %.6f | %s | %s\n", r.name.c_str(),
                     static_cast<long long>(cells), r.iterations, r.seconds,
-                    r.converged ? "yes" : "no", row.programFits ? "program" : "kernels");
+                    r.converged ? "yes" : "no",
+                    !row.programFits ? "kernels"
+                    : row.needed > 0 ? "program"
+                                     : "peer");
     }
     return 0;
 }
