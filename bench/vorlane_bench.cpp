@@ -625,19 +625,17 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void streamPass(
     for (std::size_t i = 0; i < n; ++i) c[i] = a[i] + s * b[i];
 }
 
-// Best rate of the pass over arrays of n floats each, in bytes a second.
-double bandwidth(std::size_t n, double forSeconds) {
+// Best rate of `passes` passes over arrays of n floats each, in bytes a
+// second.
+double bandwidth(std::size_t n, int passes) {
     std::vector<float> a(n, 1.0f), b(n, 2.0f), c(n, 0.0f);
     double best = 1e30;
-    const auto start = Clock::now();
-    int reps = 0;
-    do {
+    for (int k = 0; k < passes; ++k) {
         const auto t0 = Clock::now();
         streamPass(a.data(), b.data(), c.data(), n, 0.5f);
         asm volatile("" ::: "memory");
         best = std::min(best, seconds(t0, Clock::now()));
-        ++reps;
-    } while (reps < 5 || seconds(start, Clock::now()) < forSeconds);
+    }
     return 12.0 * double(n) / best;
 }
 
@@ -676,8 +674,8 @@ Machine measureMachine(int64 cells) {
     // From memory: three arrays of 32 Mi floats (384 MiB), far beyond the
     // last-level cache. From the cache: three arrays that together hold the
     // iteration's own working set at this size (48 bytes a cell).
-    mc.memoryBandwidth = bandwidth(std::size_t{32} << 20, 0.5);
-    mc.cacheBandwidth = bandwidth(static_cast<std::size_t>(4 * cells), 0.3);
+    mc.memoryBandwidth = bandwidth(std::size_t{32} << 20, 4);
+    mc.cacheBandwidth = bandwidth(static_cast<std::size_t>(4 * cells), 40);
     mc.scalarDivision = divisionTime(scalarDivide);
     mc.vectorDivision = divisionTime(vectorDivide);
     {
@@ -698,7 +696,7 @@ Machine measureMachine(int64 cells) {
     }
     {
         // Eight dependent one-cycle integer additions a loop turn.
-        constexpr long turns = 50'000'000;
+        constexpr long turns = 20'000'000;
         long x = 0;
         const long y = 1;
         const auto t0 = Clock::now();
@@ -860,10 +858,13 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     if (wanted("hypre CG + BoomerAMG, untuned")) rows.push_back(hypreRow(L, href, target, false));
 #endif
     // Every row solved `runs` times in turn, one solve of each row after the
-    // other, so that a change in the load of a shared machine touches all of
-    // them alike; the medians are reported.
+    // other, and the machine measured once in each turn, so that a change in
+    // the load of a shared machine touches all of them alike; the medians
+    // are reported.
     std::vector<std::vector<double>> times(rows.size()), setups(rows.size());
-    for (int k = 0; k < runs; ++k)
+    std::vector<Machine> machines;
+    for (int k = 0; k < runs; ++k) {
+        machines.push_back(measureMachine(cells));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Result r = rows[i].solve();
             times[i].push_back(r.seconds);
@@ -875,6 +876,17 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
                 row.quietAllocations = std::max(row.quietAllocations, r.quietAllocations);
             }
         }
+    }
+    Machine mc = machines.front();
+    auto machineMedian = [&](double Machine::*field) {
+        std::vector<double> v;
+        for (const Machine& one : machines) v.push_back(one.*field);
+        mc.*field = median(v);
+    };
+    for (double Machine::*field :
+         {&Machine::memoryBandwidth, &Machine::cacheBandwidth, &Machine::scalarDivision,
+          &Machine::vectorDivision, &Machine::addLatency, &Machine::clock})
+        machineMedian(field);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].result.seconds = median(times[i]);
         rows[i].result.setupSeconds = median(setups[i]);
@@ -887,9 +899,9 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
         "row after the other.\n",
         target, runs);
 
-    const Machine mc = measureMachine(cells);
     std::printf(
-        "\nmachine | clock %.2f GHz (measured); program kernels: their %s versions\n"
+        "\nmachine | measured in each turn of the solves (medians): clock %.2f GHz; program "
+        "kernels: their %s versions\n"
         "machine | bandwidth from memory %.1f GB/s, from the last-level cache (%.1f MB, the "
         "iteration's working set) %.1f GB/s\n"
         "machine | 8-byte division %.3f ns alone, %.3f ns an element in vectors; 8-byte addition "
