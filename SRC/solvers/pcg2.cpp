@@ -11,8 +11,9 @@
 // Every vector kept in X is 4-byte; products, sums and quotients are formed
 // in 8 bytes in the order written and rounded once on store, so heads are
 // reproducible. The kernels walk the grid row by row with the views taken
-// once; a neighbour row outside the grid is read from a row of zeros, and
-// the first and last columns are peeled off, so the only tests per cell are
+// once (the substitutions diagonal plane by diagonal plane, on copies kept
+// in that order); a neighbour outside the grid is read from zeros, and the
+// first and last columns are peeled off, so the only tests per cell are
 // those of the method itself (IBOUND, and a zero pivot in the factor).
 #include "solvers/pcg2.h"
 
