@@ -98,7 +98,7 @@ done
 # Both sizes are beyond the program's own work array: the harness runs the
 # kernels with a larger one, and its rows say so.
 if [ "${SCALING:-1}" = 1 ]; then
-    for size in "189 189 7 SOR|SIP|Eigen CG|" "378 378 7 natural|"; do
+    for size in "189 189 7 SOR|SIP|Eigen|" "378 378 7 natural|"; do
         set -- $size
         dir="$work/steady-$1x$2x$3"
         rm -rf "$dir"
