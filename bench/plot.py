@@ -51,18 +51,28 @@ if args.png:
     import matplotlib.pyplot as plt
 
     fig, ax = plt.subplots(figsize=(10.5, 5.5))
-    for name, r in runs.items():
+    # One colour and marker a solver: the default cycle of ten colours would
+    # give two solvers the same line.
+    colours = plt.get_cmap("tab20").colors
+    markers = "os^Dv<>ph*"
+    for k, (name, r) in enumerate(runs.items()):
         # A solve that did not reach its closure is left out of the plot.
         cs = [c for c in sorted(r) if r[c][2]]
         if cs:
-            (line,) = ax.plot(cs, [r[c][1] for c in cs], marker="o", label=name)
+            (line,) = ax.plot(
+                cs,
+                [r[c][1] for c in cs],
+                marker=markers[k % len(markers)],
+                color=colours[(2 * k) % 20 + (2 * k) // 20],
+                label=name,
+            )
             beyond = [c for c in cs if not r[c][3]]
             if beyond:
                 ax.plot(
                     beyond,
                     [r[c][1] for c in beyond],
                     linestyle="none",
-                    marker="o",
+                    marker=line.get_marker(),
                     markerfacecolor="white",
                     markeredgecolor=line.get_color(),
                 )
