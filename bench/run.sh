@@ -94,7 +94,8 @@ done
 # reference head from a tightly closed CG (the direct factorisation takes too
 # long there). DE4's band is left out at both sizes; SIP and SOR, which need
 # thousands of iterations there, run at 250,000 cells only, and so does
-# Eigen's CG in AMD order (one solve of it takes minutes at 1,000,000 cells).
+# Eigen's CG in AMD order (slower than in natural order, it is left out at
+# 1,000,000 cells to keep the run shorter).
 # Both sizes are beyond the program's own work array: the harness runs the
 # kernels with a larger one, and its rows say so.
 if [ "${SCALING:-1}" = 1 ]; then
