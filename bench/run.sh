@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Build the benchmark in Release, generate the benchmark models and print the
-# tables: the solvers side by side on one steady system at two sizes, and the
-# transient run with the share of time in the solver, the ratios of the goals,
-# the steady system at about 250,000 and 1,000,000 cells (SCALING=0 leaves
-# these out), a scaling table and its plot (bench/solve_time.png).
+# tables: the solvers side by side on one steady system at two sizes, the
+# machine's own figures and the bound of the conjugate-gradient iteration on
+# it, the transient run with the share of time in the solver, the ratios of
+# the goals, the steady system at about 250,000 and 1,000,000 cells
+# (SCALING=0 leaves these out), a scaling table and its plot
+# (bench/solve_time.png).
 #
-#   bash bench/run.sh            # everything (about 40 minutes)
-#   RUNS=5 bash bench/run.sh     # timed repetitions per measurement (default 5)
+#   bash bench/run.sh            # everything
+#   RUNS=5 bash bench/run.sh     # timed repetitions per measurement (default 3)
 #   PROFILE=1 bash bench/run.sh  # also profile the transient run with perf
 #
 # On a fresh Debian machine it installs what it needs (Eigen, hypre, MPI,
@@ -18,7 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench}"
 work="${WORK_DIR:-$build/bench-models}"
-runs="${RUNS:-5}"
+runs="${RUNS:-3}"
 
 need=()
 [ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
@@ -52,6 +54,7 @@ program="$build/vorlane"
 
 echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $cores cores," \
      "$(awk '/^MemTotal:/{printf "%.0f", $2/1048576}' /proc/meminfo) GiB; $(g++ --version | head -1)"
+echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 for size in "100 100 7" "100 50 7"; do
     set -- $size
@@ -87,18 +90,21 @@ PY
     fi
 done
 
-# Scaling: the steady system at about 250,000 and 1,000,000 cells, one timed
-# solve per solver, the reference head from a tightly closed CG (the direct
-# factorisation takes too long there). DE4's band is left out at both sizes;
-# SIP and SOR, which need thousands of iterations there, run at 250,000
-# cells only.
+# Scaling: the steady system at about 250,000 and 1,000,000 cells, the
+# reference head from a tightly closed CG (the direct factorisation takes too
+# long there). DE4's band is left out at both sizes; SIP and SOR, which need
+# thousands of iterations there, run at 250,000 cells only, and so does
+# Eigen's CG in AMD order (slower than in natural order, it is left out at
+# 1,000,000 cells to keep the run shorter).
+# Both sizes are beyond the program's own work array: the harness runs the
+# kernels with a larger one, and its rows say so.
 if [ "${SCALING:-1}" = 1 ]; then
-    for size in "189 189 7 SOR|SIP|" "378 378 7 "; do
+    for size in "189 189 7 SOR|SIP|Eigen|" "378 378 7 natural|"; do
         set -- $size
         dir="$work/steady-$1x$2x$3"
         rm -rf "$dir"
         python3 "$here/make_model.py" "$dir" --cols "$1" --rows "$2" --layers "$3" --run steady
-        $bench solvers "$dir" --runs 1 --reference iterative --only "${4:-}modified|Eigen CG|hypre" | tee -a "$out"
+        $bench solvers "$dir" --runs "$runs" --reference iterative --only "${4:-}modified|hypre" | tee -a "$out"
     done
 fi
 
@@ -108,6 +114,7 @@ echo
 echo "Ratios (measured in this run):"
 grep '^ratio | ' "$out" | sed 's/^ratio | /| /; s/$/ |/'
 /usr/bin/python3 "$here/plot.py" "$out" --png "${PLOT:-$here/solve_time.png}"
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [ "${PROFILE:-0}" = 1 ]; then
     # A second build whose kernels stay separate functions (inlining of

@@ -1,27 +1,32 @@
 // vorlane_bench: timing harness for the solvers and for whole runs.
 //
-//   vorlane_bench solvers DIR [--target E] [--runs N]
+//   vorlane_bench solvers DIR [--target E] [--runs N] [--only A|B] [--reference iterative]
 //       Assembles the steady system of the model in DIR once per solver
 //       through the program's own basic, flow and well routines, then solves
 //       that same system with PCG2AP (three preconditioners), SIP5AP, SOR5AP,
-//       DE45AP, Eigen's ConjugateGradient with IncompleteCholesky and a
-//       sparse direct factorisation (the reference head). Each iterative
-//       solver's closure is set to the loosest value of a ladder (decades,
-//       refined by steps of sqrt 2) whose largest head difference from the
-//       reference is within E (default 1e-3); at that closure the solve is
-//       timed N times (default 7) and the median reported. --only A|B keeps
-//       the rows whose name holds A or B (the direct reference is always
-//       solved). --reference iterative takes the reference head from CG with
-//       incomplete Cholesky at a relative residual of 1e-12 instead of the
-//       direct solve (for systems too large to factorise).
+//       DE45AP, Eigen's ConjugateGradient with IncompleteCholesky, hypre's
+//       AMG-preconditioned CG (tuned and untuned) and a sparse direct
+//       factorisation (the reference head). Each iterative solver's closure
+//       is set to the loosest value of a ladder (decades, refined by steps of
+//       sqrt 2) whose largest head difference from the reference is within E
+//       (default 1e-3); then every row is solved N times (default 3) in
+//       turn, one solve of each row after the other, and the medians are
+//       reported. --only A|B keeps the rows whose name holds A or B (the
+//       reference is always solved). --reference iterative takes the
+//       reference head from CG with incomplete Cholesky at a relative
+//       residual of 1e-12 instead of the direct solve (for systems too large
+//       to factorise). It also measures the machine (bandwidth, division,
+//       addition latency, clock) and prints the bound of the
+//       conjugate-gradient iteration on it.
 //
 //   vorlane_bench transient DIR [--runs N]
-//       Runs the transient model in DIR (name file pcg.nam) through the same
-//       call sequence as the program's driver, with clocks around each group
+//       Runs the transient model in DIR (name file pcg.nam) through the
+//       driver's own call sequence (runModel), with clocks around each group
 //       of calls: solver, formulation, budget, output, set-up.
 //
-// Eigen lives only here. Heap allocations are counted by replacing the
-// global operator new, so the harness can tell how many a solver call makes.
+// Eigen and hypre live only here. Heap allocations are counted by replacing
+// the global operator new, so the harness can tell how many a solver call
+// makes.
 #include <unistd.h>
 
 #include <Eigen/IterativeLinearSolvers>
@@ -42,11 +47,14 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "boundaries/wel5.h"
+#include "driver/vorlmain.h"
 #include "flow/bcf5.h"
 #include "framework/bas5.h"
 #include "framework/model.h"
@@ -85,9 +93,11 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// The work array is sized far beyond need so that every solver fits,
-// including the direct solver's band.
-constexpr int64 kXSize = 200'000'000;
+// The program's own work array. A model whose solver needs more (the
+// direct solver's band, the larger systems) is run with a work array of the
+// size it needs, and its rows say so: the program itself would stop with "X
+// ARRAY MUST BE DIMENSIONED LARGER".
+constexpr int64 kProgramX = 1'500'000;
 
 enum class Kind { PCG, SIP, SOR, DE4 };
 
@@ -101,37 +111,54 @@ const char* nameFile(Kind k) {
     return "";
 }
 
-// One model opened from its name file and taken through allocation and
-// read-and-prepare, in the driver's order, for the packages the benchmark
-// model uses.
+// Ends a run when it reaches its first solver call: the model then holds
+// the first time step's system as the formulation leaves it.
+struct StopAtFirstSolve final : RunObserver {
+    struct Reached {};
+    void enter(RunPhase phase) override {
+        if (phase == RunPhase::Solver) throw Reached{};
+    }
+};
+
+// One model run by the driver's own call sequence up to its first solver
+// call, with the program's work array or, when the model needs more, one of
+// the size it needs.
 struct Session {
     Units units;
     std::unique_ptr<Model> m;
+    int64 needed = 0;         // elements of X the model reserves
+    bool programFits = true;  // within the program's own work array
 
     explicit Session(const std::string& nam) {
-        units.open(99, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
-        m = std::make_unique<Model>(units, kXSize);
-        Model& M = *m;
-        auto on = [&M](int slot) { return M.PKGUNIT[slot] > 0; };
-        BAS5DF(M);
-        BAS5AL(M);
-        if (on(SLOT_BCF)) BCF5AL(M);
-        if (on(SLOT_WEL)) WEL5AL(M);
-        if (on(SLOT_SIP)) SIP5AL(M);
-        if (on(SLOT_DE4)) DE45AL(M);
-        if (on(SLOT_SOR)) SOR5AL(M);
-        if (on(SLOT_PCG)) PCG2AL(M);
-        if (M.XNEXT - 1 > M.XSIZE) stopRun(kExitErrorStop);
-        BAS5RP(M);
-        if (on(SLOT_BCF)) BCF5RP(M);
-        if (on(SLOT_SIP)) SIP5RP(M);
-        if (on(SLOT_DE4)) DE45RP(M);
-        if (on(SLOT_SOR)) SOR5RP(M);
-        if (on(SLOT_PCG)) PCG2RP(M);
+        if (!start(nam, kProgramX)) {
+            programFits = false;
+            const int64 size = m->XNEXT - 1;
+            m.reset();
+            units.closeAll();
+            if (!start(nam, size)) throw std::runtime_error("the work array is still too small");
+        }
+        needed = m->XNEXT - 1;
     }
     ~Session() {
         m.reset();
         units.closeAll();
+    }
+
+private:
+    // False when the run stopped because the work array is too small.
+    bool start(const std::string& nam, int64 xsize) {
+        units.open(kNameFileUnit, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
+        m = std::make_unique<Model>(units, xsize);
+        StopAtFirstSolve stop;
+        try {
+            runModel(*m, &stop);
+        } catch (const StopAtFirstSolve::Reached&) {
+            return true;
+        } catch (const OrderlyStop&) {
+            if (m->XNEXT - 1 > m->XSIZE) return false;
+            throw;
+        }
+        throw std::runtime_error(nam + ": the run reached no solver call");
     }
 };
 
@@ -176,18 +203,6 @@ void restore(Model& m, const Snapshot& s) {
 bool sameSystem(const Snapshot& a, const Snapshot& b) {
     return a.HNEW == b.HNEW && a.IBOUND == b.IBOUND && a.CR == b.CR && a.CC == b.CC &&
            a.CV == b.CV && a.HCOF == b.HCOF && a.RHS == b.RHS;
-}
-
-// First stress period and time step, up to the first formulation.
-void startFirstStep(Model& m) {
-    m.KPERIOD = 1;
-    BAS5ST(m);
-    if (m.PKGUNIT[SLOT_WEL] > 0) WEL5RP(m);
-    m.KSTEP = 1;
-    BAS5AD(m);
-    if (m.PKGUNIT[SLOT_BCF] > 0) BCF5AD(m);
-    m.ITERNUM = 1;
-    formulate(m);
 }
 
 // ------------------------------------------------------------ the system ----
@@ -377,11 +392,23 @@ std::string sci(double v) {
     return b;
 }
 
-Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Linear& L,
-                          const Eigen::VectorXd& href, double target, int runs) {
-    Session S(nameFile(ps.kind));
-    Model& m = *S.m;
-    startFirstStep(m);
+// ----------------------------------------------------------------- rows ----
+
+// One row of the table: the result at the chosen closure, and one timed
+// solve at that closure, called in turn with the other rows.
+struct Row {
+    Result result;
+    std::function<Result()> solve;
+    bool programFits = true;  // the program's own work array holds the model
+    int64 needed = 0;         // elements of X the model reserves (program rows)
+};
+
+// A row of the program's solvers: its session stays open for the timed
+// solves.
+Row programRow(const ProgramSolver& ps, const Snapshot& ref, const Linear& L,
+               const Eigen::VectorXd& href, double target) {
+    auto S = std::make_shared<Session>(nameFile(ps.kind));
+    Model& m = *S->m;
     if (!sameSystem(take(m), ref)) {
         std::fprintf(stderr, "%s: the assembled system differs from the reference\n",
                      ps.label.c_str());
@@ -395,25 +422,20 @@ Result benchProgramSolver(const ProgramSolver& ps, const Snapshot& ref, const Li
         m.pcg2->ISILPCG = 1;
     }
     const int sipSeed = ps.kind == Kind::SIP ? m.sip5->IPARSRC : 0;
-
-    auto [closure, chosen] = chooseClosure(
-        [&](double dh) { return solveOnce(S, ref, ps, dh, L, href, sipSeed); }, target);
-    std::vector<double> times;
-    long allocations = 0, quiet = 0;
-    for (int k = 0; k < runs; ++k) {
-        Result r = solveOnce(S, ref, ps, closure, L, href, sipSeed);
-        times.push_back(r.seconds);
-        allocations = std::max(allocations, r.allocations);
-        quiet = std::max(quiet, r.quietAllocations);
-    }
-    chosen.seconds = median(times);
-    chosen.allocations = allocations;
-    chosen.quietAllocations = quiet;
+    auto solve = [S, &ref, ps, &L, &href, sipSeed](double dh) {
+        return solveOnce(*S, ref, ps, dh, L, href, sipSeed);
+    };
+    auto [closure, chosen] = chooseClosure(solve, target);
     chosen.closureValue = closure;
     chosen.closure =
         "DHLIM " + sci(closure) + (ps.kind == Kind::PCG ? ", RESLIM " + sci(100 * closure) : "");
     if (!chosen.converged) chosen.closure += " (no closure)";
-    return chosen;
+    Row row;
+    row.result = chosen;
+    row.solve = [solve, closure] { return solve(closure); };
+    row.programFits = S->programFits;
+    row.needed = S->needed;
+    return row;
 }
 
 // ------------------------------------------------------------ Eigen side ----
@@ -443,55 +465,48 @@ Result eigenSolve(const std::string& label, const Linear& L, const Eigen::Vector
 }
 
 template <class Precond>
-Result benchEigenCG(const std::string& label, const Linear& L, const Eigen::VectorXd& href,
-                    double target, int runs) {
+Row eigenRow(const std::string& label, const Linear& L, const Eigen::VectorXd& href,
+             double target) {
     auto [tol, chosen] =
         chooseClosure([&](double t) { return eigenSolve<Precond>(label, L, href, t); }, target);
-    std::vector<double> times, setups;
-    for (int k = 0; k < runs; ++k) {
-        Result r = eigenSolve<Precond>(label, L, href, tol);
-        times.push_back(r.seconds);
-        setups.push_back(r.setupSeconds);
-    }
-    chosen.seconds = median(times);
-    chosen.setupSeconds = median(setups);
     chosen.closure = "relative residual " + sci(tol);
     chosen.allocations = -1;
-    return chosen;
+    Row row;
+    row.result = chosen;
+    row.solve = [label, &L, &href, tol = tol] { return eigenSolve<Precond>(label, L, href, tol); };
+    return row;
 }
 
-Result benchDirect(const Linear& L, Eigen::VectorXd& x, int runs) {
+// The direct factorisation: ordering, factorisation and solve.
+Result directSolve(const Linear& L, Eigen::VectorXd& x) {
     Result r;
     r.name = "Eigen SimplicialLDLT (reference)";
-    std::vector<double> times;
-    for (int k = 0; k < runs; ++k) {
-        const auto t0 = Clock::now();
-        Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(L.A);
-        x = ldlt.solve(L.b);
-        times.push_back(seconds(t0, Clock::now()));
-        if (ldlt.info() != Eigen::Success) {
-            std::fprintf(stderr, "direct factorisation failed\n");
-            std::exit(1);
-        }
+    const auto t0 = Clock::now();
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(L.A);
+    x = ldlt.solve(L.b);
+    r.seconds = seconds(t0, Clock::now());
+    if (ldlt.info() != Eigen::Success) {
+        std::fprintf(stderr, "direct factorisation failed\n");
+        std::exit(1);
     }
-    r.seconds = median(times);
     r.iterations = 1;
     r.converged = true;
     r.closure = "direct";
     r.allocations = -1;
-    // Residual of the reference, relative to b.
     return r;
 }
 
 #ifdef VORLANE_HYPRE
 // ------------------------------------------------------------ hypre side ----
 
-// Conjugate gradient preconditioned by one V-cycle of BoomerAMG (HMIS
-// coarsening, symmetric hybrid Gauss-Seidel, the settings hypre suggests for
-// such problems), from the same starting heads, on one process. The time
-// covers the multigrid set-up and the solve; the conversion of the matrix
-// to hypre's form, like the assembly for Eigen, is outside it.
-Result hypreSolve(const Linear& L, const Eigen::VectorXd& href, double tol) {
+// Conjugate gradient preconditioned by one V-cycle of BoomerAMG with HMIS
+// coarsening, from the same starting heads, on one process. Tuned: one
+// level of aggressive coarsening, hypre's default relaxation and strength
+// threshold 0.5. Untuned: no aggressive coarsening, symmetric hybrid
+// Gauss-Seidel (relaxation 6) and strength threshold 0.25. The time covers
+// the multigrid set-up and the solve; the conversion of the matrix to
+// hypre's form, like the assembly for Eigen, is outside it.
+Result hypreSolve(const Linear& L, const Eigen::VectorXd& href, double tol, bool tuned) {
     const HYPRE_BigInt N = static_cast<HYPRE_BigInt>(L.cellOf.size());
     HYPRE_IJMatrix A;
     HYPRE_IJMatrixCreate(MPI_COMM_WORLD, 0, N - 1, 0, N - 1, &A);
@@ -529,7 +544,7 @@ Result hypreSolve(const Linear& L, const Eigen::VectorXd& href, double tol) {
     HYPRE_ParVector parb = vector(L.b, bij), parx = vector(L.start, xij);
 
     Result r;
-    r.name = "hypre CG + BoomerAMG";
+    r.name = tuned ? "hypre CG + BoomerAMG, tuned" : "hypre CG + BoomerAMG, untuned";
     const auto t0 = Clock::now();
     HYPRE_Solver solver, amg;
     HYPRE_ParCSRPCGCreate(MPI_COMM_WORLD, &solver);
@@ -540,9 +555,14 @@ Result hypreSolve(const Linear& L, const Eigen::VectorXd& href, double tol) {
     HYPRE_BoomerAMGCreate(&amg);
     HYPRE_BoomerAMGSetPrintLevel(amg, 0);
     HYPRE_BoomerAMGSetCoarsenType(amg, 10);
-    HYPRE_BoomerAMGSetRelaxType(amg, 6);
+    if (tuned) {
+        HYPRE_BoomerAMGSetAggNumLevels(amg, 1);
+        HYPRE_BoomerAMGSetStrongThreshold(amg, 0.5);
+    } else {
+        HYPRE_BoomerAMGSetRelaxType(amg, 6);
+        HYPRE_BoomerAMGSetStrongThreshold(amg, 0.25);
+    }
     HYPRE_BoomerAMGSetNumSweeps(amg, 1);
-    HYPRE_BoomerAMGSetStrongThreshold(amg, 0.25);
     HYPRE_BoomerAMGSetTol(amg, 0.0);
     HYPRE_BoomerAMGSetMaxIter(amg, 1);
     HYPRE_PCGSetPrecond(solver, reinterpret_cast<HYPRE_PtrToSolverFcn>(HYPRE_BoomerAMGSolve),
@@ -571,21 +591,148 @@ Result hypreSolve(const Linear& L, const Eigen::VectorXd& href, double tol) {
     return r;
 }
 
-Result benchHypre(const Linear& L, const Eigen::VectorXd& href, double target, int runs) {
-    auto [tol, chosen] = chooseClosure([&](double t) { return hypreSolve(L, href, t); }, target);
-    std::vector<double> times, setups;
-    for (int k = 0; k < runs; ++k) {
-        Result r = hypreSolve(L, href, tol);
-        times.push_back(r.seconds);
-        setups.push_back(r.setupSeconds);
-    }
-    chosen.seconds = median(times);
-    chosen.setupSeconds = median(setups);
+Row hypreRow(const Linear& L, const Eigen::VectorXd& href, double target, bool tuned) {
+    auto [tol, chosen] =
+        chooseClosure([&](double t) { return hypreSolve(L, href, t, tuned); }, target);
     chosen.closure = "relative residual " + sci(tol);
     chosen.allocations = -1;
-    return chosen;
+    Row row;
+    row.result = chosen;
+    row.solve = [&L, &href, tol = tol, tuned] { return hypreSolve(L, href, tol, tuned); };
+    return row;
 }
 #endif
+
+// ------------------------------------------------------------ the machine ----
+
+// What one core of the machine allows, measured here: streaming bandwidth
+// from memory and from the last-level cache, the time of one 8-byte
+// division alone and in the widest vector the program's kernels use, the
+// latency of one 8-byte addition, and the clock.
+struct Machine {
+    double memoryBandwidth = 0, cacheBandwidth = 0;  // bytes a second
+    double scalarDivision = 0, vectorDivision = 0;   // seconds an element
+    double addLatency = 0;                           // seconds
+    double clock = 0;                                // cycles a second
+    const char* kernels = "";
+};
+
+// The streaming pass c = a + s*b over n floats; 12 bytes an element (two
+// read, one written), writes counted once as in the iteration's own count.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void streamPass(
+    const float* __restrict a, const float* __restrict b, float* __restrict c, std::size_t n,
+    float s) {
+    for (std::size_t i = 0; i < n; ++i) c[i] = a[i] + s * b[i];
+}
+
+// Best rate of `passes` passes over arrays of n floats each, in bytes a
+// second.
+double bandwidth(std::size_t n, int passes) {
+    std::vector<float> a(n, 1.0f), b(n, 2.0f), c(n, 0.0f);
+    double best = 1e30;
+    for (int k = 0; k < passes; ++k) {
+        const auto t0 = Clock::now();
+        streamPass(a.data(), b.data(), c.data(), n, 0.5f);
+        asm volatile("" ::: "memory");
+        best = std::min(best, seconds(t0, Clock::now()));
+    }
+    return 12.0 * double(n) / best;
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void vectorDivide(
+    const double* __restrict a, const double* __restrict b, double* __restrict c, int n) {
+    for (int i = 0; i < n; ++i) c[i] = a[i] / b[i];
+}
+
+__attribute__((optimize("no-tree-vectorize"))) void scalarDivide(const double* __restrict a,
+                                                                 const double* __restrict b,
+                                                                 double* __restrict c, int n) {
+    for (int i = 0; i < n; ++i) c[i] = a[i] / b[i];
+}
+
+// Seconds an element of independent divisions (operands in the first-level
+// cache), the best of several rounds.
+template <class Divide>
+double divisionTime(Divide&& divide) {
+    constexpr int n = 1024, reps = 2000;
+    std::vector<double> a(n), b(n), c(n);
+    for (int i = 0; i < n; ++i) a[i] = 1.0 + i, b[i] = 3.0 + 0.001 * i;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = Clock::now();
+        for (int r = 0; r < reps; ++r) {
+            divide(a.data(), b.data(), c.data(), n);
+            asm volatile("" ::: "memory");
+        }
+        best = std::min(best, seconds(t0, Clock::now()));
+    }
+    return best / (double(n) * reps);
+}
+
+Machine measureMachine(int64 cells) {
+    Machine mc;
+    // From memory: three arrays of 32 Mi floats (384 MiB), far beyond the
+    // last-level cache. From the cache: three arrays that together hold the
+    // iteration's own working set at this size (48 bytes a cell).
+    mc.memoryBandwidth = bandwidth(std::size_t{32} << 20, 4);
+    mc.cacheBandwidth = bandwidth(static_cast<std::size_t>(4 * cells), 40);
+    mc.scalarDivision = divisionTime(scalarDivide);
+    mc.vectorDivision = divisionTime(vectorDivide);
+    {
+        // A chain of dependent additions.
+        constexpr int n = 1024, reps = 2000;
+        std::vector<double> a(n, 1e-9);
+        double best = 1e30, sum = 0.0;
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = Clock::now();
+            for (int r = 0; r < reps; ++r) {
+                for (int i = 0; i < n; ++i) sum += a[i];
+                asm volatile("" : "+x"(sum));
+            }
+            best = std::min(best, seconds(t0, Clock::now()));
+        }
+        mc.addLatency = best / (double(n) * reps);
+        if (sum < 0) std::printf("%g", sum);
+    }
+    {
+        // Eight dependent one-cycle integer additions a loop turn.
+        constexpr long turns = 20'000'000;
+        long x = 0;
+        const long y = 1;
+        const auto t0 = Clock::now();
+        for (long t = 0; t < turns; ++t)
+            asm volatile(
+                "add %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\t"
+                "add %1, %0\n\tadd %1, %0\n\tadd %1, %0\n\tadd %1, %0"
+                : "+r"(x)
+                : "r"(y));
+        mc.clock = 8.0 * turns / seconds(t0, Clock::now());
+        if (x < 0) std::printf("%ld", x);
+    }
+    // The order in which the kernels' versions are chosen when the program
+    // starts.
+    __builtin_cpu_init();
+    mc.kernels = __builtin_cpu_supports("avx512f") ? "AVX-512"
+                 : __builtin_cpu_supports("avx2")  ? "AVX2"
+                                                   : "baseline x86-64";
+    return mc;
+}
+
+// The bound of one inner iteration of the conjugate gradient with the
+// incomplete Cholesky factor over `cells` cells: 144 bytes a cell over its
+// six passes (residual product 12, search direction 12, matrix product 28,
+// head and residual update 36, forward and backward substitutions 28 each),
+// the substitutions at the larger of their memory time and the time of
+// their seven divisions a cell in vectors, the other passes at their memory
+// time.
+double iterationBound(const Machine& mc, double bandwidth, int64 cells) {
+    const double n = double(cells);
+    const double others = 88.0 * n / bandwidth;
+    const double substitutions = std::max(56.0 * n / bandwidth, 7.0 * n * mc.vectorDivision);
+    return others + substitutions;
+}
+
+// ---------------------------------------------------------------- table ----
 
 std::string fixed2(double v) {
     char b[32];
@@ -593,23 +740,43 @@ std::string fixed2(double v) {
     return b;
 }
 
-void printTable(const std::vector<Result>& rows, int64 cells, int64 unknowns) {
+// Time per iteration without the set-up (factorisation, multigrid set-up).
+double perIteration(const Result& r) {
+    return (r.seconds - r.setupSeconds) / std::max(r.iterations, 1);
+}
+
+void printTable(const std::vector<Row>& rows, int64 cells, int64 unknowns) {
     std::printf("\nSolvers on the identical steady system: %lld cells, %lld unknowns\n",
                 static_cast<long long>(cells), static_cast<long long>(unknowns));
     std::printf(
-        "| solver | closure | iterations | time (ms) | of which set-up (ms) | time/iteration (ms) "
-        "| "
-        "max abs(h - h_direct) | heap allocations per solve (in calls between the first and last) "
-        "|\n");
+        "| solver | closure | iterations | time (ms) | of which set-up (ms) | time/iteration "
+        "without set-up (ms) | max abs(h - h_ref) (m) | heap allocations per solve (in calls "
+        "between the first and last) |\n");
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
-    for (const Result& r : rows) {
+    bool beyond = false;
+    for (const Row& row : rows) {
+        const Result& r = row.result;
         std::string alloc = r.allocations < 0 ? "-"
                                               : std::to_string(r.allocations) + " (" +
                                                     std::to_string(r.quietAllocations) + ")";
         std::string setup = r.setupSeconds > 0 ? fixed2(1e3 * r.setupSeconds) : "-";
-        std::printf("| %s | %s | %d | %.2f | %s | %.3f | %.1e | %s |\n", r.name.c_str(),
-                    r.closure.c_str(), r.iterations, 1e3 * r.seconds, setup.c_str(),
-                    1e3 * r.seconds / std::max(r.iterations, 1), r.error, alloc.c_str());
+        beyond |= !row.programFits;
+        std::printf("| %s%s | %s | %d | %.2f | %s | %.3f | %.1e | %s |\n", r.name.c_str(),
+                    row.programFits ? "" : " *", r.closure.c_str(), r.iterations, 1e3 * r.seconds,
+                    setup.c_str(), 1e3 * perIteration(r), r.error, alloc.c_str());
+    }
+    if (beyond) {
+        std::printf(
+            "* beyond the program's own work array of %lld elements (the program stops with \"X "
+            "ARRAY MUST BE DIMENSIONED LARGER\"): the kernels run with a work array of the size "
+            "they need",
+            static_cast<long long>(kProgramX));
+        for (const Row& row : rows)
+            if (!row.programFits) {
+                std::printf("; %s needs %lld elements", row.result.name.c_str(),
+                            static_cast<long long>(row.needed));
+            }
+        std::printf("\n");
     }
 }
 
@@ -631,13 +798,12 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     Linear L;
     {
         Session S(nameFile(Kind::PCG));
-        startFirstStep(*S.m);
         ref = take(*S.m);
         cells = S.m->NCELLS;
         L = linearSystem(*S.m, ref);
     }
     Eigen::VectorXd href;
-    std::vector<Result> rows;
+    std::vector<Row> rows;
     if (iterativeReference) {
         // At a million cells the direct factorisation takes too long and too
         // much memory: the reference is CG with the incomplete Cholesky
@@ -654,7 +820,13 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
             "reference: CG + incomplete Cholesky to a relative residual of 1e-12, %d iterations\n",
             static_cast<int>(cg.iterations()));
     } else {
-        rows.push_back(benchDirect(L, href, wanted("LDLT") ? runs : 1));
+        Row direct;
+        direct.result = directSolve(L, href);
+        direct.solve = [&L] {
+            Eigen::VectorXd x;
+            return directSolve(L, x);
+        };
+        rows.push_back(std::move(direct));
     }
     {
         const double res = (L.A * href - L.b).cwiseAbs().maxCoeff();
@@ -670,245 +842,208 @@ int runSolvers(double target, int runs, const std::string& only, bool iterativeR
     };
     for (const ProgramSolver& ps : solvers) {
         if (!wanted(ps.label)) continue;
-        rows.push_back(benchProgramSolver(ps, ref, L, href, target, runs));
-        std::fprintf(stderr, "  %s: %d iterations, %.1f ms\n", rows.back().name.c_str(),
-                     rows.back().iterations, 1e3 * rows.back().seconds);
+        rows.push_back(programRow(ps, ref, L, href, target));
+        std::fprintf(stderr, "  %s: closure %.1e, %d iterations\n", ps.label.c_str(),
+                     rows.back().result.closureValue, rows.back().result.iterations);
     }
-    if (wanted("Eigen CG"))
-        rows.push_back(benchEigenCG<Eigen::IncompleteCholesky<double>>(
-            "Eigen CG + IncompleteCholesky (AMD order)", L, href, target, runs));
-    if (wanted("Eigen CG"))
-        rows.push_back(
-            benchEigenCG<
-                Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
-                "Eigen CG + IncompleteCholesky (natural order)", L, href, target, runs));
-#ifdef VORLANE_HYPRE
-    if (wanted("hypre")) rows.push_back(benchHypre(L, href, target, runs));
-#endif
-    // Ratios that the README quotes.
-    auto find = [&](const std::string& prefix) -> Result* {
-        for (Result& r : rows)
-            if (r.name.rfind(prefix, 0) == 0) return &r;
-        return nullptr;
-    };
     using NaturalIC = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>;
-    Result* pcg = find("PCG2AP, modified");
-    Result* eig = find("Eigen CG + IncompleteCholesky (AMD");
-    Result* nat = find("Eigen CG + IncompleteCholesky (natural");
-    Result* sip = find("SIP5AP");
-    Result* sor = find("SOR5AP");
+    if (wanted("Eigen CG + IncompleteCholesky (AMD order)"))
+        rows.push_back(eigenRow<Eigen::IncompleteCholesky<double>>(
+            "Eigen CG + IncompleteCholesky (AMD order)", L, href, target));
+    if (wanted("Eigen CG + IncompleteCholesky (natural order)"))
+        rows.push_back(
+            eigenRow<NaturalIC>("Eigen CG + IncompleteCholesky (natural order)", L, href, target));
 #ifdef VORLANE_HYPRE
-    Result* amg = find("hypre");
+    if (wanted("hypre CG + BoomerAMG, tuned")) rows.push_back(hypreRow(L, href, target, true));
+    if (wanted("hypre CG + BoomerAMG, untuned")) rows.push_back(hypreRow(L, href, target, false));
 #endif
-    if (pcg) {
-        // The solves that the ratios compare with PCG once more, in turn,
-        // so that a change in the load of a shared machine touches all of
-        // them alike; these medians replace the rows' times.
-        auto session = [&](Kind kind) {
-            auto S = std::make_unique<Session>(nameFile(kind));
-            startFirstStep(*S->m);
-            return S;
-        };
-        auto Sp = session(Kind::PCG);
-        Model& m = *Sp->m;
-        m.MXITER = 1;
-        m.pcg2->NINMAX = static_cast<int>(m.pcg2->NHIST);
-        m.pcg2->ISILPCG = 1;
-        const ProgramSolver ps{Kind::PCG, 1, pcg->name};
-        std::unique_ptr<Session> Ss, Sr;
-        int sipSeed = 0;
-        if (sip) {
-            Ss = session(Kind::SIP);
-            sipSeed = Ss->m->sip5->IPARSRC;
+    // Every row solved `runs` times in turn, one solve of each row after the
+    // other, and the machine measured once in each turn, so that a change in
+    // the load of a shared machine touches all of them alike; the medians
+    // are reported.
+    std::vector<std::vector<double>> times(rows.size()), setups(rows.size());
+    std::vector<Machine> machines;
+    for (int k = 0; k < runs; ++k) {
+        machines.push_back(measureMachine(cells));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Result r = rows[i].solve();
+            times[i].push_back(r.seconds);
+            setups[i].push_back(r.setupSeconds);
+            Result& row = rows[i].result;
+            if (k == 0) row.allocations = row.allocations < 0 ? -1 : 0;
+            if (row.allocations >= 0) {
+                row.allocations = std::max(row.allocations, r.allocations);
+                row.quietAllocations = std::max(row.quietAllocations, r.quietAllocations);
+            }
         }
-        if (sor) Sr = session(Kind::SOR);
-        std::vector<double> tp, te, tn, se, sn, ts, tr, ta, sa;
-        for (int k = 0; k < runs; ++k) {
-            tp.push_back(solveOnce(*Sp, ref, ps, pcg->closureValue, L, href, 0).seconds);
-            if (eig) {
-                const Result e = eigenSolve<Eigen::IncompleteCholesky<double>>(eig->name, L, href,
-                                                                               eig->closureValue);
-                te.push_back(e.seconds);
-                se.push_back(e.setupSeconds);
-            }
-            if (nat) {
-                const Result n = eigenSolve<NaturalIC>(nat->name, L, href, nat->closureValue);
-                tn.push_back(n.seconds);
-                sn.push_back(n.setupSeconds);
-            }
-            if (sip)
-                ts.push_back(solveOnce(*Ss, ref, {Kind::SIP, 0, sip->name}, sip->closureValue, L,
-                                       href, sipSeed)
-                                 .seconds);
-            if (sor)
-                tr.push_back(
-                    solveOnce(*Sr, ref, {Kind::SOR, 0, sor->name}, sor->closureValue, L, href, 0)
-                        .seconds);
-#ifdef VORLANE_HYPRE
-            if (amg) {
-                const Result h = hypreSolve(L, href, amg->closureValue);
-                ta.push_back(h.seconds);
-                sa.push_back(h.setupSeconds);
-            }
-#endif
-        }
-        pcg->seconds = median(tp);
-        if (eig) eig->seconds = median(te), eig->setupSeconds = median(se);
-        if (nat) nat->seconds = median(tn), nat->setupSeconds = median(sn);
-        if (sip) sip->seconds = median(ts);
-        if (sor) sor->seconds = median(tr);
-#ifdef VORLANE_HYPRE
-        if (amg) amg->seconds = median(ta), amg->setupSeconds = median(sa);
-#endif
+    }
+    Machine mc = machines.front();
+    auto machineMedian = [&](double Machine::*field) {
+        std::vector<double> v;
+        for (const Machine& one : machines) v.push_back(one.*field);
+        mc.*field = median(v);
+    };
+    for (double Machine::*field :
+         {&Machine::memoryBandwidth, &Machine::cacheBandwidth, &Machine::scalarDivision,
+          &Machine::vectorDivision, &Machine::addLatency, &Machine::clock})
+        machineMedian(field);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].result.seconds = median(times[i]);
+        rows[i].result.setupSeconds = median(setups[i]);
     }
     printTable(rows, cells, static_cast<int64>(L.cellOf.size()));
     std::printf(
         "\nEqual accuracy: each iterative solver at the loosest closure (decades from 1e-1, "
         "then steps of sqrt 2) whose largest head difference from the reference head is <= %.0e.\n"
-        "PCG (IPRECON 1), SIP, SOR, the Eigen CG and the hypre rows: medians of solves run in "
-        "turn.\n",
-        target);
-    if (pcg && eig && nat) {
-        auto perIt = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
-        std::printf("PCG time / Eigen ICCG time at equal accuracy: %.2fx (natural order: %.2fx)\n",
-                    pcg->seconds / eig->seconds, pcg->seconds / nat->seconds);
-        std::printf("PCG time per iteration / Eigen's: %.2fx (natural order: %.2fx)\n",
-                    perIt(pcg) / perIt(eig), perIt(pcg) / perIt(nat));
-    }
+        "Every time is the median of %d solves; the rows were solved in turn, one solve of each "
+        "row after the other.\n",
+        target, runs);
+
+    std::printf(
+        "\nmachine | measured in each turn of the solves (medians): clock %.2f GHz; program "
+        "kernels: their %s versions\n"
+        "machine | bandwidth from memory %.1f GB/s, from the last-level cache (%.1f MB, the "
+        "iteration's working set) %.1f GB/s\n"
+        "machine | 8-byte division %.3f ns alone, %.3f ns an element in vectors; 8-byte addition "
+        "latency %.3f ns\n",
+        mc.clock / 1e9, mc.kernels, mc.memoryBandwidth / 1e9, 48.0 * double(cells) / 1e6,
+        mc.cacheBandwidth / 1e9, 1e9 * mc.scalarDivision, 1e9 * mc.vectorDivision,
+        1e9 * mc.addLatency);
+
+    auto find = [&](const std::string& prefix) -> const Result* {
+        for (const Row& r : rows)
+            if (r.result.name.rfind(prefix, 0) == 0) return &r.result;
+        return nullptr;
+    };
+    const Result* pcg = find("PCG2AP, modified");
+    const double boundMemory = iterationBound(mc, mc.memoryBandwidth, cells);
+    const double boundCache = iterationBound(mc, mc.cacheBandwidth, cells);
+    std::printf(
+        "bound | one inner iteration, %lld cells: %.3f ms at the bandwidth from memory, %.3f ms "
+        "at the bandwidth from the last-level cache (144 bytes a cell; the substitutions at the "
+        "larger of their memory time and 7 vector divisions a cell)\n",
+        static_cast<long long>(cells), 1e3 * boundMemory, 1e3 * boundCache);
+    std::printf(
+        "bound | the two ordered sums alone (rho and the matrix product's), one dependent "
+        "addition a cell each: %.3f ms\n",
+        1e3 * 2.0 * double(cells) * mc.addLatency);
+    if (pcg)
+        std::printf("bound | PCG (IPRECON 1) per inner iteration: %.3f ms\n",
+                    1e3 * perIteration(*pcg));
+
     // The ratios of the goals, each from the rows of this run.
-    auto perIteration = [](const Result* r) { return r->seconds / std::max(r->iterations, 1); };
-    auto ratio = [&](const char* what, const Result* a, const Result* b, bool perIt) {
+    auto ratio = [&](const char* what, double v) {
+        std::printf("ratio | %s | %lld | %.2f\n", what, static_cast<long long>(cells), v);
+    };
+    auto ratioOf = [&](const char* what, const Result* a, const Result* b, bool perIt) {
         if (a && b)
-            std::printf("ratio | %s | %lld | %.2f\n", what, static_cast<long long>(cells),
-                        perIt ? perIteration(a) / perIteration(b) : a->seconds / b->seconds);
+            ratio(what, perIt ? perIteration(*a) / perIteration(*b) : a->seconds / b->seconds);
     };
     std::printf("\n");
-    ratio("PCG per inner iteration / Eigen ICCG natural order's", pcg, nat, true);
-    ratio("PCG per inner iteration / Eigen ICCG AMD order's", pcg, eig, true);
-    ratio("PCG total / hypre AMG-CG total", pcg, find("hypre"), false);
-    ratio("DE4 total / Eigen SimplicialLDLT total", find("DE45AP"), find("Eigen SimplicialLDLT"),
-          false);
-    ratio("SIP per iteration / PCG per inner iteration", sip, pcg, true);
-    ratio("SOR per iteration / PCG per inner iteration", sor, pcg, true);
+    if (pcg) {
+        ratio("PCG per inner iteration / combined bound (bandwidth from memory)",
+              perIteration(*pcg) / boundMemory);
+        ratio("PCG per inner iteration / combined bound (bandwidth from the last-level cache)",
+              perIteration(*pcg) / boundCache);
+    }
+    ratioOf("PCG per inner iteration / Eigen ICCG natural order's (set-up excluded)", pcg,
+            find("Eigen CG + IncompleteCholesky (natural"), true);
+    ratioOf("PCG per inner iteration / Eigen ICCG AMD order's (set-up excluded)", pcg,
+            find("Eigen CG + IncompleteCholesky (AMD"), true);
+    ratioOf("PCG total / hypre AMG-CG total, tuned", pcg, find("hypre CG + BoomerAMG, tuned"),
+            false);
+    ratioOf("PCG total / hypre AMG-CG total, untuned", pcg, find("hypre CG + BoomerAMG, untuned"),
+            false);
+    ratioOf("DE4 total / Eigen SimplicialLDLT total", find("DE45AP"), find("Eigen SimplicialLDLT"),
+            false);
+    ratioOf("SIP per iteration / PCG per inner iteration", find("SIP5AP"), pcg, true);
+    ratioOf("SOR per iteration / PCG per inner iteration", find("SOR5AP"), pcg, true);
     // One line per row for the scaling table and the plot.
-    for (const Result& r : rows)
-        std::printf("scaling | %s | %lld | %d | %.6f | %s\n", r.name.c_str(),
+    for (const Row& row : rows) {
+        const Result& r = row.result;
+        std::printf("scaling | %s | %lld | %d | %.6f | %s | %s\n", r.name.c_str(),
                     static_cast<long long>(cells), r.iterations, r.seconds,
-                    r.converged ? "yes" : "no");
+                    r.converged ? "yes" : "no",
+                    !row.programFits ? "kernels"
+                    : row.needed > 0 ? "program"
+                                     : "peer");
+    }
     return 0;
 }
 
 // ------------------------------------------------------------- transient ----
 
-struct Clocks {
-    double setup = 0, formulation = 0, solver = 0, budget = 0, output = 0;
-    int steps = 0, outer = 0;
+// The clocks of a run: told by the driver when each group of calls begins,
+// they add the time since the last change to the group that ran.
+struct Clocks final : RunObserver {
+    double byPhase[6] = {};
+    int steps = 0, solves = 0;
     int64 cells = 0;
-    double total() const { return setup + formulation + solver + budget + output; }
+    RunPhase current = RunPhase::Setup;
+    Clock::time_point since = Clock::now();
+
+    void enter(RunPhase phase) override {
+        const auto now = Clock::now();
+        byPhase[static_cast<int>(current)] += seconds(since, now);
+        current = phase;
+        since = now;
+        if (phase == RunPhase::Advance) ++steps;
+        if (phase == RunPhase::Solver) ++solves;
+    }
+    double of(RunPhase p) const { return byPhase[static_cast<int>(p)]; }
+    double total() const {
+        double t = 0;
+        for (double v : byPhase) t += v;
+        return t;
+    }
 };
 
-// The driver's call sequence for the packages of the benchmark model, with a
-// clock around each group of calls.
+// One run of the transient model through the driver's call sequence; the
+// closing of the files counts as output.
 Clocks transientOnce(const std::string& nam) {
     Clocks c;
-    auto timed = [](double& acc, auto&& f) {
-        const auto t0 = Clock::now();
-        f();
-        acc += seconds(t0, Clock::now());
-    };
     Units units;
-    units.open(99, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
+    units.open(kNameFileUnit, nam, Form::Formatted, Access::Sequential, 0, Status::Old);
     {
         Model m(units);  // the program's own work-array size
-        auto on = [&m](int slot) { return m.PKGUNIT[slot] > 0; };
-        timed(c.setup, [&] {
-            BAS5DF(m);
-            BAS5AL(m);
-            if (on(SLOT_BCF)) BCF5AL(m);
-            if (on(SLOT_WEL)) WEL5AL(m);
-            if (on(SLOT_PCG)) PCG2AL(m);
-            if (m.XNEXT - 1 > m.XSIZE) stopRun(kExitErrorStop);
-            BAS5RP(m);
-            if (on(SLOT_BCF)) BCF5RP(m);
-            if (on(SLOT_PCG)) PCG2RP(m);
-        });
+        c.since = Clock::now();
+        runModel(m, &c);
         c.cells = m.NCELLS;
-        for (int kper = 1; kper <= m.NPERIODS; ++kper) {
-            m.KPERIOD = kper;
-            timed(c.setup, [&] {
-                BAS5ST(m);
-                if (on(SLOT_WEL)) WEL5RP(m);
-            });
-            const int nsteps = m.NSTEPS;
-            for (int kstp = 1; kstp <= nsteps; ++kstp) {
-                m.KSTEP = kstp;
-                timed(c.formulation, [&] {
-                    BAS5AD(m);
-                    if (on(SLOT_BCF)) BCF5AD(m);
-                });
-                for (int kiter = 1; kiter <= m.MXITER; ++kiter) {
-                    m.ITERNUM = kiter;
-                    timed(c.formulation, [&] {
-                        BAS5FM(m);
-                        if (on(SLOT_BCF)) BCF5FM(m);
-                        if (on(SLOT_WEL)) WEL5FM(m);
-                    });
-                    timed(c.solver, [&] { PCG2AP(m); });
-                    ++c.outer;
-                    if (m.ICONV == 1) break;
-                }
-                timed(c.output, [&] { BAS5OC(m); });
-                m.NBUD = 1;
-                timed(c.budget, [&] {
-                    if (on(SLOT_BCF)) SBCF5S(m);
-                    if (on(SLOT_BCF)) SBCF5F(m);
-                    for (int iface = 1; iface <= 3; ++iface)
-                        if (on(SLOT_BCF)) SBCF5B(m, iface);
-                    if (on(SLOT_WEL)) WEL5BD(m);
-                });
-                timed(c.output, [&] { BAS5OT(m); });
-                if (m.ICONV == 0) {
-                    std::fprintf(stderr, "time step %d of period %d did not converge\n", kstp,
-                                 kper);
-                    std::exit(1);
-                }
-                ++c.steps;
-            }
-        }
     }
-    timed(c.output, [&] { units.closeAll(); });
+    c.enter(RunPhase::Output);
+    units.closeAll();
+    c.enter(RunPhase::Output);
     return c;
 }
 
 int runTransient(int runs) {
     std::vector<Clocks> all;
     for (int k = 0; k < runs; ++k) all.push_back(transientOnce("pcg.nam"));
-    std::vector<double> tot;
-    for (const Clocks& c : all) tot.push_back(c.total());
     // Report the run whose total is the median.
-    std::vector<std::size_t> idx(all.size());
-    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    std::sort(idx.begin(), idx.end(),
-              [&](std::size_t a, std::size_t b) { return tot[a] < tot[b]; });
-    const Clocks& c = all[idx[idx.size() / 2]];
+    std::sort(all.begin(), all.end(),
+              [](const Clocks& a, const Clocks& b) { return a.total() < b.total(); });
+    const Clocks& c = all[all.size() / 2];
     const double T = c.total();
     std::printf(
         "\nTransient run: %d time steps, %d solver calls, heads and budgets saved every step "
-        "(median of %d runs)\n",
-        c.steps, c.outer, runs);
+        "(the run whose total is the median of %d)\n",
+        c.steps, c.solves, runs);
     std::printf("| part of the run | time (s) | share |\n|---|---:|---:|\n");
     auto row = [&](const char* name, double v) {
         std::printf("| %s | %.3f | %.1f %% |\n", name, v, 100 * v / T);
     };
-    row("solver (PCG2AP)", c.solver);
-    row("formulation (BAS5AD, BCF5AD, BAS5FM, BCF5FM, WEL5FM)", c.formulation);
-    row("budget (SBCF5S, SBCF5F, SBCF5B, WEL5BD)", c.budget);
-    row("output (BAS5OC, BAS5OT, closing files)", c.output);
-    row("input and set-up (DF, AL, RP, ST)", c.setup);
+    const double solver = c.of(RunPhase::Solver);
+    row("solver (PCG2AP)", solver);
+    row("formulation (advance and formulate routines)",
+        c.of(RunPhase::Advance) + c.of(RunPhase::Formulation));
+    row("budget (budget routines)", c.of(RunPhase::Budget));
+    row("output (output control, output routines, closing files)", c.of(RunPhase::Output));
+    row("input and set-up (define, allocate, read and prepare, stress periods)",
+        c.of(RunPhase::Setup));
     std::printf("| total | %.3f | 100 %% |\n", T);
-    std::printf("Work outside the solver: %.1f %% of the run\n", 100 * (T - c.solver) / T);
+    std::printf("Work outside the solver: %.1f %% of the run\n", 100 * (T - solver) / T);
     std::printf("ratio | work outside the solver / transient run | %lld | %.3f\n",
-                static_cast<long long>(c.cells), (T - c.solver) / T);
+                static_cast<long long>(c.cells), (T - solver) / T);
     return 0;
 }
 
@@ -921,7 +1056,7 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     double target = 1e-3;
-    int runs = 7;
+    int runs = 3;
     std::string only;
     bool iterativeReference = false;
     for (int i = 3; i + 1 < argc; i += 2) {

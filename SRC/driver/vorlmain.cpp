@@ -63,11 +63,14 @@ std::string failedStepText(const Model& m) {
            std::to_string(c[1]) + ", COLUMN " + std::to_string(c[2]);
 }
 
-// One model, from the definition to the end of its last stress period. An
-// error stop, a step that did not converge and a run-time error leave by
-// exception.
-void runModel(Model& m) {
+}  // namespace
+
+void runModel(Model& m, RunObserver* observer) {
     auto on = [&m](int slot) { return m.PKGUNIT[slot] > 0; };
+    auto phase = [observer](RunPhase p) {
+        if (observer) observer->enter(p);
+    };
+    phase(RunPhase::Setup);
 
     // ---- define and allocate ----
     BAS5DF(m);
@@ -116,6 +119,7 @@ void runModel(Model& m) {
     for (int64 kper = 1; kper <= nperiods; ++kper) {
         m.KPERIOD = static_cast<int>(kper);
         // ---- stress period ----
+        phase(RunPhase::Setup);
         BAS5ST(m);
         if (on(SLOT_WEL)) WEL5RP(m);
         if (on(SLOT_DRN)) DRN5RP(m);
@@ -131,6 +135,7 @@ void runModel(Model& m) {
         for (int64 kstp = 1; kstp <= nsteps; ++kstp) {
             m.KSTEP = static_cast<int>(kstp);
             // ---- advance ----
+            phase(RunPhase::Advance);
             BAS5AD(m);
             if (on(SLOT_TLK)) TLK1AD(m);
             if (on(SLOT_CHD)) CHD1FM(m);  // once per time step, not per iteration
@@ -142,6 +147,7 @@ void runModel(Model& m) {
             const int mxiter = m.MXITER;
             for (int64 kiter = 1; kiter <= mxiter; ++kiter) {
                 m.ITERNUM = static_cast<int>(kiter);
+                phase(RunPhase::Formulation);
                 BAS5FM(m);
                 if (on(SLOT_BCF)) BCF5FM(m);
                 if (on(SLOT_GFD)) GFD1FM(m);
@@ -157,6 +163,7 @@ void runModel(Model& m) {
                 if (on(SLOT_STR)) STR1FM(m);
                 if (on(SLOT_IBS)) IBS1FM(m);
                 if (on(SLOT_FHB)) FHB1FM(m);
+                phase(RunPhase::Solver);
                 if (on(SLOT_SIP)) SIP5AP(m);
                 if (on(SLOT_DE4)) DE45AP(m);
                 if (on(SLOT_SOR)) SOR5AP(m);
@@ -165,7 +172,9 @@ void runModel(Model& m) {
             }
 
             // ---- output control, budget, output ----
+            phase(RunPhase::Output);
             BAS5OC(m);
+            phase(RunPhase::Budget);
             m.NBUD = 1;
             if (on(SLOT_TLK)) TLK1BD(m);
             if (on(SLOT_BCF)) SBCF5S(m);  // storage
@@ -184,6 +193,7 @@ void runModel(Model& m) {
             if (on(SLOT_STR)) STR1BD(m);
             if (on(SLOT_IBS)) IBS1BD(m);
             if (on(SLOT_FHB)) FHB1BD(m);
+            phase(RunPhase::Output);
             BAS5OT(m);
             if (on(SLOT_IBS)) IBS1OT(m);
 
@@ -196,6 +206,8 @@ void runModel(Model& m) {
     }
     if (on(SLOT_TLK)) TLK1OT(m);
 }
+
+namespace {
 
 // Where an early end leaves the user: the file the console line names (the
 // listing when it is open, else the name file) and the last record written

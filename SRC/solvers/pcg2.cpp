@@ -11,8 +11,9 @@
 // Every vector kept in X is 4-byte; products, sums and quotients are formed
 // in 8 bytes in the order written and rounded once on store, so heads are
 // reproducible. The kernels walk the grid row by row with the views taken
-// once; a neighbour row outside the grid is read from a row of zeros, and
-// the first and last columns are peeled off, so the only tests per cell are
+// once (the substitutions diagonal plane by diagonal plane, on copies kept
+// in that order); a neighbour outside the grid is read from zeros, and the
+// first and last columns are peeled off, so the only tests per cell are
 // those of the method itself (IBOUND, and a zero pivot in the factor).
 #include "solvers/pcg2.h"
 
@@ -34,9 +35,6 @@ namespace {
 // the driver stops after the allocation phase.
 constexpr int64 kHistoryCap = int64{1} << 40;
 
-// Rows of a front the substitutions advance together (see forwardSolve).
-constexpr int kFront = 8;
-
 // Largest finite values: a magnitude above these (or NaN) is not finite.
 constexpr double kHuge = std::numeric_limits<double>::max();
 constexpr float kHugeFloat = std::numeric_limits<float>::max();
@@ -49,7 +47,11 @@ struct Arrays {
     int64 ncol, nrow, nlay, ncells, nlayer;  // nlayer: cells per layer
     const float* zero;                       // one row of zeros
     double* rowProduct;                      // two rows of 8-byte scratch
-    double* rowTerms;                        // 3 * kFront rows of 8-byte scratch
+    double* rowTerms;                        // six rows of 8-byte scratch
+    // the plane order of the substitutions
+    float *pv, *pd, *pcr, *pcc, *pcv;
+    const int64* diagonal;  // slot of row 0 of diagonal q, q from -1
+    int64 planeLayer;
 };
 
 Arrays arrays(Model& m, Pcg2State& s) {
@@ -73,6 +75,13 @@ Arrays arrays(Model& m, Pcg2State& s) {
     a.zero = s.zeroRow.data();
     a.rowProduct = s.rowProduct.data();
     a.rowTerms = s.rowTerms.data();
+    a.pv = s.planeVector.data();
+    a.pd = s.planePivot.data();
+    a.pcr = s.planeCR.data();
+    a.pcc = s.planeCC.data();
+    a.pcv = s.planeCV.data();
+    a.diagonal = s.diagonalSlot.data() + 1;
+    a.planeLayer = s.planeLayer;
     return a;
 }
 
@@ -213,6 +222,42 @@ float polynomialBound(const Arrays& a) {
 
 // -------------------------------------------------------- preconditioners ----
 
+inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// v in a variable-head cell, +0 in any other, chosen on the bits.
+inline __attribute__((always_inline)) double variableOnly(double v, std::int32_t ibound) {
+    const std::uint64_t keep = ibound > 0 ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bitsOf(v) & keep);
+}
+
+// c*x/d, or +0 where the pivot d is an exact zero (a neighbour that is not
+// variable-head, or outside the grid). The choice is made on the bits (d is
+// zero when its bits other than the sign are): a select on a comparison of
+// reals is not if-converted, and would keep the row loops from vectorising.
+inline __attribute__((always_inline)) double termUnlessZeroPivot(float c, float x, float d) {
+    const double q = double(c) * x / d;
+    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(bitsOf(q) & keep);
+}
+
+// The terms a neighbour before a cell adds to the cell's value and pivot,
+// from the neighbour's conductance c to the cell, its value x and pivot d:
+// c*x/d, c*c/d and, with the modification, (c/d)*(m1 + m2), m1 and m2 the
+// neighbour's conductances to its other cells after it; all +0 where the
+// pivot is zero (a neighbour that is not variable-head or outside the grid).
+template <bool MODIFIED>
+inline __attribute__((always_inline)) void neighbourTerms(float c, float x, float d, float m1,
+                                                          float m2, double& value, double& pivot,
+                                                          double& modification) {
+    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
+    const double cb = c;
+    value = std::bit_cast<double>(bitsOf(cb * x / d) & keep);
+    pivot = std::bit_cast<double>(bitsOf(cb * cb / d) & keep);
+    modification =
+        MODIFIED ? std::bit_cast<double>(bitsOf((cb / d) * (double(m1) + m2)) & keep) : 0.0;
+}
+
 // Forward pass of the incomplete Cholesky factor with the pivots computed on
 // the way (first inner iteration of a call): WORKV = L^-1 * RHS and DFACT,
 // in natural order, the diagonal raised by the perturbation delta; MODIFIED
@@ -251,6 +296,19 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
             // this row's conductances to the next row and layer
             const float* cH = hasH ? cc : Z;
             const float* cS = hasS ? a.CV + n0 : Z;
+            // The terms of the row above and of the layer above, which do
+            // not depend on this row: formed for the whole row first (a loop
+            // without recurrence, vectorised), so that the recurrence along
+            // the row holds only the divisions by the previous pivot.
+            double *hvs = a.rowTerms, *hhs = hvs + nc, *hms = hhs + nc;
+            double *svs = hms + nc, *sss = svs + nc, *sms = sss + nc;
+#pragma GCC ivdep
+            for (int64 j = 0; j < nc; ++j) {
+                neighbourTerms<MODIFIED>(cB[j], wB[j], dB[j], cvB[j], crB[j], hvs[j], hhs[j],
+                                         hms[j]);
+                neighbourTerms<MODIFIED>(cZ[j], wZ[j], dZ[j], crZ[j], ccZ[j], svs[j], sss[j],
+                                         sms[j]);
+            }
             bool definite = true;
             // The previous column's value and pivot, carried in registers.
             // A cell that is not variable-head has pivot 0, which drops its
@@ -263,26 +321,15 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
                         dBefore = 0.0f;
                         return;
                     }
-                    double fv = 0.0, hv = 0.0, sv = 0.0;
-                    double ff = 0.0, hh = 0.0, ss = 0.0, fm = 0.0, hm = 0.0, sm = 0.0;
+                    double fv = 0.0, ff = 0.0, fm = 0.0;
                     if (hasD && dBefore != 0.0f) {
                         const double fb = cr[j - 1];
                         fv = fb * wBefore / dBefore;
                         ff = fb * fb / dBefore;
                         if (MODIFIED) fm = (fb / dBefore) * (double(cS[j - 1]) + cc[j - 1]);
                     }
-                    if (const float dd = dB[j]; dd != 0.0f) {
-                        const double hb = cB[j];
-                        hv = hb * wB[j] / dd;
-                        hh = hb * hb / dd;
-                        if (MODIFIED) hm = (hb / dd) * (double(cvB[j]) + crB[j]);
-                    }
-                    if (const float dd = dZ[j]; dd != 0.0f) {
-                        const double sb = cZ[j];
-                        sv = sb * wZ[j] / dd;
-                        ss = sb * sb / dd;
-                        if (MODIFIED) sm = (sb / dd) * (double(crZ[j]) + ccZ[j]);
-                    }
+                    const double hv = hvs[j], hh = hhs[j], hm = hms[j];
+                    const double sv = svs[j], ss = sss[j], sm = sms[j];
                     wBefore = float(double(rhs[j]) - fv - hv - sv);
                     w[j] = wBefore;
                     double diag = double(hc[j]) - cZ[j] - cB[j];
@@ -303,317 +350,169 @@ bool factorPass(const Arrays& a, double delta, float& r0, float relax) {
     return true;
 }
 
-// Row r of the grid (layers, then rows), 0-based: its first cell.
-inline int64 rowStart(const Arrays& a, int64 r) { return r * a.ncol; }
+// --------------------------------------------------- diagonal-plane order ----
+//
+// The substitutions run in diagonal-plane order. In the forward substitution
+// a cell (layer k, row i, column j) needs the values of the cells before it
+// in its row, its column and its layer, which all lie on the plane
+// k + i + j - 1; in the backward substitution it needs the cells after it,
+// on the plane k + i + j + 1. The cells of one plane therefore do not depend
+// on one another, and each of them can be formed, with its divisions, in a
+// vector beside the others. The vector being substituted, the pivots and the
+// conductances are kept in that order, so that the cells of a plane are
+// contiguous and no operand is gathered:
+//  - within a layer, the diagonals q = i + j follow one another in
+//    ascending q, each holding its cells in ascending row i, with one slot
+//    between two diagonals, two before the first and two after the last;
+//  - the layers follow one another, with a layer of slots before the first
+//    and one after the last.
+// The neighbours before a cell lie on diagonal q - 1 at rows i (the column
+// before) and i - 1 (the row before), and the layer before one layer of
+// slots back; the neighbours after it on diagonal q + 1 at rows i and i + 1,
+// and one layer forward. A neighbour outside the grid falls on a slot, and
+// every slot holds zeros. Each cell is formed from the same operands in the
+// same order as in a natural-order sweep, so every value is unchanged.
 
-inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
-inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-// c*x/d, or +0 where the pivot d is an exact zero (a neighbour that is not
-// variable-head, or outside the grid). The choice is made on the bits (d is
-// zero when its bits other than the sign are): a select on a comparison of
-// reals is not if-converted, and would keep the row loops from vectorising.
-inline __attribute__((always_inline)) double termUnlessZeroPivot(float c, float x, float d) {
-    const double q = double(c) * x / d;
-    const std::uint64_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint64_t{0} : 0;
-    return std::bit_cast<double>(bitsOf(q) & keep);
+// The slots of the plane order: the slot of row 0 of each diagonal (q from
+// -1 to NROWS + NCOLS - 1, so that the neighbours of the first and last
+// diagonals fall on slots) and the slots of one layer.
+int64 layDiagonals(int64 nrow, int64 ncol, std::vector<int64>& slot) {
+    const int64 nq = nrow + ncol - 1;
+    slot.assign(static_cast<std::size_t>(nq + 2), 0);
+    int64 next = 2;  // two slots before the first diagonal
+    slot[0] = 1;     // diagonal -1: row 0 on the second slot, row -1 on the first
+    for (int64 q = 0; q < nq; ++q) {
+        const int64 lo = std::max<int64>(0, q - (ncol - 1)), hi = std::min(nrow - 1, q);
+        slot[static_cast<std::size_t>(q + 1)] = next - lo;
+        next += hi - lo + 2;  // the cells and one slot
+    }
+    // Diagonal nq: its rows nrow - 1 and nrow, the neighbours after the last
+    // cell, on the two slots after the last diagonal (the first of them is
+    // the slot `next - 1`).
+    slot[static_cast<std::size_t>(nq + 1)] = next - nrow;
+    return next + 1;
 }
 
-// One row of the forward substitution WORKV = L^-1 * RHS with the pivots
-// already in DFACT. A cell depends on the cell before it in its row (its
-// value and pivot carried in registers), on the same column of the row
-// above and of the layer above. The terms of those two neighbours are
-// formed for the whole row first (a loop without recurrence, vectorised),
-// so the recurrence along the row holds one division per cell.
-struct ForwardRow {
-    const std::int32_t* ib;
-    const float *rhs, *cr, *df, *cB, *wB, *dB, *cZ, *wZ, *dZ;
-    float* w;
-    double *hv, *sv;  // terms of the row above and the layer above
-    float wBefore = 0.0f, dBefore = 0.0f;
-
-    ForwardRow() = default;
-    ForwardRow(const Arrays& a, int64 r, double* terms) {
-        const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
-        const bool hasB = r % a.nrow > 0, hasZ = n0 >= nl;
-        const float* Z = a.zero;
-        ib = a.IBOUND + n0;
-        rhs = a.RHS + n0;
-        cr = a.CR + n0;
-        df = a.DFACT + n0;
-        w = a.WORKV + n0;
-        cB = hasB ? a.CC + n0 - nc : Z;
-        wB = hasB ? w - nc : Z;
-        dB = hasB ? df - nc : Z;
-        cZ = hasZ ? a.CV + n0 - nl : Z;
-        wZ = hasZ ? w - nl : Z;
-        dZ = hasZ ? df - nl : Z;
-        hv = terms;
-        sv = terms + nc;
-    }
-    __attribute__((always_inline)) void terms(int64 nc) {
-        double* __restrict h = hv;
-        double* __restrict s = sv;
-#pragma GCC ivdep
-        for (int64 j = 0; j < nc; ++j) {
-            h[j] = termUnlessZeroPivot(cB[j], wB[j], dB[j]);
-            s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
+// Calls segment(k, q, lo, hi) for the cells of layer k on diagonal q (rows lo
+// to hi), plane k + q by plane, ascending or descending.
+template <class Segment>
+inline __attribute__((always_inline)) void forPlanes(const Arrays& a, bool descending,
+                                                     Segment&& segment) {
+    const int64 nq = a.nrow + a.ncol - 1, nplanes = a.nlay + nq - 1;
+    for (int64 t = 0; t < nplanes; ++t) {
+        const int64 p = descending ? nplanes - 1 - t : t;
+        const int64 k1 = std::min(p, a.nlay - 1);
+        for (int64 k = std::max<int64>(0, p - (nq - 1)); k <= k1; ++k) {
+            const int64 q = p - k;
+            segment(k, q, std::max<int64>(0, q - (a.ncol - 1)), std::min(a.nrow - 1, q));
         }
-    }
-    // For a row swept together with the row above it: the layer-above terms
-    // first, the row-above term of each cell in the recurrence.
-    __attribute__((always_inline)) void layerTerms(int64 nc) {
-        double* __restrict s = sv;
-#pragma GCC ivdep
-        for (int64 j = 0; j < nc; ++j) s[j] = termUnlessZeroPivot(cZ[j], wZ[j], dZ[j]);
-    }
-    __attribute__((always_inline)) void cellBelowSwept(int64 j, bool hasD) {
-        hv[j] = termUnlessZeroPivot(cB[j], wB[j], dB[j]);
-        cell(j, hasD);
-    }
-    __attribute__((always_inline)) void cell(int64 j, bool hasD) {
-        if (ib[j] <= 0) {
-            dBefore = 0.0f;
-            return;
-        }
-        double fv = 0.0;
-        if (hasD && dBefore != 0.0f) fv = double(cr[j - 1]) * wBefore / dBefore;
-        wBefore = float(double(rhs[j]) - fv - hv[j] - sv[j]);
-        w[j] = wBefore;
-        dBefore = df[j];
-    }
-};
-
-// One row of the backward substitution ZRES = U^-1 * WORKV, columns
-// descending. A cell depends on the cell after it in its row (carried in a
-// register; 0 on cells that are not variable-head, where ZRES stays 0), on
-// the same column of the row below and of the layer below; as in the forward
-// substitution, the terms that do not depend on the row itself are formed
-// for the whole row first.
-struct BackwardRow {
-    const std::int32_t* ib;
-    const float *w, *df, *cr, *cH, *zH, *cS, *zS;
-    float* z;
-    double *wv, *hv, *sv;  // own term, terms of the row below and the layer below
-    float zAfter = 0.0f;
-
-    BackwardRow() = default;
-    BackwardRow(const Arrays& a, int64 r, double* terms) {
-        const int64 nc = a.ncol, nl = a.nlayer, n0 = rowStart(a, r);
-        const bool hasH = r % a.nrow < a.nrow - 1, hasS = n0 + nl < a.ncells;
-        const float* Z = a.zero;
-        ib = a.IBOUND + n0;
-        w = a.WORKV + n0;
-        df = a.DFACT + n0;
-        cr = a.CR + n0;
-        z = a.ZRES + n0;
-        cH = hasH ? a.CC + n0 : Z;
-        zH = hasH ? z + nc : Z;
-        cS = hasS ? a.CV + n0 : Z;
-        zS = hasS ? z + nl : Z;
-        wv = terms;
-        hv = terms + nc;
-        sv = terms + 2 * nc;
-    }
-    // Only the variable-head cells use their terms, and those have nonzero
-    // pivots.
-    __attribute__((always_inline)) void terms(int64 nc) {
-        double* __restrict o = wv;
-        double* __restrict h = hv;
-        double* __restrict s = sv;
-#pragma GCC ivdep
-        for (int64 j = 0; j < nc; ++j) {
-            const double dd = df[j];
-            o[j] = w[j] / dd;
-            h[j] = double(cH[j]) * zH[j] / dd;
-            s[j] = double(cS[j]) * zS[j] / dd;
-        }
-    }
-    // For a row swept together with the row below it: its own and its
-    // layer-below terms first, the row-below term of each cell in the
-    // recurrence.
-    __attribute__((always_inline)) void ownTerms(int64 nc) {
-        double* __restrict o = wv;
-        double* __restrict s = sv;
-#pragma GCC ivdep
-        for (int64 j = 0; j < nc; ++j) {
-            const double dd = df[j];
-            o[j] = w[j] / dd;
-            s[j] = double(cS[j]) * zS[j] / dd;
-        }
-    }
-    __attribute__((always_inline)) void cellAboveSwept(int64 j, bool hasF) {
-        hv[j] = double(cH[j]) * zH[j] / double(df[j]);
-        cell(j, hasF);
-    }
-    __attribute__((always_inline)) void cell(int64 j, bool hasF) {
-        if (ib[j] <= 0) {
-            zAfter = 0.0f;
-            return;
-        }
-        double v = wv[j];
-        if (hasF) v -= double(cr[j]) * zAfter / double(df[j]);
-        v -= hv[j];
-        v -= sv[j];
-        zAfter = float(v);
-        z[j] = zAfter;
-    }
-};
-
-// Calls front(rows, count) for groups of at most kFront grid rows (0-based
-// numbers r = layer * NROWS + row) that do not depend on one another, in an
-// order in which every row comes after the rows it depends on. A row of the
-// forward substitution depends on the row before it in its layer and on the
-// same row of the layer above (the backward one on the row after and the
-// layer below), so the rows of equal layer + row form such a front; fronts
-// are taken in ascending order of layer + row (descending for the backward
-// substitution).
-template <class Front>
-inline __attribute__((always_inline)) void forFronts(const Arrays& a, bool descending,
-                                                     Front&& front) {
-    const int64 nfronts = a.nlay + a.nrow - 1;
-    int64 rows[kFront];
-    for (int64 t = 0; t < nfronts; ++t) {
-        const int64 f = descending ? nfronts - 1 - t : t;
-        int count = 0;
-        for (int64 k = std::max<int64>(0, f - (a.nrow - 1)); k <= std::min(f, a.nlay - 1); ++k) {
-            rows[count++] = k * a.nrow + (f - k);
-            if (count == kFront) {
-                front(rows, count);
-                count = 0;
-            }
-        }
-        if (count > 0) front(rows, count);
     }
 }
 
-// The rows of one front advanced together, column by column: their
-// recurrences are independent, so their divisions overlap.
-template <int G>
-inline __attribute__((always_inline)) void forwardFront(const Arrays& a, const int64* rows) {
-    const int64 nc = a.ncol;
-    ForwardRow R[G];
-    for (int g = 0; g < G; ++g) {
-        R[g] = ForwardRow(a, rows[g], a.rowTerms + 3 * g * nc);
-        R[g].terms(nc);
-    }
-    for (int g = 0; g < G; ++g) R[g].cell(0, false);
-    for (int64 j = 1; j < nc; ++j)
-        for (int g = 0; g < G; ++g) R[g].cell(j, true);
+// The slot of row 0 of diagonal q in layer k.
+inline int64 planeSlot(const Arrays& a, int64 k, int64 q) {
+    return (k + 1) * a.planeLayer + a.diagonal[q];
 }
 
-template <int G>
-inline __attribute__((always_inline)) void backwardFront(const Arrays& a, const int64* rows) {
-    const int64 nc = a.ncol;
-    BackwardRow R[G];
-    for (int g = 0; g < G; ++g) {
-        R[g] = BackwardRow(a, rows[g], a.rowTerms + 3 * g * nc);
-        R[g].terms(nc);
-    }
-    for (int g = 0; g < G; ++g) R[g].cell(nc - 1, false);
-    for (int64 j = nc - 2; j >= 0; --j)
-        for (int g = 0; g < G; ++g) R[g].cell(j, true);
+// x where the pivot d is not zero (a variable-head cell), else +0: the
+// choice on the bits, so that the plane loops vectorise.
+inline __attribute__((always_inline)) float keepIfPivot(float x, float d) {
+    const std::uint32_t keep = (bitsOf(d) & 0x7fffffffu) != 0 ? ~std::uint32_t{0} : 0;
+    return std::bit_cast<float>(bitsOf(x) & keep);
 }
 
-// A single layer: every front is one row, and each row depends on the one
-// before it. Two rows are swept together, the second one column behind the
-// first, forming in its recurrence the term of the row above, whose value in
-// that column the first row has just produced.
-inline __attribute__((always_inline)) void forwardRowPairs(const Arrays& a) {
-    const int64 nc = a.ncol, rows = a.nrow;
-    int64 r = 0;
-    for (; r + 1 < rows; r += 2) {
-        ForwardRow A(a, r, a.rowTerms), B(a, r + 1, a.rowTerms + 3 * nc);
-        A.terms(nc);
-        B.layerTerms(nc);
-        A.cell(0, false);
-        if (nc > 1) {
-            A.cell(1, true);
-            B.cellBelowSwept(0, false);
-            for (int64 j = 2; j < nc; ++j) {
-                A.cell(j, true);
-                B.cellBelowSwept(j - 1, true);
-            }
-            B.cellBelowSwept(nc - 1, true);
-        } else {
-            B.cellBelowSwept(0, false);
+// The plane copies of one call: the pivots and conductances, and the vector
+// the factorisation's forward pass left in WORKV.
+void planeCopies(const Arrays& a) {
+    const int64 nc = a.ncol, nl = a.nlayer;
+    forPlanes(a, false, [&](int64 k, int64 q, int64 lo, int64 hi) {
+        const int64 at = planeSlot(a, k, q), n0 = k * nl + q;
+        for (int64 i = lo; i <= hi; ++i) {
+            const int64 n = n0 + i * (nc - 1);  // column q - i
+            a.pv[at + i] = a.WORKV[n];
+            a.pd[at + i] = a.DFACT[n];
+            a.pcr[at + i] = q - i > 0 ? a.CR[n - 1] : 0.0f;
+            a.pcc[at + i] = i > 0 ? a.CC[n - nc] : 0.0f;
+            a.pcv[at + i] = k > 0 ? a.CV[n - nl] : 0.0f;
         }
-    }
-    if (r < rows) forwardFront<1>(a, &r);
+    });
 }
 
-// The same for the backward substitution, rows and columns descending.
-inline __attribute__((always_inline)) void backwardRowPairs(const Arrays& a) {
-    const int64 nc = a.ncol;
-    int64 r = a.nrow - 1;
-    for (; r >= 1; r -= 2) {
-        BackwardRow A(a, r, a.rowTerms), B(a, r - 1, a.rowTerms + 3 * nc);
-        A.terms(nc);
-        B.ownTerms(nc);
-        A.cell(nc - 1, false);
-        if (nc > 1) {
-            A.cell(nc - 2, true);
-            B.cellAboveSwept(nc - 1, false);
-            for (int64 j = nc - 3; j >= 0; --j) {
-                A.cell(j, true);
-                B.cellAboveSwept(j + 1, true);
-            }
-            B.cellAboveSwept(0, true);
-        } else {
-            B.cellAboveSwept(0, false);
-        }
-    }
-    if (r == 0) backwardFront<1>(a, &r);
-}
-
-// Every value is the one the plain natural-order sweep computes: each cell
-// is formed from the same operands in the same order, only after the cells
-// it depends on. Built for several instruction sets, chosen when the
-// program starts.
+// The forward substitution L^-1 * RHS with the pivots already in place,
+// into the plane vector.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void forwardSolve(const Arrays& a) {
-    if (a.nlay == 1) {
-        forwardRowPairs(a);
-        return;
-    }
-    forFronts(
-        a, false, [&](const int64* rows, int count) __attribute__((always_inline)) {
-            switch (count) {
-                case 8: forwardFront<8>(a, rows); break;
-                case 7: forwardFront<7>(a, rows); break;
-                case 6: forwardFront<6>(a, rows); break;
-                case 5: forwardFront<5>(a, rows); break;
-                case 4: forwardFront<4>(a, rows); break;
-                case 3: forwardFront<3>(a, rows); break;
-                case 2: forwardFront<2>(a, rows); break;
-                default: forwardFront<1>(a, rows); break;
+    const int64 nc = a.ncol, nl = a.nlayer, L = a.planeLayer;
+    forPlanes(
+        a, false, [&](int64 k, int64 q, int64 lo, int64 hi) __attribute__((always_inline)) {
+            const int64 at = planeSlot(a, k, q), before = planeSlot(a, k, q - 1);
+            const float* rhs = a.RHS + k * nl + q;  // row i at i * (nc - 1)
+            float* v = a.pv + at;
+            const float* d = a.pd + at;
+            const float *cr = a.pcr + at, *cc = a.pcc + at, *cv = a.pcv + at;
+            const float *vB = a.pv + before, *dB = a.pd + before;
+            const float *vZ = v - L, *dZ = d - L;
+        // The diagonals read are not the one written.
+#pragma GCC ivdep
+            for (int64 i = lo; i <= hi; ++i) {
+                const double fv = termUnlessZeroPivot(cr[i], vB[i], dB[i]);
+                const double hv = termUnlessZeroPivot(cc[i], vB[i - 1], dB[i - 1]);
+                const double sv = termUnlessZeroPivot(cv[i], vZ[i], dZ[i]);
+                v[i] = keepIfPivot(float(double(rhs[i * (nc - 1)]) - fv - hv - sv), d[i]);
             }
         });
 }
 
+// The backward substitution U^-1 * (the plane vector), in place.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void backwardSolve(const Arrays& a) {
-    if (a.nlay == 1) {
-        backwardRowPairs(a);
-        return;
-    }
-    forFronts(
-        a, true, [&](const int64* rows, int count) __attribute__((always_inline)) {
-            switch (count) {
-                case 8: backwardFront<8>(a, rows); break;
-                case 7: backwardFront<7>(a, rows); break;
-                case 6: backwardFront<6>(a, rows); break;
-                case 5: backwardFront<5>(a, rows); break;
-                case 4: backwardFront<4>(a, rows); break;
-                case 3: backwardFront<3>(a, rows); break;
-                case 2: backwardFront<2>(a, rows); break;
-                default: backwardFront<1>(a, rows); break;
-            }
+    const int64 nc = a.ncol, L = a.planeLayer;
+    forPlanes(
+        a, true, [&](int64 k, int64 q, int64 lo, int64 hi) __attribute__((always_inline)) {
+            const int64 at = planeSlot(a, k, q), after = planeSlot(a, k, q + 1);
+            float* v = a.pv + at;
+            const float* d = a.pd + at;
+            // the conductances towards this cell, kept at the cells after it
+            const float *crF = a.pcr + after, *ccH = a.pcc + after, *cvS = a.pcv + at + L;
+            const float *vF = a.pv + after, *vS = v + L;
+            auto cell = [&](int64 i, bool hasF) __attribute__((always_inline)) {
+                const double dd = d[i];
+                double x = v[i] / dd;
+                if (hasF) x -= double(crF[i]) * vF[i] / dd;
+                x -= double(ccH[i + 1]) * vF[i + 1] / dd;
+                x -= double(cvS[i]) * vS[i] / dd;
+                v[i] = keepIfPivot(float(x), d[i]);
+            };
+            int64 i = lo;
+            if (q - lo == nc - 1) cell(i++, false);  // the last column
+#pragma GCC ivdep
+            for (; i <= hi; ++i) cell(i, true);
         });
+}
+
+// ZRES from the plane vector, and rho = ZRES . RHS over the variable-head
+// cells, summed in natural order: a cell that is not variable-head adds +0,
+// which leaves a sum that starts at +0 unchanged.
+double takeResidualProduct(const Arrays& a) {
+    const int64 nc = a.ncol;
+    double rho = 0.0;
+    int64 n = 0;
+    for (int64 k = 0; k < a.nlay; ++k)
+        for (int64 i = 0; i < a.nrow; ++i) {
+            const float* v = a.pv + (k + 1) * a.planeLayer + i;
+            const int64* slot = a.diagonal + i;  // column j on diagonal i + j
+            for (int64 j = 0; j < nc; ++j, ++n) {
+                const float z = v[slot[j]];
+                a.ZRES[n] = z;
+                rho += variableOnly(double(z) * a.RHS[n], a.IBOUND[n]);
+            }
+        }
+    return rho;
 }
 
 // ZRES = M^-1 * RHS by the incomplete Cholesky factor, computing the factor
-// in the first inner iteration. A pivot whose sign changes raises the
+// in the first inner iteration (and with it the plane copies of the call);
+// returns rho = ZRES . RHS. A pivot whose sign changes raises the
 // perturbation of the diagonal and restarts the factorisation.
-void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inner, float& r0) {
+double choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inner, float& r0) {
     if (inner == 1) {
         double delta = 0.0;
         for (;;) {
@@ -626,10 +525,12 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
                     {" MATRIX IS SEVERELY NON-DAGONALLY DOMINANT.  CHECK INPUT FILES.  STOP "
                      "EXECUTION"});
         }
+        planeCopies(a);
     } else {
         forwardSolve(a);
     }
     backwardSolve(a);
+    return takeResidualProduct(a);
 }
 
 // ------------------------------------------------------------ iteration ----
@@ -639,18 +540,40 @@ void choleskyPrecondition(Model& m, const Arrays& a, const Pcg2State& s, int inn
 // Each row is done in two sweeps: the products u of every cell of the row
 // (no branch and no recurrence, so the compiler vectorises the interior
 // columns), kept unrounded in a row of 8-byte scratch, with WORKV; then, in
-// column order, the running sum pi for the variable-head cells. The sum is a
-// chain of dependent additions: it is taken one row behind, in pieces
-// between the pieces of the next row's products, so that the two overlap.
-// Every u is the same expression in the same order as a cell-by-cell sweep
-// forms it and pi adds the same terms in the same order, so WORKV and pi are
-// unchanged to the last bit.
+// column order, the running sum pi for the variable-head cells (every other
+// cell adds +0, which leaves a sum that starts at +0 unchanged, so the sum
+// takes no branch). The sum is a chain of dependent additions: it is taken one row behind, in
+// pieces between the pieces of the next row's products, so that the two overlap. Every u is the
+// same expression in the same order as a cell-by-cell sweep forms it and pi adds the same terms in
+// the same order, so WORKV and pi are unchanged to the last bit.
+//
+// The search direction SDIR (ZRES in the first inner iteration, then
+// ZRES + beta x SDIR) is formed in the same sweep, a layer of rows ahead of
+// the products, which read it in the rows and layers on either side: each
+// cell's direction is formed once, from the same operands, before any
+// product reads it.
 template <bool SCALED>
-inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
-    const int64 nc = a.ncol, nl = a.nlayer;
+inline __attribute__((always_inline)) double matrixProduct(const Arrays& a, bool first,
+                                                           double beta) {
+    const int64 nc = a.ncol, nl = a.nlayer, nrows = a.nlay * a.nrow;
     const float* Z = a.zero;
     double* const rowsU[2] = {a.rowProduct, a.rowProduct + nc};
     double pi = 0.0;
+    int64 directed = 0;  // rows whose search direction is formed
+    auto directTo = [&](int64 end) __attribute__((always_inline)) {
+        end = std::min(end, nrows);
+        if (directed >= end) return;
+        const int64 n0 = directed * nc, n1 = end * nc;
+        float* __restrict p = a.SDIR;
+        const float* __restrict z = a.ZRES;
+        if (first) {
+            std::copy(z + n0, z + n1, p + n0);
+        } else {
+#pragma GCC ivdep
+            for (int64 n = n0; n < n1; ++n) p[n] = float(beta * p[n] + z[n]);
+        }
+        directed = end;
+    };
     // The row whose sum is pending: its products, IBOUND, SDIR, and the
     // columns already summed.
     const double* sumU = nullptr;
@@ -659,13 +582,14 @@ inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
     int64 summed = nc;
     auto sumTo = [&](int64 end) __attribute__((always_inline)) {
         for (; summed < end; ++summed)
-            if (sumIb[summed] > 0) pi += sumU[summed] * sumP[summed];
+            pi += variableOnly(sumU[summed] * sumP[summed], sumIb[summed]);
     };
     constexpr int64 kPiece = 32;
     int64 r = 0;
     for (int64 k = 0; k < a.nlay; ++k) {
         const bool hasZ = k > 0, hasS = k < a.nlay - 1;
         for (int64 i = 0; i < a.nrow; ++i, ++r) {
+            directTo(r + a.nrow + 1);  // up to the row below in the next layer
             const bool hasB = i > 0, hasH = i < a.nrow - 1;
             const int64 n0 = (k * a.nrow + i) * nc;
             double* __restrict U = rowsU[r % 2];
@@ -736,8 +660,10 @@ inline __attribute__((always_inline)) double matrixProduct(const Arrays& a) {
 // The matrix product built for several instruction sets, chosen when the
 // program starts.
 __attribute__((target_clones("avx512f", "avx2", "default"))) double matrixProductOf(const Arrays& a,
-                                                                                    bool scaled) {
-    return scaled ? matrixProduct<true>(a) : matrixProduct<false>(a);
+                                                                                    bool scaled,
+                                                                                    bool first,
+                                                                                    double beta) {
+    return scaled ? matrixProduct<true>(a, first, beta) : matrixProduct<false>(a, first, beta);
 }
 
 struct Kept {
@@ -888,8 +814,13 @@ void PCG2RP(Model& m) {
     // passed (a damaged dimension then never reaches an allocation).
     s.zeroRow.assign(static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0f);
     s.rowProduct.assign(2 * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
-    s.rowTerms.assign(
-        static_cast<std::size_t>(3 * kFront) * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    s.rowTerms.assign(6 * static_cast<std::size_t>(std::max(m.NCOLS, 1)), 0.0);
+    if (s.IPRECON != 2) {
+        s.planeLayer = layDiagonals(m.NROWS, m.NCOLS, s.diagonalSlot);
+        const auto slots = static_cast<std::size_t>((m.NLAYS + 2) * s.planeLayer);
+        for (auto* v : {&s.planeVector, &s.planePivot, &s.planeCR, &s.planeCC, &s.planeCV})
+            v->assign(slots, 0.0f);
+    }
     const int unit = m.PKGUNIT[SLOT_PCG];
     readSolverRecord(m, unit, false,
                      {m.DHLIM, m.RESLIM, s.CHOLRLX, s.IBPOLY, s.NPRTPCG, s.ISILPCG, s.UPDFAC});
@@ -1070,48 +1001,30 @@ Preconditioner startCall(Model& m, Pcg2State& s, const Arrays& a) {
     return p;
 }
 
-// ZRES = M^-1 * r
-void precondition(Model& m, const Pcg2State& s, const Arrays& a, Preconditioner& p, int inner) {
-    if (p.polynomial) {
-        std::copy_n(a.RHS, a.ncells, a.WORKV);
-        SPCG2E(m, a.WORKV, a.ZRES, p.c1, 1);
-        SPCG2E(m, a.ZRES, a.WORKV, p.c2, 1);
-        SPCG2E(m, a.WORKV, a.ZRES, p.c3, 1);
-    } else {
-        choleskyPrecondition(m, a, s, inner, p.r0);
-    }
-}
-
-// rho = ZRES . r over the variable-head cells.
+// rho = ZRES . r over the variable-head cells, in natural order (a cell
+// that is not variable-head adds +0).
 double residualProduct(const Arrays& a) {
     double rho = 0.0;
     for (int64 n = 0; n < a.ncells; ++n)
-        if (a.IBOUND[n] > 0) rho += double(a.ZRES[n]) * a.RHS[n];
+        rho += variableOnly(double(a.ZRES[n]) * a.RHS[n], a.IBOUND[n]);
     return rho;
 }
 
-// The search direction: ZRES in the first inner iteration, then
-// ZRES + (rho / rhoPrev) x SDIR.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void searchDirection(const Arrays& a,
-                                                                                  int inner,
-                                                                                  double rho,
-                                                                                  double rhoPrev) {
-    if (inner == 1) {
-        std::copy_n(a.ZRES, a.ncells, a.SDIR);
-    } else {
-        const double beta = rho / rhoPrev;
-        const int64 ncells = a.ncells;
-        float* __restrict p = a.SDIR;
-        const float* __restrict z = a.ZRES;
-#pragma GCC ivdep
-        for (int64 n = 0; n < ncells; ++n) p[n] = float(beta * p[n] + z[n]);
-    }
+// ZRES = M^-1 * r; returns rho = ZRES . r.
+double precondition(Model& m, const Pcg2State& s, const Arrays& a, Preconditioner& p, int inner) {
+    if (!p.polynomial) return choleskyPrecondition(m, a, s, inner, p.r0);
+    std::copy_n(a.RHS, a.ncells, a.WORKV);
+    SPCG2E(m, a.WORKV, a.ZRES, p.c1, 1);
+    SPCG2E(m, a.ZRES, a.WORKV, p.c2, 1);
+    SPCG2E(m, a.WORKV, a.ZRES, p.c3, 1);
+    return residualProduct(a);
 }
 
-// The step length rho / (SDIR . A SDIR); 1 when that product is zero, which
-// a run of a single outer iteration cannot recover from.
-double stepLength(Model& m, const Arrays& a, bool scaled, double rho) {
-    const double pi = matrixProductOf(a, scaled);
+// The search direction of inner iteration `inner` and the step length
+// rho / (SDIR . A SDIR); 1 when that product is zero, which a run of a
+// single outer iteration cannot recover from.
+double stepLength(Model& m, const Arrays& a, bool scaled, int inner, double rho, double rhoPrev) {
+    const double pi = matrixProductOf(a, scaled, inner == 1, inner == 1 ? 0.0 : rho / rhoPrev);
     double alpha = 1.0;
     if (pi == 0.0 && m.MXITER == 1)
         m.stop({"", " CONJUGATE-GRADIENT METHOD FAILED.",
@@ -1180,9 +1093,8 @@ void PCG2AP(Model& m) {
     for (int inner = 1;; ++inner) {
         ++m.NINTIT;
         Kept dh, res;
-        precondition(m, s, a, p, inner);
         const double rhoPrev = rho;
-        rho = residualProduct(a);
+        rho = precondition(m, s, a, p, inner);
         // A residual of exactly zero: nothing is left to change, and the
         // recurrence would divide by this rho in the next inner iteration.
         if (rho == 0.0) {
@@ -1190,8 +1102,7 @@ void PCG2AP(Model& m) {
             recordEntry(m, s, m.NINTIT, inner == 1 ? 1 : 0, dh, res);
             break;
         }
-        searchDirection(a, inner, rho, rhoPrev);
-        const double alpha = stepLength(m, a, p.scaled, rho);
+        const double alpha = stepLength(m, a, p.scaled, inner, rho, rhoPrev);
         // Update heads and residuals; keep the largest step and residual.
         // `finite` drops as soon as any of them is not finite.
         const bool finite = updatePass(a, alpha, updfac, dh, res);

@@ -32,9 +32,17 @@ struct Pcg2State {
     // Two grid rows of 8-byte scratch for the matrix product, reserved once
     // so that no iteration allocates.
     std::vector<double> rowProduct;
-    // Scratch rows of 8-byte terms for the substitutions: three rows for
-    // each row of a front the substitutions advance together.
+    // Six rows of 8-byte scratch for the factorisation: the terms of the
+    // row above and of the layer above, formed for a whole row at a time.
     std::vector<double> rowTerms;
+    // The substitutions' copies in diagonal-plane order (see pcg2.cpp): the
+    // slots of one layer, the slot of row 0 of each diagonal row + column =
+    // q for q = -1 .. NROWS + NCOLS - 1, and the vector being substituted,
+    // the pivots and the conductances towards the cells before each cell
+    // in its row (CR), column (CC) and layer (CV), zero in every gap.
+    int64 planeLayer = 0;
+    std::vector<int64> diagonalSlot;
+    std::vector<float> planeVector, planePivot, planeCR, planeCC, planeCV;
     // The listing record being built, its storage reserved once, so that
     // the summaries of the solution routine allocate nothing.
     std::string record;

@@ -1018,9 +1018,9 @@ TEST(Pcg2, KernelsComputeWhatAPlainNaturalOrderSweepComputes) {
     }
 }
 
-// A grid with more layers and rows than the substitutions advance together
-// (fronts of layer + row split in groups) and rows longer than the pieces in
-// which the matrix product's sum is taken; every preconditioner.
+// A grid whose diagonal planes cross many layers, with diagonals longer than
+// a vector of cells and rows longer than the pieces in which the matrix
+// product's sum is taken; every preconditioner.
 TEST(Pcg2, LargeGridKernelsComputeWhatAPlainSweepComputes) {
     const std::pair<int, int> runs[] = {{1, 50}, {1, 1}, {2, 1}, {3, 1}, {0, 1}};
     for (const auto& [iprecon, mxiter] : runs) {
