@@ -43,8 +43,9 @@ bool mayTakePart(const Model& m, const std::int32_t* IBOUND, int K, int64 n) {
     return bcfMayWet(m, K);
 }
 
-// Storage coefficients must not be negative (nor not-a-number): a negative
-// storage would make the interbeds a source that grows with the drawdown.
+// Storage coefficients must be finite and not negative (nor not-a-number): a
+// negative storage would make the interbeds a source that grows with the
+// drawdown, an infinite one an infinite storage term.
 void checkStorage(Model& m, const float* a, std::string_view label, int K) {
     const std::int32_t* IBOUND = m.I(m.LXIBOUND);
     const int64 base = static_cast<int64>(K - 1) * m.NCOLS * m.NROWS;

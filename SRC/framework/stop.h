@@ -11,7 +11,7 @@
 inline constexpr int kExitNormal = 0;        // normal end (also the end of a batch list)
 inline constexpr int kExitErrorStop = 1;     // an input error stopped the run with a message
 inline constexpr int kExitNotConverged = 2;  // a time step did not converge
-inline constexpr int kExitRunTimeError = 3;  // a record could not be read or written
+inline constexpr int kExitRunTimeError = 3;  // a record not read or written, a value not finite
 
 struct OrderlyStop {
     int status;
