@@ -91,24 +91,9 @@ inline float saturatedThickness(double head, const float* TOP, const float* BOTT
     const int64 nlcell = static_cast<int64>(NC) * NR, base = (K - 1) * nlcell;
     const float* CR = m.R(m.LXCR) + base;
     const float* CC = m.R(m.LXCC) + base;
-    int i = 1, j = 1;
-    bool alongRow = true;
-    float value = 0.0f;
-    for (int64 c = 0; c < nlcell; ++c) {
-        i = static_cast<int>(c / NC) + 1;
-        j = static_cast<int>(c % NC) + 1;
-        if (j < NC && !std::isfinite(CR[c])) {
-            alongRow = true;
-            value = CR[c];
-            break;
-        }
-        if (i < NR && !std::isfinite(CC[c])) {
-            alongRow = false;
-            value = CC[c];
-            break;
-        }
-    }
-    const int64 c = static_cast<int64>(i - 1) * NC + (j - 1);
+    const auto [c, alongRow] = firstNonFiniteFace(CR, CC, NC, NR);
+    const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
+    const float value = alongRow ? CR[c] : CC[c];
     const int64 next = alongRow ? c + 1 : c + NC;
     std::string operands;
     if (!input.empty()) {

@@ -82,16 +82,7 @@ inline float saturatedThickness(double head, const float* TOP, const float* BOTT
                                    const std::int32_t* IBOUND, const float* TOP,
                                    const float* BOTTOM) {
     const int NC = m.NCOLS, NR = m.NROWS;
-    int64 c = 0;
-    bool alongRow = true;
-    for (;; ++c) {
-        const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
-        if (j < NC && !std::isfinite(CR[c])) break;
-        if (i < NR && !std::isfinite(CC[c])) {
-            alongRow = false;
-            break;
-        }
-    }
+    const auto [c, alongRow] = firstNonFiniteFace(CR, CC, NC, NR);
     const int i = static_cast<int>(c / NC) + 1, j = static_cast<int>(c % NC) + 1;
     const int64 next = alongRow ? c + 1 : c + NC;
     const auto thickness = [&](int64 n) {

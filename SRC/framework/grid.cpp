@@ -80,6 +80,14 @@ bool allFinite(const float* a, int64 n) {
     return bad == 0;
 }
 
+LayerFace firstNonFiniteFace(const float* CR, const float* CC, int NC, int NR) {
+    for (int64 c = 0;; ++c) {
+        const int64 i = c / NC + 1, j = c % NC + 1;
+        if (j < NC && !std::isfinite(CR[c])) return {c, true};
+        if (i < NR && !std::isfinite(CC[c])) return {c, false};
+    }
+}
+
 bool faceConductancesFinite(const float* CR, const float* CC, int NC, int NR) {
     bool finite = true;
     for (int64 i = 0; i < NR && NC > 1; ++i) finite = finite && allFinite(CR + i * NC, NC - 1);

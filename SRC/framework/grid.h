@@ -58,6 +58,15 @@ bool allFinite(const float* a, int64 n);
 // True when every face conductance of one layer is finite: CR of every
 // column but the last, CC of every row but the last (NC columns, NR rows).
 bool faceConductancesFinite(const float* CR, const float* CC, int NC, int NR);
+// The first face of that layer, in sweep order (cell by cell, a cell's face
+// along its row before the one along its column), whose conductance is not
+// finite: its cell (0-based in the layer) and whether it is the CR face. For
+// a layer where faceConductancesFinite is false.
+struct LayerFace {
+    int64 cell;
+    bool alongRow;
+};
+LayerFace firstNonFiniteFace(const float* CR, const float* CC, int NC, int NR);
 
 // a(J,I) = a(J,I) x DELR(J) x DELC(I) over one layer, formed in 8 bytes and
 // rounded once, rows outer.
